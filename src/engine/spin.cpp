@@ -1,0 +1,213 @@
+#include "engine/spin.h"
+
+#include "engine/paytable.h"
+#include "engine/step.h"
+
+#include <array>
+
+namespace morvessa {
+
+std::int16_t MachineState::totalBet() const { return checkedMul<std::int16_t>(betPerLine, linesPlayed); }
+
+namespace {
+
+// reelRowLines, derived once from the payline table.
+struct RowLines {
+    std::array<std::int8_t, kLineCount> lines{};
+    int count = 0;
+};
+
+constexpr std::array<std::array<RowLines, kRows>, kReelCount> makeRowLines()
+{
+    std::array<std::array<RowLines, kRows>, kReelCount> table{};
+    for (int reel = 1; reel <= kReelCount; ++reel)
+        for (int line = 1; line <= kLineCount; ++line) {
+            auto& rl = table[reel - 1][static_cast<int>(paylineRow(line, reel))];
+            rl.lines[rl.count++] = static_cast<std::int8_t>(line);
+        }
+    return table;
+}
+
+constexpr auto kRowLines = makeRowLines();
+
+// Codes that pay, as the number of symbols they pay for: reels 1-2-3 (with or
+// without reel 5), 1-2-3-4, and all five.
+constexpr int matchCountOf(std::int16_t code)
+{
+    switch (code) {
+    case 21:
+    case 41: return 3;
+    case 31: return 4;
+    case 51: return 5;
+    default: return 0;
+    }
+}
+
+// The order in which a line's symbols are looked at. Only one symbol can reach
+// a paying code on a line, but should two, the later one names the count.
+constexpr std::array<Symbol, kPayingSymbolCount> kScoringOrder{
+    Symbol::Temple, Symbol::Horseman, Symbol::OwlCoin, Symbol::Ten, Symbol::King,
+    Symbol::Queen, Symbol::Vase, Symbol::Jack, Symbol::DiscusThrower};
+
+} // namespace
+
+std::span<const std::int8_t> reelRowLines(int reel, Row row)
+{
+    const auto& rl = kRowLines[static_cast<std::size_t>(reel - 1)][static_cast<std::size_t>(row)];
+    return {rl.lines.data(), static_cast<std::size_t>(rl.count)};
+}
+
+std::int16_t betOfButton(int button)
+{
+    constexpr std::array<std::int16_t, 6> bets{1, 2, 3, 5, 10, 20};
+    if (button < 1 || button > 6)
+        failStep("no such bet button");
+    return bets[static_cast<std::size_t>(button - 1)];
+}
+
+int buttonOfBet(std::int16_t betPerLine)
+{
+    switch (betPerLine) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 3;
+    case 5: return 4;
+    case 10: return 5;
+    case 20: return 6;
+    default: return 0;
+    }
+}
+
+void clearBook(ReelBook& book)
+{
+    book.scatterCell.fill(0);
+    book.wildCell.fill(0);
+    book.scatterCount = 0;
+    for (auto& codes : book.lineCode)
+        codes.fill(0);
+}
+
+void bookReel(ReelBook& book, int reel, int stop)
+{
+    const std::int16_t weight = reelWeightOf(reel);
+    std::array<Symbol, kRows> shown{};
+    int wildRow = -1;
+    for (int row = 0; row < kRows; ++row) {
+        shown[row] = stripCell(reel, stop + 1 + row);
+        if (shown[row] == Symbol::Wild)
+            wildRow = row;
+    }
+
+    for (int row = 0; row < kRows; ++row) {
+        const Symbol sym = shown[row];
+        const auto cell = static_cast<std::int16_t>(cellNumber(reel, static_cast<Row>(row)));
+        if (sym == Symbol::Scatter) {
+            ++book.scatterCount;
+            book.scatterCell[reel] = cell;
+        } else if (sym == Symbol::Wild) {
+            book.wildCell[reel] = cell;
+        } else if (wildRow < 0) {
+            auto& codes = book.lineCode[index(sym)];
+            for (const auto line : reelRowLines(reel, static_cast<Row>(row)))
+                codes[line] = static_cast<std::int16_t>(codes[line] + weight);
+        }
+    }
+    if (wildRow >= 0) {
+        // Every line crosses exactly one row of each reel, so the three row
+        // lists together are lines 1..25.
+        for (auto& codes : book.lineCode)
+            for (int line = 1; line <= kLineCount; ++line)
+                codes[line] = static_cast<std::int16_t>(codes[line] + weight);
+    }
+    book.reelTargetTop[reel] = -kCellTwips * stop;
+}
+
+void scoreSpin(MachineState& s)
+{
+    s.spinWin = 0;
+    s.scatterPaid = false;
+    s.lineWon.fill(0);
+
+    step([&] {
+        const std::int16_t k = scatterMultiplier(s.scatterCount);
+        if (k == 0)
+            return;
+        const auto pay = checkedMul<std::int32_t>(checkedMul<std::int32_t>(s.betPerLine, k), s.linesPlayed);
+        addTo(s.spinWin, pay);
+        s.scatterPaid = true;
+    });
+
+    const int lines = s.linesPlayed < kLineCount ? s.linesPlayed : kLineCount;
+    for (int line = 1; line <= lines; ++line) {
+        for (const Symbol sym : kScoringOrder) {
+            const int count = matchCountOf(s.lineCode[index(sym)][line]);
+            if (count == 0)
+                continue;
+            step([&] {
+                const LinePay pay = linePay(sym);
+                const std::int16_t figure = count == 3 ? pay.three : count == 4 ? pay.four : pay.five;
+                addTo(s.spinWin, checkedMul<std::int32_t>(s.betPerLine, figure));
+                s.lineWon[line] = static_cast<std::int16_t>(line);
+                s.lineMatchCount[line] = static_cast<std::int16_t>(count);
+            });
+        }
+    }
+}
+
+void bookStatistics(MachineState& s)
+{
+    step([&] { addTo(s.totalWon, s.spinWin); });
+    step([&] { addTo(s.totalWagered, s.totalBet()); });
+    step([&] { addTo(s.gamesPlayed, 1); });
+    step([&] { subtractFrom(s.creditCoins, s.totalBet()); });
+}
+
+void undoSpin(MachineState& s)
+{
+    step([&] { subtractFrom(s.totalWagered, s.totalBet()); });
+    step([&] { subtractFrom(s.totalWon, s.spinWin); });
+    step([&] { addTo(s.creditCoins, s.totalBet()); });
+    step([&] { subtractFrom(s.gamesPlayed, 1); });
+    s.spinWin = 0;
+    s.scatterCount = 0;
+    s.scatterPaid = false;
+}
+
+WinSound winSoundFor(std::int32_t spinWin)
+{
+    struct Row {
+        std::int32_t upTo;
+        int sound;
+        std::int16_t delay;
+    };
+    static constexpr std::array<Row, 16> table{{
+        {5, 101, 2}, {10, 102, 2}, {15, 103, 2}, {20, 104, 5}, {30, 105, 5}, {40, 106, 5},
+        {50, 107, 10}, {100, 108, 12}, {120, 109, 26}, {150, 110, 26}, {200, 111, 26},
+        {300, 111, 25}, {450, 112, 25}, {600, 113, 30}, {750, 112, 50}, {1000, 112, 60},
+    }};
+    if (spinWin <= 0)
+        return {0, 0};
+    for (const auto& row : table)
+        if (spinWin <= row.upTo)
+            return {row.sound, row.delay};
+    return {114, 130};
+}
+
+int settleWinSound(MachineState& s, bool lineFlashRunning)
+{
+    int sound = 0;
+    if (s.soundOn == 0) {
+        s.autoplayDelay = 2;
+    } else {
+        const WinSound ws = winSoundFor(s.spinWin);
+        if (ws.sound != 0) {
+            s.autoplayDelay = ws.delay;
+            sound = ws.sound;
+        }
+    }
+    if (!lineFlashRunning)
+        step([&] { addTo(s.autoplayDelay, 20); });
+    return sound;
+}
+
+} // namespace morvessa

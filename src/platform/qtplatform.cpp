@@ -1,0 +1,103 @@
+#include "platform/qtplatform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QThread>
+
+#include <chrono>
+
+namespace morvessa {
+
+namespace {
+
+std::uint64_t clockNow()
+{
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+} // namespace
+
+QtPlatform::QtPlatform(SoundSink soundSink)
+    : m_random(&clockNow, clockNow()), m_soundSink(std::move(soundSink))
+{
+}
+
+void QtPlatform::reseedRandom() { m_random.reseed(); }
+double QtPlatform::random() { return m_random.uniform(); }
+
+void QtPlatform::sleepMs(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void QtPlatform::processEvents() { QCoreApplication::processEvents(); }
+
+int QtPlatform::screenLogicalDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+}
+
+QSize QtPlatform::screenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+bool QtPlatform::setScreen800x600()
+{
+    // Display modes are switched through RandR by the options window's screen
+    // buttons; until they exist nothing asks for a switch.
+    return false;
+}
+
+void QtPlatform::restoreScreen()
+{
+    // No switch has been made, so there is nothing to give back.
+}
+
+void QtPlatform::playSound(int, const QByteArray& image)
+{
+    if (m_soundSink)
+        m_soundSink(image);
+}
+
+Store& QtPlatform::store() { return m_store; }
+
+Platform::Answer QtPlatform::messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
+                                        const QString& text)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(icon == Icon::Information ? QMessageBox::Information
+                : icon == Icon::Stop      ? QMessageBox::Critical
+                                          : QMessageBox::NoIcon);
+    if (buttons == Buttons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int result = box.exec();
+    if (buttons == Buttons::YesNo)
+        return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    return Answer::Ok;
+}
+
+bool QtPlatform::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+void QtPlatform::setBusyCursor(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+}
+
+} // namespace morvessa

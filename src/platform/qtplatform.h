@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/random.h"
+#include "platform/platform.h"
+#include "platform/settingsstore.h"
+
+#include <functional>
+
+namespace morvessa {
+
+// The platform on Qt, X11 and the user's settings directory.
+class QtPlatform final : public Platform {
+public:
+    using SoundSink = std::function<void(const QByteArray&)>;
+    explicit QtPlatform(SoundSink soundSink);
+
+    void reseedRandom() override;
+    double random() override;
+    void sleepMs(int ms) override;
+    void processEvents() override;
+    int screenLogicalDpi() override;
+    QSize screenSize() override;
+    bool setScreen800x600() override;
+    void restoreScreen() override;
+    void playSound(int resourceId, const QByteArray& image) override;
+    Store& store() override;
+    Answer messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
+                      const QString& text) override;
+    bool openUrl(const QUrl& url) override;
+    void setBusyCursor(bool busy) override;
+
+private:
+    ClockedRandom m_random;
+    SoundSink m_soundSink;
+    SettingsStore m_store;
+};
+
+} // namespace morvessa

@@ -1,0 +1,71 @@
+#include "players/record.h"
+
+#include <array>
+
+namespace morvessa {
+
+std::string sectionOfSlot(std::string_view playerSlot)
+{
+    for (const char* digit : {"1", "2", "3", "4", "5", "6"})
+        if (playerSlot == digit)
+            return std::string("player") + digit;
+    return "player";
+}
+
+int readRecord(Store& store, std::string_view section, PlayerRecord& r)
+{
+    int failed = 0;
+    const auto read16 = [&](std::string_view key, std::int16_t& into) {
+        if (const auto v = parseInt16(store.read(section, key)))
+            into = *v;
+        else
+            ++failed;
+    };
+    const auto read32 = [&](std::string_view key, std::int32_t& into) {
+        if (const auto v = parseInt32(store.read(section, key)))
+            into = *v;
+        else
+            ++failed;
+    };
+    read16(keys::soundOnOff, r.soundOn);
+    read16(keys::machinePay, r.machinePay);
+    read16(keys::winRoll, r.winRollMode);
+    read16(keys::reelSpeed, r.reelSpeed);
+    read32(keys::amountInvested, r.amountInvested);
+    read32(keys::wager, r.totalWagered);
+    read32(keys::total, r.totalWon);
+    read32(keys::bank, r.creditCoins);
+    read32(keys::games, r.gamesPlayed);
+    r.currentPlayer = store.read(section, keys::currentPlayer);
+    return failed;
+}
+
+void loadStartRecord(Store& store, MachineState& s)
+{
+    s.playerSlot = "1";
+    s.machinePay = 4;
+    readRecord(store, sectionOfSlot(s.playerSlot), s);
+    if (s.machinePay == 0)
+        s.machinePay = 4;
+    if (s.reelSpeed < 1)
+        s.reelSpeed = 1;
+}
+
+void saveRecord(Store& store, std::string_view section, const PlayerRecord& r, SaveVariant variant,
+                std::string_view spinCountText)
+{
+    if (variant == SaveVariant::WithSpinCount)
+        store.write(section, keys::howManySpins, spinCountText);
+    store.write(section, keys::soundOnOff, std::to_string(r.soundOn));
+    store.write(section, keys::machinePay, std::to_string(r.machinePay));
+    store.write(section, keys::winRoll, std::to_string(r.winRollMode));
+    store.write(section, keys::reelSpeed, std::to_string(r.reelSpeed));
+    store.write(section, keys::amountInvested, std::to_string(r.amountInvested));
+    store.write(section, keys::wager, std::to_string(r.totalWagered));
+    store.write(section, keys::total, std::to_string(r.totalWon));
+    store.write(section, keys::bank, std::to_string(r.creditCoins));
+    store.write(section, keys::games, std::to_string(r.gamesPlayed));
+    store.write(section, keys::currentPlayer, r.currentPlayer);
+}
+
+} // namespace morvessa

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/machinestate.h"
+#include "players/store.h"
+
+#include <string>
+#include <string_view>
+
+namespace morvessa {
+
+// Store keys of a player's record, and of the installation-wide notice.
+namespace keys {
+inline constexpr std::string_view howManySpins = "howmanyspins";
+inline constexpr std::string_view soundOnOff = "soundonoff";
+inline constexpr std::string_view machinePay = "machinepay";
+inline constexpr std::string_view winRoll = "winroll";
+inline constexpr std::string_view reelSpeed = "reelspeed";
+inline constexpr std::string_view amountInvested = "amountinvested";
+inline constexpr std::string_view wager = "wager";
+inline constexpr std::string_view total = "total";
+inline constexpr std::string_view bank = "bank";
+inline constexpr std::string_view games = "games";
+inline constexpr std::string_view currentPlayer = "currentplayer";
+inline constexpr std::string_view noticeSection = "notice";
+inline constexpr std::string_view autoplayNotice = "autoplay";
+} // namespace keys
+
+// "player" and the slot digit; a slot that is not "1".."6" names "player".
+std::string sectionOfSlot(std::string_view playerSlot);
+
+// Reads every key of the record in the store's order. A key that does not
+// convert leaves its variable as it was; returns how many numeric reads failed.
+int readRecord(Store& store, std::string_view section, PlayerRecord& record);
+
+// The load of slot 1 at start: playerSlot "1", machinePay 4, the record read,
+// then a machinePay of 0 becomes 4 and a reelSpeed below 1 becomes 1.
+void loadStartRecord(Store& store, MachineState& s);
+
+// Writes the record in the store's order. The options window's saves also
+// write "howmanyspins" first; the main window's closing save does not.
+enum class SaveVariant { WithoutSpinCount, WithSpinCount };
+void saveRecord(Store& store, std::string_view section, const PlayerRecord& record,
+                SaveVariant variant, std::string_view spinCountText = {});
+
+} // namespace morvessa

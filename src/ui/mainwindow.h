@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/indexed.h"
+#include "engine/machinestate.h"
+#include "platform/platform.h"
+#include "ui/artwork.h"
+#include "ui/linesegment.h"
+#include "ui/soundbank.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+
+namespace morvessa {
+
+// The game's main window: the cabinet with its reels, meters and buttons.
+// Controls keep their design names; handlers are named by control and event.
+// Every decision is the rules'; the handlers follow their steps and set
+// controls.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(Platform& platform, MachineState& state, Artwork& artwork, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The window's load. False when the program must end at once (a screen
+    // that is not 96 dpi); nothing has then been loaded or saved.
+    bool Form_Load();
+    bool IsScreenFontSmall();
+
+    // Handlers.
+    void play_Click(int index);
+    void Tmrwincounter_Timer();
+    void mnuexit_Click();
+    void Form_KeyPress(int keyAscii);
+
+    bool isSpinning() const { return m_spinDepth > 0; }
+    bool hasShutDown() const { return m_shutDown; }
+    MachineState& state() { return s; }
+    SoundBank& sounds() { return m_sounds; }
+    bool keyPreview() const { return m_keyPreview; }
+
+    // Controls.
+    QAction* mnuabout = nullptr;
+    QAction* mnuptble = nullptr;
+    QAction* Mnupaylines = nullptr;
+    QAction* mnuplayer = nullptr;
+    QAction* mnuexit = nullptr;
+
+    Indexed<QPushButton*, 1, 6> play;
+    Indexed<QPushButton*, 1, 5> payline;
+    QPushButton* autoplayon = nullptr;
+    QPushButton* autoplayoff = nullptr;
+    QPushButton* COINSIN = nullptr;
+    QPushButton* doublebutton = nullptr;
+    QPushButton* notes = nullptr;
+    QPushButton* Btnreturn2game = nullptr;
+
+    QLabel* Lblcredit = nullptr;
+    QLabel* PANELBANK = nullptr;
+    QLabel* lblwin = nullptr;
+    QLabel* LABWIN = nullptr;
+    QLabel* lbllast2 = nullptr;
+    QLabel* lbllast = nullptr;
+    QLabel* pannomoney = nullptr;
+
+    Indexed<QWidget*, 1, 5> Picture;   // Picture1..Picture5, the reel viewports
+    Indexed<QLabel*, 1, 5> reel;       // reel1..reel5, the strips inside them
+    Indexed<QLabel*, 1, 15> flasher;
+    Indexed<QLabel*, 1, 26> lin;
+    Indexed<LineSegment*, 1, 6> Lineflash;
+    QLabel* pandouble = nullptr;
+
+    QTimer* tmrautospin = nullptr;
+    QTimer* tmrlineflash = nullptr;
+    QTimer* Tmrscatters = nullptr;
+    QTimer* timerwild = nullptr;
+    QTimer* Tmrwincounter = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct SpinHooks;
+
+    void buildDesign();
+    QPushButton* makeButton(Artwork::Face face, QRect geometry);
+    QLabel* makeMeter(QPoint at, const QFont& font, const QColor& color);
+    void setMeter(QLabel* meter, const QString& text);
+    void showCredit();
+    void showTotalBet();
+    void setLineMarkers();
+    void setKeyPreview(bool on);
+
+    void SpinReel1();
+    void EvaluateSpin();
+    void runReelAnimation();
+    void placeStrip(int reel, std::int32_t topTwips);
+    void runShutdown();
+
+    Platform& m_platform;
+    MachineState& s;
+    Artwork& m_art;
+    SoundBank m_sounds;
+    bool m_keyPreview = true;
+    int m_spinDepth = 0;
+    bool m_closeRequested = false;
+    bool m_shutDown = false;
+};
+
+} // namespace morvessa

@@ -1,0 +1,199 @@
+// The press of a bet button and the spin it runs, from the bet check to the
+// paid result, and the reel animation.
+
+#include "engine/money.h"
+#include "engine/reelanimation.h"
+#include "engine/spin.h"
+#include "engine/step.h"
+#include "ui/mainwindow.h"
+#include "ui/press.h"
+#include "ui/texts.h"
+
+namespace morvessa {
+
+namespace {
+
+QString moneyQ(std::int64_t coins) { return QString::fromStdString(moneyText(coins)); }
+
+// Counts the handlers in progress, so that a close arriving where a spin lets
+// events run waits for the spin to pay.
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+
+} // namespace
+
+// The window's part at the points of the spin chain where it acts.
+struct MainWindow::SpinHooks {
+    MainWindow& w;
+
+    // The start of each chain: presentation stopped, markers and boxes reset.
+    void chainStarting()
+    {
+        step([&] { w.doublebutton->setEnabled(false); });
+        w.tmrlineflash->stop();
+        w.Tmrscatters->stop();
+        w.timerwild->stop();
+        for (int line = 1; line <= kLineCount; ++line)
+            w.lin[line]->show();
+        step([&] { w.lin(26)->setPixmap(w.m_art.lineMarker(1)); });
+        for (auto* segment : w.Lineflash)
+            segment->hide();
+        w.m_platform.processEvents();
+        const QPixmap gold = w.m_art.scatterFrame(11);
+        for (auto* box : w.flasher) {
+            box->hide();
+            box->setPixmap(gold);
+        }
+        w.Tmrscatters->stop();
+    }
+    void scatterPaid() { w.Tmrscatters->start(); }
+    void betBooked() { w.showTotalBet(); }
+};
+
+void MainWindow::play_Click(int index)
+{
+    if (m_shutDown || m_closeRequested)
+        return;   // no spin starts once the window is closing
+    {
+        DepthGuard guard(m_spinDepth);
+
+        m_sounds.play(SoundBank::kClick, s.soundOn);
+        s.autoplayTicks = 0;
+        s.gambleStake = 0;
+        s.winCounter = 0;
+        step([&] { s.betPerLine = betOfButton(index); });
+
+        bool shortOfCredit = false;
+        step([&] { shortOfCredit = s.totalBet() > s.creditCoins; });
+        if (shortOfCredit) {
+            m_sounds.play(115, s.soundOn);
+            pannomoney->show();
+            pannomoney->raise();
+            COINSIN->setEnabled(true);
+            notes->setEnabled(true);
+            for (QAction* a : {Mnupaylines, mnuplayer, mnuabout, mnuptble})
+                a->setEnabled(true);
+            s.autoplayOn = 0;
+            autoplayon->show();
+            autoplayon->setEnabled(true);
+            autoplayoff->hide();
+            for (auto* b : play) b->setEnabled(true);
+            for (auto* b : payline) b->setEnabled(true);
+            m_platform.processEvents();
+        } else {
+            pannomoney->hide();
+            COINSIN->setEnabled(false);
+            for (auto* b : play) b->setEnabled(false);
+            for (auto* b : payline) b->setEnabled(false);
+            notes->setEnabled(false);
+            tmrlineflash->stop();
+            Tmrscatters->stop();
+            doublebutton->setEnabled(false);
+            setMeter(LABWIN, texts::kGoodLuck);
+            setMeter(lblwin, QStringLiteral(" "));
+            showTotalBet();
+            showCredit();
+            Tmrwincounter->stop();
+
+            s.scatterCell.fill(0);
+            s.lineMatchCount.fill(0);
+            setKeyPreview(false);
+
+            SpinReel1();
+
+            s.keyPressCount = 0;
+            m_platform.processEvents();
+            for (auto* marker : lin) marker->setEnabled(false);
+            if (s.autoplayOn == 0) {
+                for (auto* b : play) b->setEnabled(true);
+                for (auto* b : payline) b->setEnabled(true);
+                COINSIN->setEnabled(true);
+                notes->setEnabled(true);
+                setKeyPreview(true);
+            }
+            if (s.spinWin <= 0 && s.autoplayOn > 0 && !m_closeRequested) {
+                step([&] {
+                    const int button = buttonOfBet(s.betPerLine);
+                    if (button == 1)
+                        m_platform.processEvents();
+                    press(play(button));
+                });
+            }
+        }
+    }
+    if (m_spinDepth == 0 && m_closeRequested)
+        close();
+}
+
+void MainWindow::SpinReel1()
+{
+    PlatformRandom rng{m_platform};
+    spinUntilAccepted(s, rng, SpinHooks{*this});
+    EvaluateSpin();
+}
+
+// What the evaluation does once the payout control has let a result stand:
+// credit shown, reels landed, win sound, win paid, presentation started.
+void MainWindow::EvaluateSpin()
+{
+    showCredit();
+    m_platform.processEvents();
+
+    runReelAnimation();
+
+    const int winSound = settleWinSound(s, tmrlineflash->isActive());
+    if (winSound != 0)
+        m_sounds.playAlways(winSound);
+
+    m_platform.processEvents();
+    step([&] { addTo(s.creditCoins, s.spinWin); });
+    setMeter(PANELBANK, QString::number(s.creditCoins));
+    showTotalBet();
+    if (s.spinWin < 1)
+        setMeter(LABWIN, texts::kNoWin);
+    else
+        Tmrwincounter->start();
+
+    if (s.spinWin > 0) {
+        s.winCounterStep = 1;
+        Tmrwincounter->start();
+        timerwild->start();
+        tmrlineflash->start();
+        doublebutton->setEnabled(true);
+    } else {
+        doublebutton->setEnabled(false);
+        setMeter(LABWIN, texts::kNoWin);
+    }
+}
+
+void MainWindow::placeStrip(int r, std::int32_t topTwips)
+{
+    // Twips to pixels, to the nearest pixel: some speeds step by thirds.
+    const int y = static_cast<int>(std::lround(static_cast<double>(topTwips) / kTwipsPerPixel));
+    reel(r)->move(0, y);
+}
+
+void MainWindow::runReelAnimation()
+{
+    const auto plan = reelAnimationPlan(s.reelTargetTop, s.reelSpeed);
+    for (const ReelPlacement& p : plan) {
+        if (m_closeRequested)
+            break;   // the player is leaving: land the reels at once
+        if (p.landingSound)
+            m_sounds.play(116, s.soundOn);
+        for (int r = 1; r <= kReelCount; ++r)
+            if (const auto& top = p.top[static_cast<std::size_t>(r - 1)])
+                placeStrip(r, *top);
+        // Each placement must reach the screen now: no events run meanwhile.
+        for (auto* window : Picture)
+            window->repaint();
+        m_platform.sleepMs(p.waitMs);
+    }
+    for (int r = 1; r <= kReelCount; ++r)
+        placeStrip(r, s.reelTargetTop[r]);
+}
+
+} // namespace morvessa

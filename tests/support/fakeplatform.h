@@ -1,0 +1,109 @@
+#pragma once
+
+#include "engine/random.h"
+#include "platform/platform.h"
+#include "platform/settingsstore.h"
+#include "support/draws.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace morvessa::test {
+
+// A platform that scripts what the game asks and records what it does: random
+// draws from a queue (then from a seeded source), waits that take no time,
+// message boxes answered from a script, a chosen DPI and screen size, and a
+// settings store in a temporary directory.
+class FakePlatform final : public Platform {
+public:
+    struct Message {
+        Icon icon;
+        Buttons buttons;
+        QString title;
+        QString text;
+    };
+
+    FakePlatform() : m_store(std::make_unique<SettingsStore>(storePath())) {}
+
+    QString storePath() const { return m_dir.filePath(QStringLiteral("old.ini")); }
+    SettingsStore& settings() { return *m_store; }
+    // Drops the open store so that a new one reads the file afresh.
+    void reopenStore()
+    {
+        m_store.reset();
+        m_store = std::make_unique<SettingsStore>(storePath());
+    }
+
+    // Script
+    std::deque<double> draws;
+    std::deque<Answer> answers;
+    int dpi = 96;
+    QSize screen{1024, 768};
+    bool runEvents = true;
+    // Runs at each point where the game lets events run, before the events.
+    std::function<void(int)> onProcessEvents;
+
+    // Records
+    std::vector<int> sounds;
+    std::vector<int> waits;
+    std::vector<Message> messages;
+    int reseeds = 0;
+    int randomDraws = 0;
+    int processEventsCalls = 0;
+    int restoreScreenCalls = 0;
+
+    void stopsForSpin(std::initializer_list<int> stops)
+    {
+        for (int stop : stops)
+            draws.push_back(drawForStop(stop));
+    }
+
+    void reseedRandom() override { ++reseeds; }
+    double random() override
+    {
+        ++randomDraws;
+        if (draws.empty())
+            return m_fallback.uniform();
+        const double u = draws.front();
+        draws.pop_front();
+        return u;
+    }
+    void sleepMs(int ms) override { waits.push_back(ms); }
+    void processEvents() override
+    {
+        ++processEventsCalls;
+        if (onProcessEvents)
+            onProcessEvents(processEventsCalls);
+        if (runEvents)
+            QCoreApplication::processEvents();
+    }
+    int screenLogicalDpi() override { return dpi; }
+    QSize screenSize() override { return screen; }
+    bool setScreen800x600() override { return false; }
+    void restoreScreen() override { ++restoreScreenCalls; }
+    void playSound(int resourceId, const QByteArray&) override { sounds.push_back(resourceId); }
+    Store& store() override { return *m_store; }
+    Answer messageBox(QWidget*, Icon icon, Buttons buttons, const QString& title, const QString& text) override
+    {
+        messages.push_back({icon, buttons, title, text});
+        if (answers.empty())
+            return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    bool openUrl(const QUrl&) override { return true; }
+    void setBusyCursor(bool) override {}
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SettingsStore> m_store;
+    RandomSource m_fallback{12345};
+};
+
+} // namespace morvessa::test
