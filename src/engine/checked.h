@@ -1,8 +1,8 @@
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace morvessa {
 
@@ -15,18 +15,22 @@ struct StepFailed {
 
 [[noreturn]] inline void failStep(const char* why) { throw StepFailed{why}; }
 
+template <class T>
+inline constexpr bool kGameInteger = std::is_integral_v<T> && std::is_signed_v<T>;
+
 // Game integers are 16 or 32 bits wide and their overflow is behaviour: the
 // step fails. These helpers compute in the result type and never wrap.
-template <std::signed_integral T, std::integral A, std::integral B>
+template <class T, class A, class B>
 T checkedAdd(A a, B b)
 {
+    static_assert(kGameInteger<T>);
     T r;
     if (__builtin_add_overflow(a, b, &r))
         failStep("overflow");
     return r;
 }
 
-template <std::signed_integral T, std::integral A, std::integral B>
+template <class T, class A, class B>
 T checkedSub(A a, B b)
 {
     T r;
@@ -35,7 +39,7 @@ T checkedSub(A a, B b)
     return r;
 }
 
-template <std::signed_integral T, std::integral A, std::integral B>
+template <class T, class A, class B>
 T checkedMul(A a, B b)
 {
     T r;
@@ -44,7 +48,7 @@ T checkedMul(A a, B b)
     return r;
 }
 
-template <std::signed_integral T, std::integral U>
+template <class T, class U>
 T checkedNarrow(U v)
 {
     T r;
@@ -54,10 +58,10 @@ T checkedNarrow(U v)
 }
 
 // In-place forms for the common `x += y` on a state variable.
-template <std::signed_integral T, std::integral B>
+template <class T, class B>
 void addTo(T& x, B b) { x = checkedAdd<T>(x, b); }
 
-template <std::signed_integral T, std::integral B>
+template <class T, class B>
 void subtractFrom(T& x, B b) { x = checkedSub<T>(x, b); }
 
 } // namespace morvessa

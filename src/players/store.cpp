@@ -9,8 +9,11 @@ namespace {
 template <class T>
 std::optional<T> parseInteger(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+')
+    if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
     if (text.empty() || (text.front() == '-' && text.size() == 1))
         return std::nullopt;
     T value{};

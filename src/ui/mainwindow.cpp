@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "engine/money.h"
+#include "engine/spin.h"
 #include "engine/step.h"
 #include "players/record.h"
 #include "presentation/wincounter.h"

@@ -1,0 +1,288 @@
+// The player's record in the settings store: what the load of slot 1 makes of
+// good, missing and damaged values, and what a save writes.
+
+#include "platform/settingsstore.h"
+#include "players/record.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace morvessa;
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void parsesOnlyPlainDecimals_data();
+    void parsesOnlyPlainDecimals();
+    void emptyStoreLoadsNewPlayer();
+    void damagedValuesLeaveTheirVariable_data();
+    void damagedValuesLeaveTheirVariable();
+    void startAlwaysReadsSlotOne();
+    void saveWritesEveryKeyAsText();
+    void namesRoundTrip_data();
+    void namesRoundTrip();
+    void junkFileLoadsAndIsRewritten();
+    void unwritableStoreLosesNothingElse();
+    void sectionOfSlot_data();
+    void sectionOfSlot();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const char* name) { return m_dir.filePath(QString::fromLatin1(name)); }
+};
+
+void TestStore::parsesOnlyPlainDecimals_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok16");
+    QTest::addColumn<int>("value");
+    QTest::newRow("zero") << "0" << true << 0;
+    QTest::newRow("negative") << "-1" << true << -1;
+    QTest::newRow("plus") << "+12" << true << 12;
+    QTest::newRow("int16 max") << "32767" << true << 32767;
+    QTest::newRow("int16 min") << "-32768" << true << -32768;
+    QTest::newRow("past int16") << "32768" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("letters") << "abc" << false << 0;
+    QTest::newRow("exponent") << "1e5" << false << 0;
+    QTest::newRow("decimal") << "1.5" << false << 0;
+    QTest::newRow("leading space") << " 12" << false << 0;
+    QTest::newRow("trailing space") << "12 " << false << 0;
+    QTest::newRow("hex") << "0x10" << false << 0;
+    QTest::newRow("sign alone") << "-" << false << 0;
+    QTest::newRow("two signs") << "+-1" << false << 0;
+    QTest::newRow("huge") << "99999999999" << false << 0;
+    QTest::newRow("binary") << QString::fromLatin1("\x01\x02\xff", 3) << false << 0;
+}
+
+void TestStore::parsesOnlyPlainDecimals()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok16);
+    QFETCH(int, value);
+    const auto v = parseInt16(text.toStdString());
+    QCOMPARE(v.has_value(), ok16);
+    if (ok16)
+        QCOMPARE(int(*v), value);
+    // 32-bit reads take everything 16-bit ones take, and wider values.
+    QCOMPARE(parseInt32("2147483647").value(), 2147483647);
+    QVERIFY(!parseInt32("2147483648"));
+    QVERIFY(!parseInt32("99999999999"));
+}
+
+void TestStore::emptyStoreLoadsNewPlayer()
+{
+    SettingsStore store(path("empty.ini"));
+    MachineState s;
+    loadStartRecord(store, s);
+    QCOMPARE(s.soundOn, 0);
+    QCOMPARE(s.machinePay, 4);
+    QCOMPARE(s.winRollMode, 0);
+    QCOMPARE(s.reelSpeed, 1);
+    QCOMPARE(s.creditCoins, 0);
+    QCOMPARE(s.totalWon, 0);
+    QCOMPARE(s.currentPlayer, std::string());
+    QCOMPARE(s.playerSlot, std::string("1"));
+}
+
+void TestStore::damagedValuesLeaveTheirVariable_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("machinePay");
+    QTest::addColumn<int>("reelSpeed");
+    QTest::addColumn<int>("credit");
+
+    QTest::newRow("bank abc") << "bank" << "abc" << 4 << 1 << 0;
+    QTest::newRow("bank 1e5") << "bank" << "1e5" << 4 << 1 << 0;
+    QTest::newRow("bank too wide") << "bank" << "99999999999" << 4 << 1 << 0;
+    QTest::newRow("bank empty") << "bank" << "" << 4 << 1 << 0;
+    QTest::newRow("bank good") << "bank" << "1250" << 4 << 1 << 1250;
+    QTest::newRow("reelspeed 0") << "reelspeed" << "0" << 4 << 1 << 0;
+    QTest::newRow("reelspeed -5") << "reelspeed" << "-5" << 4 << 1 << 0;
+    QTest::newRow("reelspeed 10") << "reelspeed" << "10" << 4 << 10 << 0;
+    QTest::newRow("machinepay 0") << "machinepay" << "0" << 4 << 1 << 0;
+    QTest::newRow("machinepay 7") << "machinepay" << "7" << 7 << 1 << 0;
+    QTest::newRow("machinepay 2") << "machinepay" << "2" << 2 << 1 << 0;
+    QTest::newRow("machinepay too wide") << "machinepay" << "40000" << 4 << 1 << 0;
+}
+
+void TestStore::damagedValuesLeaveTheirVariable()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(int, machinePay);
+    QFETCH(int, reelSpeed);
+    QFETCH(int, credit);
+
+    const QString file = path("damaged.ini");
+    QFile::remove(file);
+    {
+        QSettings raw(file, QSettings::IniFormat);
+        raw.setValue(QStringLiteral("player1/") + key, stored);
+        raw.setValue(QStringLiteral("player1/games"), QStringLiteral("12"));
+    }
+    SettingsStore store(file);
+    MachineState s;
+    loadStartRecord(store, s);
+    QCOMPARE(int(s.machinePay), machinePay);
+    QCOMPARE(int(s.reelSpeed), reelSpeed);
+    QCOMPARE(s.creditCoins, credit);
+    QCOMPARE(s.gamesPlayed, 12);   // the load went on past the damaged key
+}
+
+void TestStore::startAlwaysReadsSlotOne()
+{
+    const QString file = path("slots.ini");
+    {
+        SettingsStore store(file);
+        PlayerRecord one;
+        one.creditCoins = 100;
+        one.currentPlayer = "Ann";
+        PlayerRecord three;
+        three.creditCoins = 300;
+        saveRecord(store, morvessa::sectionOfSlot("1"), one, SaveVariant::WithoutSpinCount);
+        saveRecord(store, morvessa::sectionOfSlot("3"), three, SaveVariant::WithoutSpinCount);
+    }
+    SettingsStore store(file);
+    MachineState s;
+    s.playerSlot = "3";
+    loadStartRecord(store, s);
+    QCOMPARE(s.playerSlot, std::string("1"));
+    QCOMPARE(s.creditCoins, 100);
+    QCOMPARE(s.currentPlayer, std::string("Ann"));
+}
+
+void TestStore::saveWritesEveryKeyAsText()
+{
+    const QString file = path("save.ini");
+    PlayerRecord r;
+    r.soundOn = -1;
+    r.machinePay = 3;
+    r.winRollMode = 1;
+    r.reelSpeed = 8;
+    r.amountInvested = 1000;
+    r.totalWagered = -5;
+    r.totalWon = 2147483647;
+    r.creditCoins = 700;
+    r.gamesPlayed = 42;
+    r.currentPlayer = "Zoë";
+    {
+        SettingsStore store(file);
+        saveRecord(store, "player2", r, SaveVariant::WithoutSpinCount);
+    }
+    QSettings raw(file, QSettings::IniFormat);
+    QCOMPARE(raw.value("player2/soundonoff").toString(), "-1");
+    QCOMPARE(raw.value("player2/wager").toString(), "-5");
+    QCOMPARE(raw.value("player2/total").toString(), "2147483647");
+    QVERIFY(!raw.contains("player2/howmanyspins"));
+    raw.sync();
+
+    {
+        SettingsStore store(file);
+        saveRecord(store, "player2", r, SaveVariant::WithSpinCount);
+        PlayerRecord back;
+        back.machinePay = 0;
+        QCOMPARE(readRecord(store, "player2", back), 0);
+        QCOMPARE(back, r);
+    }
+    QSettings again(file, QSettings::IniFormat);
+    QVERIFY(again.contains("player2/howmanyspins"));
+    QCOMPARE(again.value("player2/howmanyspins").toString(), QString());
+}
+
+void TestStore::namesRoundTrip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("comma") << "a,b";
+    QTest::newRow("quotes") << "\"Q\" 'x'";
+    QTest::newRow("semicolon and equals") << "x;y=z";
+    QTest::newRow("spaces around") << "  pad  ";
+    QTest::newRow("greek") << "Αθηνά";
+    QTest::newRow("brackets") << "[player1]";
+    QTest::newRow("backslash") << "a\\b";
+}
+
+void TestStore::namesRoundTrip()
+{
+    QFETCH(QString, name);
+    const QString file = path("names.ini");
+    {
+        SettingsStore store(file);
+        store.write("player4", keys::currentPlayer, name.toStdString());
+    }
+    SettingsStore store(file);
+    QCOMPARE(QString::fromStdString(store.read("player4", keys::currentPlayer)), name);
+}
+
+void TestStore::junkFileLoadsAndIsRewritten()
+{
+    const QString file = path("junk.ini");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray junk(10 * 1024 * 1024, '\0');
+        auto* gen = QRandomGenerator::global();
+        for (qsizetype i = 0; i < junk.size(); i += 4)
+            *reinterpret_cast<quint32*>(junk.data() + i) = gen->generate();
+        f.write(junk);
+    }
+    MachineState s;
+    {
+        SettingsStore store(file);
+        loadStartRecord(store, s);
+        QCOMPARE(s.reelSpeed, 1);
+        QCOMPARE(s.machinePay, 4);
+        s.creditCoins = 555;
+        saveRecord(store, "player1", s, SaveVariant::WithoutSpinCount);
+    }
+    SettingsStore store(file);
+    MachineState back;
+    loadStartRecord(store, back);
+    QCOMPARE(back.creditCoins, 555);
+}
+
+void TestStore::unwritableStoreLosesNothingElse()
+{
+    // A store whose folder is a plain file cannot be written, not even by root.
+    const QString blocker = path("blocker");
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    MachineState s;
+    s.creditCoins = 99;
+    s.currentPlayer = "Kept";
+    {
+        SettingsStore store(blocker + QStringLiteral("/old.ini"));
+        saveRecord(store, "player1", s, SaveVariant::WithoutSpinCount);
+        store.flush();
+    }
+    QFileInfo info(blocker);
+    QVERIFY(info.isFile());
+    QCOMPARE(info.size(), 0);
+}
+
+void TestStore::sectionOfSlot_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("section");
+    QTest::newRow("1") << "1" << "player1";
+    QTest::newRow("6") << "6" << "player6";
+    QTest::newRow("7") << "7" << "player";
+    QTest::newRow("empty") << "" << "player";
+    QTest::newRow("01") << "01" << "player";
+}
+
+void TestStore::sectionOfSlot()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, section);
+    QCOMPARE(QString::fromStdString(morvessa::sectionOfSlot(slot.toStdString())), section);
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "test_store.moc"
