@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 morvessa_need "${MORVESSA_BUILD_PACKAGES[@]}" "${MORVESSA_TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVESSA_SANITIZE=ON -DMORVESSA_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"

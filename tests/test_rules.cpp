@@ -75,6 +75,7 @@ private slots:
     void scatterPays_data();
     void scatterPays();
     void onlyPlayedLinesPay();
+    void everyLineCanPay();
     void payoutControl_data();
     void payoutControl();
     void rejectedWinLeavesNoTrace();
@@ -293,6 +294,20 @@ void TestRules::onlyPlayedLinesPay()
     s.linesPlayed = 10;
     scoreSpin(s);
     QCOMPARE(s.spinWin, 25);
+}
+
+void TestRules::everyLineCanPay()
+{
+    // Lines 24 and 25 sit at the tail of the code arrays, where a wide
+    // comparison must neither miss them nor count one twice.
+    for (int line = 1; line <= 25; ++line) {
+        MachineState s = withCode(Symbol::Vase, line, 41);
+        s.lineCode[index(Symbol::Vase)][0] = 51;   // index 0 carries nothing
+        scoreSpin(s);
+        QCOMPARE(s.spinWin, 30);
+        for (int other = 1; other <= 25; ++other)
+            QCOMPARE(s.lineWon[other], other == line ? line : 0);
+    }
 }
 
 void TestRules::payoutControl_data()

@@ -36,6 +36,8 @@ public:
     constexpr const T& operator[](int i) const { return m_items[static_cast<std::size_t>(i - Lo)]; }
 
     constexpr void fill(const T& v) { m_items.fill(v); }
+    constexpr T* data() { return m_items.data(); }
+    constexpr const T* data() const { return m_items.data(); }
     constexpr auto begin() { return m_items.begin(); }
     constexpr auto end() { return m_items.end(); }
     constexpr auto begin() const { return m_items.begin(); }

@@ -5,6 +5,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvessa {
 
 std::int16_t MachineState::totalBet() const { return checkedMul<std::int16_t>(betPerLine, linesPlayed); }
@@ -41,6 +45,34 @@ constexpr int matchCountOf(std::int16_t code)
     case 51: return 5;
     default: return 0;
     }
+}
+
+// Bit n set when codes[n] (n = 0..25) is a paying code. The evaluation's hot
+// loop: on x86 it compares eight lines at a time.
+std::uint32_t payingLines(const std::int16_t* codes)
+{
+#if defined(__SSE2__)
+    const auto isPaying = [](__m128i c) {
+        __m128i m = _mm_cmpeq_epi16(c, _mm_set1_epi16(21));
+        m = _mm_or_si128(m, _mm_cmpeq_epi16(c, _mm_set1_epi16(31)));
+        m = _mm_or_si128(m, _mm_cmpeq_epi16(c, _mm_set1_epi16(41)));
+        return _mm_or_si128(m, _mm_cmpeq_epi16(c, _mm_set1_epi16(51)));
+    };
+    const auto load = [&](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + at)); };
+    // Lines 0-7, 8-15, 16-23, and 18-25 (overlapping, so no read passes line 25).
+    const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isPaying(load(0)), isPaying(load(8)))));
+    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isPaying(load(16)), isPaying(load(18)))));
+    return low | (high & 0xFFu) << 16 | (high >> 14 & 3u) << 24;
+#else
+    // The paying codes 21, 31, 41 and 51 as bits, for a test without branches.
+    constexpr std::uint64_t kPayingCodes = (1ULL << 21) | (1ULL << 31) | (1ULL << 41) | (1ULL << 51);
+    std::uint32_t bits = 0;
+    for (int line = 0; line <= kLineCount; ++line) {
+        const auto c = static_cast<std::uint16_t>(codes[line]);
+        bits |= static_cast<std::uint32_t>((kPayingCodes >> (c & 63u)) & (c < 64u)) << line;
+    }
+    return bits;
+#endif
 }
 
 // The order in which a line's symbols are looked at. Only one symbol can reach
@@ -138,11 +170,25 @@ void scoreSpin(MachineState& s)
     });
 
     const int lines = s.linesPlayed < kLineCount ? s.linesPlayed : kLineCount;
-    for (int line = 1; line <= lines; ++line) {
+    if (lines < 1)
+        return;
+    // Lines on which each symbol reaches a paying code, as bits; a loop over
+    // the whole code array that the compiler turns into vector compares.
+    const std::uint32_t played = ((lines >= 31 ? 0u : (1u << (lines + 1))) - 1u) & ~1u;
+    std::array<std::uint32_t, kPayingSymbolCount> paying{};
+    std::uint32_t anyPaying = 0;
+    for (int sym = 0; sym < kPayingSymbolCount; ++sym) {
+        const std::uint32_t bits = payingLines(s.lineCode[static_cast<std::size_t>(sym)].data()) & played;
+        paying[static_cast<std::size_t>(sym)] = bits;
+        anyPaying |= bits;
+    }
+    while (anyPaying != 0) {
+        const int line = __builtin_ctz(anyPaying);
+        anyPaying &= anyPaying - 1;
         for (const Symbol sym : kScoringOrder) {
-            const int count = matchCountOf(s.lineCode[index(sym)][line]);
-            if (count == 0)
+            if ((paying[static_cast<std::size_t>(index(sym))] >> line & 1u) == 0)
                 continue;
+            const int count = matchCountOf(s.lineCode[index(sym)][line]);
             step([&] {
                 const LinePay pay = linePay(sym);
                 const std::int16_t figure = count == 3 ? pay.three : count == 4 ? pay.four : pay.five;
