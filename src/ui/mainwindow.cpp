@@ -5,6 +5,7 @@
 #include "engine/step.h"
 #include "players/record.h"
 #include "presentation/wincounter.h"
+#include "ui/imagecontrol.h"
 #include "ui/press.h"
 #include "ui/texts.h"
 
@@ -161,7 +162,7 @@ void MainWindow::buildDesign()
     for (int row = 0; row < 13; ++row) {
         for (int side = 0; side < 2; ++side) {
             const int n = side == 0 ? kLeftMarkers[row] : kRightMarkers[row];
-            auto* marker = new QLabel(client);
+            auto* marker = new ImageControl(client);
             marker->setObjectName(QStringLiteral("lin%1").arg(n));
             marker->setGeometry(side == 0 ? 9 : 743, 48 + 32 * row, 52, 27);
             lin(n) = marker;
@@ -204,6 +205,10 @@ void MainWindow::buildDesign()
         connect(play(i), &QPushButton::clicked, this, [this, i] { play_Click(i); });
     }
     notes = makeButton(F::Note, {582, 503, 89, 40});
+    for (int i = 1; i <= 5; ++i)
+        connect(payline(i), &QPushButton::clicked, this, [this, i] { payline_Click(i); });
+    connect(COINSIN, &QPushButton::clicked, this, &MainWindow::COINSIN_Click);
+    connect(notes, &QPushButton::clicked, this, &MainWindow::notes_Click);
     autoplayon->setObjectName(QStringLiteral("autoplayon"));
     autoplayoff->setObjectName(QStringLiteral("autoplayoff"));
     COINSIN->setObjectName(QStringLiteral("COINSIN"));
@@ -283,18 +288,19 @@ bool MainWindow::Form_Load()
     m_platform.setBusyCursor(false);
     s.linesPlayed = 25;
     s.betPerLine = 1;
-    setLineMarkers();
+    setLineMarkers(true);
     m_sounds.play(101, s.soundOn);
     move(0, 0);
     play(1)->setFocus();
     return true;
 }
 
-void MainWindow::setLineMarkers()
+void MainWindow::setLineMarkers(bool disable)
 {
     for (int line = 1; line <= kLineCount; ++line) {
         lin(line)->setPixmap(m_art.lineMarker(line));
-        lin(line)->setEnabled(false);
+        if (disable)
+            lin(line)->setEnabled(false);
     }
     for (int line = s.linesPlayed + 1; line <= kLineCount; ++line)
         lin(line)->setPixmap(m_art.lineMarker(line + kLineCount));

@@ -33,6 +33,9 @@ public:
     // Handlers.
     void play_Click(int index);
     void Tmrwincounter_Timer();
+    void payline_Click(int index);
+    void COINSIN_Click();
+    void notes_Click();
     void mnuexit_Click();
     void Form_KeyPress(int keyAscii);
 
@@ -92,7 +95,9 @@ private:
     void setMeter(QLabel* meter, const QString& text);
     void showCredit();
     void showTotalBet();
-    void setLineMarkers();
+    // Markers of played lines lit, the others grey; at load they are also
+    // made insensitive to the mouse.
+    void setLineMarkers(bool disable);
     void setKeyPreview(bool on);
 
     void SpinReel1();

@@ -12,6 +12,11 @@ inline const QString kGoodLuck = QStringLiteral("Good Luck");
 inline const QString kNoWin = QStringLiteral("No Win");
 inline const QString kNotEnoughCredit = QStringLiteral("Not enough credit !");
 
+inline const QString kNoteLimit = QStringLiteral(
+    "Sorry... You've reached the limit, \r"
+    "Please lose some first\r"
+    "(Shouldn't take long !!!)");
+
 inline const QString kLargeFontsTitle = QStringLiteral("               LARGE FONTS BEING USED !!!");
 inline const QString kLargeFontsText = QStringLiteral(
     "You are still using Large Fonts!!,This Game Will Not Run Correctly.\r"
