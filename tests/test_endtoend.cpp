@@ -1,0 +1,168 @@
+// The real game under a real X server, clicked as a player clicks it: COINS
+// puts credit on the meter, Bet 1 spins the reels, exit saves the credit.
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env, int timeoutMs = 10000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Fraction of pixels that differ between two equal-sized crops.
+double changed(const QImage& a, const QImage& b, QRect r)
+{
+    int diff = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            diff += a.pixel(x, y) != b.pixel(x, y);
+    return double(diff) / (r.width() * r.height());
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void coinsAndSpinChangeTheScreen();
+
+private:
+    QImage grab();
+    void click(int x, int y);
+
+    QTemporaryDir m_home;
+    QProcess m_xvfb;
+    QProcess m_game;
+    QProcessEnvironment m_env;
+    int m_clientTop = 0;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    for (const char* tool : {"xdotool", "import"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 is needed for this test").arg(QString::fromLatin1(tool))));
+
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QString display = qEnvironmentVariable("MORVESSA_TEST_DISPLAY");
+    if (display.isEmpty()) {
+        // No server given by the test run: start a private one.
+        const QString displayFile = m_home.filePath(QStringLiteral("display"));
+        m_xvfb.setStandardOutputFile(displayFile);
+        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QVERIFY(m_xvfb.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(displayFile).size() > 0, 5000);
+        QFile f(displayFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        display = QStringLiteral(":") + QString::fromLatin1(f.readAll()).trimmed();
+    }
+    m_env.insert(QStringLiteral("DISPLAY"), display);
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+}
+
+void TestEndToEnd::cleanupTestCase()
+{
+    if (m_game.state() != QProcess::NotRunning) {
+        m_game.kill();
+        m_game.waitForFinished();
+    }
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        m_xvfb.waitForFinished();
+    }
+}
+
+QImage TestEndToEnd::grab()
+{
+    const QString file = m_home.filePath(QStringLiteral("shot.png"));
+    QFile::remove(file);
+    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file}, m_env);
+    QImage img(file);
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+void TestEndToEnd::click(int x, int y)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y + m_clientTop),
+                                    QStringLiteral("click"), QStringLiteral("1")},
+        m_env);
+}
+
+void TestEndToEnd::coinsAndSpinChangeTheScreen()
+{
+    m_game.setProcessEnvironment(m_env);
+    m_game.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_game.start(QStringLiteral(MORVESSA_GAME), {});
+    QVERIFY(m_game.waitForStarted());
+
+    const QString id = run(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--name"), QStringLiteral("Current Player")},
+                           m_env, 15000);
+    QVERIFY2(!id.isEmpty(), "the game's window did not appear");
+    const QString geometry = run(QStringLiteral("xdotool"),
+                                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.split('\n').first()},
+                                 m_env);
+    int height = 0;
+    for (const QString& line : geometry.split('\n'))
+        if (line.startsWith(QStringLiteral("HEIGHT=")))
+            height = line.mid(7).toInt();
+    QVERIFY(height > 602);
+    m_clientTop = height - 602;   // the menu bar sits above the client area
+    QThread::msleep(300);
+
+    const QImage start = grab();
+    QVERIFY(!start.isNull());
+    const QRect creditMeter(120, 28 + m_clientTop, 80, 22);
+    QRect reels[5];
+    const int lefts[5] = {67, 203, 339, 475, 611};
+    for (int r = 0; r < 5; ++r)
+        reels[r] = QRect(lefts[r], 68 + m_clientTop, 125, 375);
+
+    click(582 + 45, 463 + 20);   // COINS
+    QThread::msleep(400);
+    const QImage afterCoins = grab();
+    QVERIFY2(changed(start, afterCoins, creditMeter) > 0.01, "the credit meter did not change");
+    for (const QRect& r : reels)
+        QCOMPARE(changed(start, afterCoins, r), 0.0);
+
+    click(42 + 45, 503 + 20);    // Bet 1: 25 lines x 1 coin
+    QThread::msleep(4000);       // the reels run out and land
+    const QImage afterSpin = grab();
+    for (int r = 0; r < 5; ++r)
+        QVERIFY2(changed(afterCoins, afterSpin, reels[r]) > 0.2, qPrintable(QStringLiteral("reel %1 did not move").arg(r + 1)));
+
+    // exit, from the menu: the game saves its record and ends.
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), id.split('\n').first(),
+                                    QStringLiteral("alt+e")},
+        m_env);
+    QVERIFY(m_game.waitForFinished(10000));
+    QSettings store(m_home.filePath(QStringLiteral("config/Morvessa/old.ini")), QSettings::IniFormat);
+    QCOMPARE(store.value(QStringLiteral("player1/games")).toString(), QStringLiteral("1"));
+    QCOMPARE(store.value(QStringLiteral("player1/amountinvested")).toString(), QStringLiteral("25"));
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "test_endtoend.moc"
