@@ -106,6 +106,9 @@ void MainWindow::buildDesign()
     mnuplayer = menu->addAction(QStringLiteral("Options"));
     mnuexit = menu->addAction(QStringLiteral("&exit"));
     connect(mnuexit, &QAction::triggered, this, &MainWindow::mnuexit_Click);
+    connect(mnuplayer, &QAction::triggered, this, &MainWindow::mnuplayer_Click);
+    connect(mnuptble, &QAction::triggered, this, &MainWindow::mnuptble_Click);
+    connect(mnuabout, &QAction::triggered, this, &MainWindow::mnuabout_Click);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));

@@ -37,6 +37,14 @@ public:
     void COINSIN_Click();
     void notes_Click();
     void mnuexit_Click();
+    // The menus that open the secondary windows (players and options, pay
+    // table, about); they live in menuhandlers.cpp.
+    void mnuplayer_Click();
+    void mnuptble_Click();
+    void mnuabout_Click();
+    // Refreshes the credit meters and the caption after the options window
+    // changed the player (name shown in capitals there).
+    void showPlayer(bool capitals);
     void Form_KeyPress(int keyAscii);
 
     bool isSpinning() const { return m_spinDepth > 0; }
