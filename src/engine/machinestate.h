@@ -71,6 +71,19 @@ struct MachineState : PlayerRecord, ReelBook {
     std::int16_t autoplayDelay = 0;
     std::int16_t autoplayTicks = 0;
 
+    // Win presentation: line flashing, scatter and wild frames. Kept for the
+    // life of the window; nothing resets them between spins.
+    std::int16_t flashPhase = 0;                          // 0, 1 show, 2 hide
+    Indexed<std::int16_t, 0, kLineCount> lineFlashCount;
+    Indexed<bool, 1, kReelCount> wildOnReel;
+    std::int16_t scatterTick = 0;
+    std::int16_t scatterRewind = 0;
+    std::int16_t wildFrame = 0;
+    std::int16_t wildFalling = 0;
+
+    // The gamble's card count runs 1..10, then cycles 6..10.
+    std::int16_t gambleCardCount = 0;
+
     // 16-bit, as the bet check computes it.
     std::int16_t totalBet() const;
 };

@@ -4,7 +4,6 @@
 #include "engine/spin.h"
 #include "engine/step.h"
 #include "players/record.h"
-#include "presentation/wincounter.h"
 #include "ui/imagecontrol.h"
 #include "ui/press.h"
 #include "ui/texts.h"
@@ -266,6 +265,9 @@ void MainWindow::buildDesign()
     timerwild = makeTimer("timerwild", 100);
     Tmrwincounter = makeTimer("Tmrwincounter", 50);
     connect(Tmrwincounter, &QTimer::timeout, this, &MainWindow::Tmrwincounter_Timer);
+    connect(tmrlineflash, &QTimer::timeout, this, &MainWindow::tmrlineflash_Timer);
+    connect(Tmrscatters, &QTimer::timeout, this, &MainWindow::Tmrscatters_Timer);
+    connect(timerwild, &QTimer::timeout, this, &MainWindow::timerwild_Timer);
 
     // The frame is fixed: the window is exactly the client area and its menu.
     setFixedSize(811, 602 + menuBar()->sizeHint().height());
@@ -395,20 +397,6 @@ void MainWindow::Form_KeyPress(int keyAscii)
         step([&] { press(play(buttonOfBet(s.betPerLine))); });
     s.keyPressCount = 0;
     step([&] { autoplayon->setEnabled(true); });
-}
-
-// ---------------------------------------------------------------------------
-// Win counter
-
-void MainWindow::Tmrwincounter_Timer()
-{
-    const WinCounterTick tick = winCounterTick(s);
-    setMeter(LABWIN, QString::number(tick.shown));
-    setMeter(lblwin, moneyQ(tick.shown));
-    if (tick.complete) {
-        showCredit();
-        Tmrwincounter->stop();
-    }
 }
 
 } // namespace morvessa

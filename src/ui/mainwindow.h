@@ -33,6 +33,9 @@ public:
     // Handlers.
     void play_Click(int index);
     void Tmrwincounter_Timer();
+    void tmrlineflash_Timer();
+    void Tmrscatters_Timer();
+    void timerwild_Timer();
     void payline_Click(int index);
     void COINSIN_Click();
     void notes_Click();
