@@ -231,6 +231,7 @@ void MainWindow::buildDesign()
     pandouble->setStyleSheet(QStringLiteral("background:#0000C0;border:1px solid black"));
     pandouble->setPixmap(m_art.gamblePanel());
     pandouble->hide();
+    buildGamblePanel();
 
     pannomoney = new QLabel(texts::kNotEnoughCredit, client);
     pannomoney->setObjectName(QStringLiteral("pannomoney"));
@@ -337,15 +338,26 @@ void MainWindow::mnuexit_Click()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_spinDepth > 0) {
-        // A spin in progress pays its win before the record is saved: the
-        // close is carried out as soon as the spin's handler has ended.
+    if (m_busyDepth > 0) {
+        // A spin or a guess in progress settles its money before the record
+        // is saved: the close is carried out once its handler has ended.
         m_closeRequested = true;
         event->ignore();
         return;
     }
+    if (m_gamble == Gamble::Open) {
+        // The stake left the credit when the gamble opened; leaving the game
+        // collects it, as the TAKE WIN button would.
+        cancelbet_Click();
+    }
     runShutdown();
     event->accept();
+}
+
+void MainWindow::closeIfRequested()
+{
+    if (m_busyDepth == 0 && m_closeRequested && !m_shutDown)
+        close();
 }
 
 void MainWindow::runShutdown()

@@ -2,6 +2,7 @@
 
 #include "engine/indexed.h"
 #include "engine/machinestate.h"
+#include "gamble/gamble.h"
 #include "platform/platform.h"
 #include "ui/artwork.h"
 #include "ui/linesegment.h"
@@ -37,6 +38,11 @@ public:
     void Tmrscatters_Timer();
     void timerwild_Timer();
     void payline_Click(int index);
+    void doublebutton_Click();
+    void betred_Click();
+    void betblack_Click();
+    void suitbet_Click(int index);
+    void cancelbet_Click();
     void COINSIN_Click();
     void notes_Click();
     void mnuexit_Click();
@@ -50,7 +56,7 @@ public:
     void showPlayer(bool capitals);
     void Form_KeyPress(int keyAscii);
 
-    bool isSpinning() const { return m_spinDepth > 0; }
+    bool isBusy() const { return m_busyDepth > 0; }
     bool hasShutDown() const { return m_shutDown; }
     MachineState& state() { return s; }
     SoundBank& sounds() { return m_sounds; }
@@ -86,6 +92,23 @@ public:
     Indexed<QLabel*, 1, 26> lin;
     Indexed<LineSegment*, 1, 6> Lineflash;
     QLabel* pandouble = nullptr;
+    // The gamble panel's controls.
+    QLabel* risklab = nullptr;
+    QLabel* lblsuit = nullptr;
+    QLabel* lblblackred = nullptr;
+    QLabel* piccardholder = nullptr;
+    Indexed<QPushButton*, 1, 4> suitbet;
+    QPushButton* betred = nullptr;
+    QPushButton* cancelbet = nullptr;
+    QPushButton* betblack = nullptr;
+    Indexed<QPushButton*, 1, 5> historypic;
+    QLabel* Lblpasthistory = nullptr;
+    QLabel* gamblewin = nullptr;
+    QLabel* gamblelose = nullptr;
+
+    // Where the gamble stands: a stake is at risk only while it is open.
+    enum class Gamble { Closed, Open, Lost };
+    Gamble gamble() const { return m_gamble; }
 
     QTimer* tmrautospin = nullptr;
     QTimer* tmrlineflash = nullptr;
@@ -99,6 +122,23 @@ protected:
 
 private:
     struct SpinHooks;
+
+    // Counts the handlers in progress, so that a close arriving where one of
+    // them lets events run waits until it has finished its work.
+    struct Busy {
+        MainWindow& w;
+        explicit Busy(MainWindow& window) : w(window) { ++w.m_busyDepth; }
+        ~Busy() { --w.m_busyDepth; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+    };
+    // Carries out a close that was put off while a handler was busy.
+    void closeIfRequested();
+
+    void buildGamblePanel();
+    void guess(Guess guess);
+    void slideBanner(QLabel* banner);
+    void restoreGameButtons();
 
     void buildDesign();
     QPushButton* makeButton(Artwork::Face face, QRect geometry);
@@ -122,7 +162,8 @@ private:
     Artwork& m_art;
     SoundBank m_sounds;
     bool m_keyPreview = true;
-    int m_spinDepth = 0;
+    int m_busyDepth = 0;
+    Gamble m_gamble = Gamble::Closed;
     bool m_closeRequested = false;
     bool m_shutDown = false;
 };

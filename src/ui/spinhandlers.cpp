@@ -15,14 +15,6 @@ namespace {
 
 QString moneyQ(std::int64_t coins) { return QString::fromStdString(moneyText(coins)); }
 
-// Counts the handlers in progress, so that a close arriving where a spin lets
-// events run waits for the spin to pay.
-struct DepthGuard {
-    int& depth;
-    explicit DepthGuard(int& d) : depth(d) { ++depth; }
-    ~DepthGuard() { --depth; }
-};
-
 } // namespace
 
 // The window's part at the points of the spin chain where it acts.
@@ -58,7 +50,7 @@ void MainWindow::play_Click(int index)
     if (m_shutDown || m_closeRequested)
         return;   // no spin starts once the window is closing
     {
-        DepthGuard guard(m_spinDepth);
+        Busy busy(*this);
 
         m_sounds.play(SoundBank::kClick, s.soundOn);
         s.autoplayTicks = 0;
@@ -124,8 +116,7 @@ void MainWindow::play_Click(int index)
             }
         }
     }
-    if (m_spinDepth == 0 && m_closeRequested)
-        close();
+    closeIfRequested();
 }
 
 void MainWindow::SpinReel1()
