@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <functional>
+
 namespace morvessa {
 
 // A picture on the window that looks the same whether it is enabled or not:
@@ -23,6 +25,27 @@ protected:
         QPainter p(this);
         p.drawPixmap(0, 0, pic);
     }
+};
+
+// An image that reports the mouse moving over it while it is enabled.
+class HoverImage : public ImageControl {
+public:
+    explicit HoverImage(QWidget* parent, std::function<void()> onMove)
+        : ImageControl(parent), m_onMove(std::move(onMove))
+    {
+        setMouseTracking(true);
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_onMove)
+            m_onMove();
+        ImageControl::mouseMoveEvent(event);
+    }
+
+private:
+    std::function<void()> m_onMove;
 };
 
 } // namespace morvessa

@@ -108,6 +108,7 @@ void MainWindow::buildDesign()
     connect(mnuplayer, &QAction::triggered, this, &MainWindow::mnuplayer_Click);
     connect(mnuptble, &QAction::triggered, this, &MainWindow::mnuptble_Click);
     connect(mnuabout, &QAction::triggered, this, &MainWindow::mnuabout_Click);
+    connect(Mnupaylines, &QAction::triggered, this, &MainWindow::Mnupaylines_Click);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -164,7 +165,7 @@ void MainWindow::buildDesign()
     for (int row = 0; row < 13; ++row) {
         for (int side = 0; side < 2; ++side) {
             const int n = side == 0 ? kLeftMarkers[row] : kRightMarkers[row];
-            auto* marker = new ImageControl(client);
+            auto* marker = new HoverImage(client, [this, n] { lin_MouseMove(n); });
             marker->setObjectName(QStringLiteral("lin%1").arg(n));
             marker->setGeometry(side == 0 ? 9 : 743, 48 + 32 * row, 52, 27);
             lin(n) = marker;
@@ -210,6 +211,8 @@ void MainWindow::buildDesign()
     for (int i = 1; i <= 5; ++i)
         connect(payline(i), &QPushButton::clicked, this, [this, i] { payline_Click(i); });
     connect(COINSIN, &QPushButton::clicked, this, &MainWindow::COINSIN_Click);
+    connect(autoplayon, &QPushButton::clicked, this, &MainWindow::autoplayon_Click);
+    connect(autoplayoff, &QPushButton::clicked, this, &MainWindow::autoplayoff_Click);
     connect(notes, &QPushButton::clicked, this, &MainWindow::notes_Click);
     autoplayon->setObjectName(QStringLiteral("autoplayon"));
     autoplayoff->setObjectName(QStringLiteral("autoplayoff"));
@@ -253,6 +256,7 @@ void MainWindow::buildDesign()
     Btnreturn2game->setFont(timesBold(12));
     Btnreturn2game->setStyleSheet(QStringLiteral("color:navy"));
     Btnreturn2game->hide();
+    connect(Btnreturn2game, &QPushButton::clicked, this, &MainWindow::Btnreturn2game_Click);
 
     const auto makeTimer = [this](const char* name, int ms) {
         auto* t = new QTimer(this);
@@ -269,6 +273,7 @@ void MainWindow::buildDesign()
     connect(tmrlineflash, &QTimer::timeout, this, &MainWindow::tmrlineflash_Timer);
     connect(Tmrscatters, &QTimer::timeout, this, &MainWindow::Tmrscatters_Timer);
     connect(timerwild, &QTimer::timeout, this, &MainWindow::timerwild_Timer);
+    connect(tmrautospin, &QTimer::timeout, this, &MainWindow::tmrautospin_Timer);
 
     // The frame is fixed: the window is exactly the client area and its menu.
     setFixedSize(811, 602 + menuBar()->sizeHint().height());

@@ -43,6 +43,12 @@ public:
     void betblack_Click();
     void suitbet_Click(int index);
     void cancelbet_Click();
+    void autoplayon_Click();
+    void autoplayoff_Click();
+    void tmrautospin_Timer();
+    void Mnupaylines_Click();
+    void lin_MouseMove(int index);
+    void Btnreturn2game_Click();
     void COINSIN_Click();
     void notes_Click();
     void mnuexit_Click();
@@ -139,6 +145,10 @@ private:
     void guess(Guess guess);
     void slideBanner(QLabel* banner);
     void restoreGameButtons();
+    // One spin of a bet button, from the press to the paid result. Returns
+    // the bet button that autoplay presses next at once, or 0.
+    int spinOnce(int index);
+    void drawPayline(int line);
 
     void buildDesign();
     QPushButton* makeButton(Artwork::Face face, QRect geometry);
@@ -163,6 +173,8 @@ private:
     SoundBank m_sounds;
     bool m_keyPreview = true;
     int m_busyDepth = 0;
+    bool m_spinning = false;          // from the bet check to the paid result
+    std::int16_t m_autoplayNotice = 0;  // -1 once the notice has been shown
     Gamble m_gamble = Gamble::Closed;
     bool m_closeRequested = false;
     bool m_shutDown = false;

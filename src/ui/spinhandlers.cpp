@@ -6,7 +6,6 @@
 #include "engine/spin.h"
 #include "engine/step.h"
 #include "ui/mainwindow.h"
-#include "ui/press.h"
 #include "ui/texts.h"
 
 namespace morvessa {
@@ -49,74 +48,87 @@ void MainWindow::play_Click(int index)
 {
     if (m_shutDown || m_closeRequested)
         return;   // no spin starts once the window is closing
+    if (m_spinning || m_gamble != Gamble::Closed)
+        return;   // never a spin inside a spin, nor one under an open gamble
     {
         Busy busy(*this);
-
-        m_sounds.play(SoundBank::kClick, s.soundOn);
-        s.autoplayTicks = 0;
-        s.gambleStake = 0;
-        s.winCounter = 0;
-        step([&] { s.betPerLine = betOfButton(index); });
-
-        bool shortOfCredit = false;
-        step([&] { shortOfCredit = s.totalBet() > s.creditCoins; });
-        if (shortOfCredit) {
-            m_sounds.play(115, s.soundOn);
-            pannomoney->show();
-            pannomoney->raise();
-            COINSIN->setEnabled(true);
-            notes->setEnabled(true);
-            for (QAction* a : {Mnupaylines, mnuplayer, mnuabout, mnuptble})
-                a->setEnabled(true);
-            s.autoplayOn = 0;
-            autoplayon->show();
-            autoplayon->setEnabled(true);
-            autoplayoff->hide();
-            for (auto* b : play) b->setEnabled(true);
-            for (auto* b : payline) b->setEnabled(true);
-            m_platform.processEvents();
-        } else {
-            pannomoney->hide();
-            COINSIN->setEnabled(false);
-            for (auto* b : play) b->setEnabled(false);
-            for (auto* b : payline) b->setEnabled(false);
-            notes->setEnabled(false);
-            tmrlineflash->stop();
-            Tmrscatters->stop();
-            doublebutton->setEnabled(false);
-            setMeter(LABWIN, texts::kGoodLuck);
-            setMeter(lblwin, QStringLiteral(" "));
-            showTotalBet();
-            showCredit();
-            Tmrwincounter->stop();
-
-            s.scatterCell.fill(0);
-            s.lineMatchCount.fill(0);
-            setKeyPreview(false);
-
-            SpinReel1();
-
-            s.keyPressCount = 0;
-            m_platform.processEvents();
-            for (auto* marker : lin) marker->setEnabled(false);
-            if (s.autoplayOn == 0) {
-                for (auto* b : play) b->setEnabled(true);
-                for (auto* b : payline) b->setEnabled(true);
-                COINSIN->setEnabled(true);
-                notes->setEnabled(true);
-                setKeyPreview(true);
-            }
-            if (s.spinWin <= 0 && s.autoplayOn > 0 && !m_closeRequested) {
-                step([&] {
-                    const int button = buttonOfBet(s.betPerLine);
-                    if (button == 1)
-                        m_platform.processEvents();
-                    press(play(button));
-                });
-            }
-        }
+        // Under autoplay a spin without a win presses its bet button again
+        // as its handler's last step, so the next spin starts before the
+        // handler ends. Nothing follows that press, so running the next spin
+        // right here keeps that order at a constant depth, however long the
+        // run of losing spins.
+        while (index != 0)
+            index = spinOnce(index);
     }
     closeIfRequested();
+}
+
+int MainWindow::spinOnce(int index)
+{
+    m_sounds.play(SoundBank::kClick, s.soundOn);
+    s.autoplayTicks = 0;
+    s.gambleStake = 0;
+    s.winCounter = 0;
+    step([&] { s.betPerLine = betOfButton(index); });
+
+    bool shortOfCredit = false;
+    step([&] { shortOfCredit = s.totalBet() > s.creditCoins; });
+    if (shortOfCredit) {
+        m_sounds.play(115, s.soundOn);
+        pannomoney->show();
+        pannomoney->raise();
+        COINSIN->setEnabled(true);
+        notes->setEnabled(true);
+        for (QAction* a : {Mnupaylines, mnuplayer, mnuabout, mnuptble})
+            a->setEnabled(true);
+        s.autoplayOn = 0;
+        autoplayon->show();
+        autoplayon->setEnabled(true);
+        autoplayoff->hide();
+        for (auto* b : play) b->setEnabled(true);
+        for (auto* b : payline) b->setEnabled(true);
+        m_platform.processEvents();
+        return 0;
+    }
+
+    m_spinning = true;
+    pannomoney->hide();
+    COINSIN->setEnabled(false);
+    for (auto* b : play) b->setEnabled(false);
+    for (auto* b : payline) b->setEnabled(false);
+    notes->setEnabled(false);
+    tmrlineflash->stop();
+    Tmrscatters->stop();
+    doublebutton->setEnabled(false);
+    setMeter(LABWIN, texts::kGoodLuck);
+    setMeter(lblwin, QStringLiteral(" "));
+    showTotalBet();
+    showCredit();
+    Tmrwincounter->stop();
+
+    s.scatterCell.fill(0);
+    s.lineMatchCount.fill(0);
+    setKeyPreview(false);
+
+    SpinReel1();
+    m_spinning = false;
+
+    s.keyPressCount = 0;
+    m_platform.processEvents();
+    for (auto* marker : lin) marker->setEnabled(false);
+    if (s.autoplayOn == 0) {
+        for (auto* b : play) b->setEnabled(true);
+        for (auto* b : payline) b->setEnabled(true);
+        COINSIN->setEnabled(true);
+        notes->setEnabled(true);
+        setKeyPreview(true);
+    }
+    if (s.spinWin > 0 || s.autoplayOn <= 0 || m_closeRequested || m_gamble != Gamble::Closed)
+        return 0;
+    const int button = buttonOfBet(s.betPerLine);
+    if (button == 1)
+        m_platform.processEvents();
+    return button;
 }
 
 void MainWindow::SpinReel1()
