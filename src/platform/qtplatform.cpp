@@ -1,5 +1,7 @@
 #include "platform/qtplatform.h"
 
+#include "platform/displaymode.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -16,6 +18,18 @@ namespace {
 std::uint64_t clockNow()
 {
     return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+// The display mode is the X server's, so it is switched only when the game
+// runs on X; under Wayland or the offscreen platform it would be some other
+// display's (or none), and the switch is simply unavailable. One record for
+// the whole run, so the shutdown restores what the options window switched.
+DisplayMode* x11DisplayMode()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    static DisplayMode mode;
+    return &mode;
 }
 
 } // namespace
@@ -50,14 +64,14 @@ QSize QtPlatform::screenSize()
 
 bool QtPlatform::setScreen800x600()
 {
-    // Display modes are switched through RandR by the options window's screen
-    // buttons; until they exist nothing asks for a switch.
-    return false;
+    DisplayMode* mode = x11DisplayMode();
+    return mode && mode->switchTo(800, 600);
 }
 
 void QtPlatform::restoreScreen()
 {
-    // No switch has been made, so there is nothing to give back.
+    if (DisplayMode* mode = x11DisplayMode())
+        mode->restore();
 }
 
 void QtPlatform::playSound(int, const QByteArray& image)

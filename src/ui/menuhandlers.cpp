@@ -1,13 +1,54 @@
-// The menus that open the secondary windows. The windows themselves are
-// still to come; until then the menus do nothing.
+// The menus that open the secondary windows: players and options, the pay
+// table and the about window. Each disables the main window; the window it
+// opens enables it again when it closes, however it is closed.
 
+#include "engine/step.h"
+#include "players/optionswindow.h"
+#include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"
+#include "ui/paytablewindow.h"
+#include "ui/texts.h"
 
 namespace morvessa {
 
-void MainWindow::mnuplayer_Click() {}
-void MainWindow::mnuptble_Click() {}
-void MainWindow::mnuabout_Click() {}
-void MainWindow::showPlayer(bool) {}
+void MainWindow::mnuplayer_Click()
+{
+    // The gamble holds a stake that the options window's saves would miss.
+    if (!pandouble->isHidden())
+        return;
+    m_sounds.play(SoundBank::kClick, s.soundOn);
+    step([&] { doublebutton->setEnabled(false); });
+    setEnabled(false);
+    auto* options = new OptionsWindow(*this, m_platform, s);
+    options->Form_Load();
+}
+
+void MainWindow::mnuptble_Click()
+{
+    m_sounds.play(SoundBank::kClick, s.soundOn);
+    pannomoney->hide();
+    setEnabled(false);
+    auto* pays = new PayTableWindow(*this, m_art);
+    pays->show();
+    pays->CenterForm();
+}
+
+void MainWindow::mnuabout_Click()
+{
+    m_sounds.play(SoundBank::kClick, s.soundOn);
+    setEnabled(false);
+    auto* about = new AboutWindow(*this, m_platform, m_art);
+    about->Form_Load();
+    about->show();
+    about->lblTitle->show();
+    about->centreform();
+}
+
+void MainWindow::showPlayer(bool capitals)
+{
+    showCredit();
+    const QString name = QString::fromStdString(s.currentPlayer);
+    setWindowTitle(texts::kCaptionPrefix + (capitals ? name.toUpper() : name));
+}
 
 } // namespace morvessa

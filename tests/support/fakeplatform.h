@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace morvessa::test {
@@ -56,6 +57,15 @@ public:
     int randomDraws = 0;
     int processEventsCalls = 0;
     int restoreScreenCalls = 0;
+    // Display mode: whether a switch to 800 x 600 succeeds; a successful one
+    // makes `screen` 800 x 600 and a restore gives the old size back.
+    bool screenSwitchAvailable = false;
+    int setScreenCalls = 0;
+    // Links: what was opened, what opening answers, and the busy pointer
+    // (true set, false back to default) in order.
+    std::vector<QUrl> openedUrls;
+    bool openUrlResult = true;
+    std::vector<bool> busyCursor;
 
     void stopsForSpin(std::initializer_list<int> stops)
     {
@@ -84,8 +94,23 @@ public:
     }
     int screenLogicalDpi() override { return dpi; }
     QSize screenSize() override { return screen; }
-    bool setScreen800x600() override { return false; }
-    void restoreScreen() override { ++restoreScreenCalls; }
+    bool setScreen800x600() override
+    {
+        ++setScreenCalls;
+        if (!screenSwitchAvailable)
+            return false;
+        if (!m_screenBeforeSwitch)
+            m_screenBeforeSwitch = screen;
+        screen = QSize(800, 600);
+        return true;
+    }
+    void restoreScreen() override
+    {
+        ++restoreScreenCalls;
+        if (m_screenBeforeSwitch)
+            screen = *m_screenBeforeSwitch;
+        m_screenBeforeSwitch.reset();
+    }
     void playSound(int resourceId, const QByteArray&) override { sounds.push_back(resourceId); }
     Store& store() override { return *m_store; }
     Answer messageBox(QWidget*, Icon icon, Buttons buttons, const QString& title, const QString& text) override
@@ -97,13 +122,18 @@ public:
         answers.pop_front();
         return a;
     }
-    bool openUrl(const QUrl&) override { return true; }
-    void setBusyCursor(bool) override {}
+    bool openUrl(const QUrl& url) override
+    {
+        openedUrls.push_back(url);
+        return openUrlResult;
+    }
+    void setBusyCursor(bool busy) override { busyCursor.push_back(busy); }
 
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<SettingsStore> m_store;
     RandomSource m_fallback{12345};
+    std::optional<QSize> m_screenBeforeSwitch;
 };
 
 } // namespace morvessa::test

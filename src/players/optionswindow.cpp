@@ -1,0 +1,595 @@
+#include "players/optionswindow.h"
+
+#include "engine/step.h"
+#include "players/optionstexts.h"
+#include "players/record.h"
+#include "players/slots.h"
+#include "ui/mainwindow.h"
+#include "ui/soundbank.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTextBoundaryFinder>
+#include <QWindow>
+
+namespace morvessa {
+
+namespace T = optionstexts;
+
+namespace {
+
+// Design lengths are in twips; 15 twips are one pixel at 96 dpi.
+int px(int twips) { return qRound(twips / 15.0); }
+QRect twips(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
+
+const QColor kBlue(0x00, 0x00, 0xFF);
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kDarkBlue(0x00, 0x00, 0x80);
+const QColor kYellow(0xFF, 0xFF, 0x00);
+
+QFont designFont(const char* family, qreal points, bool bold)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+// Fonts and palettes propagate from a container to its children in Qt, not
+// in the design: every control gets its own, the design's default where it
+// names none.
+void look(QWidget* w, const QFont& font, const QColor& text)
+{
+    w->setFont(font);
+    QPalette p = w->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, text);
+    w->setPalette(p);
+}
+
+void singleBorder(QLabel* l)
+{
+    l->setFrameStyle(QFrame::Box | QFrame::Plain);
+    l->setLineWidth(1);
+}
+
+// A name is the player's text, never markup, and an "&" in it is a letter,
+// not a keyboard accelerator.
+QString buttonCaption(const QString& text)
+{
+    QString t = text;
+    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString toQ(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+int userCharacterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+OptionsWindow::OptionsWindow(MainWindow& main, Platform& platform, MachineState& state)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint),
+      m_main(&main), m_platform(platform), s(state)
+{
+    setObjectName(QStringLiteral("frmmorvessaoptions"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildDesign();
+    connectHandlers();
+    // Everything here works on the main window and the machine it shows.
+    connect(&main, &QObject::destroyed, this, [this] { delete this; });
+}
+
+// ---------------------------------------------------------------------------
+// Design
+
+void OptionsWindow::buildDesign()
+{
+    setWindowTitle(T::kCaption);
+    setWindowIcon(m_main->windowIcon());
+    resize(572, 326);
+    const QFont plain = QApplication::font();
+    const QColor black = QApplication::palette().color(QPalette::WindowText);
+    const QFont frameFont = designFont("Times New Roman", 11.25, true);
+    const QFont optionFont = designFont("Times New Roman", 9.75, true);
+    const QFont statsFont = designFont("Comic Sans MS", 8.25, false);
+    const QFont bigButton = designFont("Comic Sans MS", 14.25, true);
+
+    const auto frame = [&](QWidget* parent, const QString& title, QRect at, const QColor& colour) {
+        auto* f = new QGroupBox(title, parent);
+        f->setGeometry(at);
+        look(f, frameFont, colour);
+        return f;
+    };
+    const auto label = [&](QWidget* parent, const QString& text, QRect at, const QFont& font,
+                           const QColor& colour) {
+        auto* l = new QLabel(text, parent);
+        l->setGeometry(at);
+        l->setTextFormat(Qt::PlainText);
+        look(l, font, colour);
+        return l;
+    };
+    const auto option = [&](QWidget* parent, const QString& text, QRect at, const QFont& font,
+                            const QColor& colour) {
+        auto* b = new QRadioButton(text, parent);
+        b->setGeometry(at);
+        look(b, font, colour);
+        return b;
+    };
+    const auto button = [&](QWidget* parent, const QString& text, QRect at, const QFont& font,
+                            const QColor& colour) {
+        auto* b = new QPushButton(text, parent);
+        b->setGeometry(at);
+        look(b, font, colour);
+        return b;
+    };
+
+    Framemain = frame(this, T::kFrameMain, twips(0, 120, 8595, 4815), kBlue);
+    Framemain->setObjectName(QStringLiteral("Framemain"));
+
+    lblplayername = label(Framemain, T::kNamePrompt, twips(240, 360, 4200, 255),
+                          designFont("Times New Roman", 9.75, true), kBlue);
+    player1 = new QLineEdit(Framemain);
+    player1->setObjectName(QStringLiteral("player1"));
+    player1->setGeometry(twips(1750, 240, 1455, 375));
+    look(player1, plain, black);
+    player1->installEventFilter(this);
+
+    lblcurrentplayer = label(Framemain, QString(), twips(100, 720, 3375, 300), plain, kRed);
+    lblcurrentplayer->setObjectName(QStringLiteral("lblcurrentplayer"));
+    singleBorder(lblcurrentplayer);
+
+    auto* slotGroup = new QButtonGroup(this);
+    for (int n = 1; n <= kSlotCount; ++n) {
+        machine(n) = option(Framemain, QString(), twips(100, 1200 + 360 * (n - 1), 1500, 300),
+                            designFont("MS Sans Serif", 9.75, false), kRed);
+        machine(n)->setObjectName(QStringLiteral("machine%1").arg(n));
+        machine(n)->setFocusPolicy(Qt::ClickFocus);   // out of the Tab order
+        slotGroup->addButton(machine(n));
+    }
+
+    const auto statistic = [&](const char* name, int left, int top, int width) {
+        QLabel* l = label(Framemain, QString(), twips(left, top, width, 300), statsFont, kDarkBlue);
+        l->setObjectName(QString::fromLatin1(name));
+        singleBorder(l);
+        return l;
+    };
+    lblgames = statistic("lblgames", 2000, 1200, 2505);
+    lblwager = statistic("lblwager", 2000, 1560, 2500);
+    lbltotalwon = statistic("lbltotalwon", 2000, 1920, 2500);
+    lblwinlose = statistic("lblwinlose", 2000, 2280, 2500);
+    lblreturned = statistic("lblreturned", 2000, 2640, 2500);
+    lblinvested = statistic("lblinvested", 2000, 3000, 2500);
+    for (QLabel* l : {lblgames, lblwager, lbltotalwon, lblwinlose, lblreturned, lblinvested}) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        l->setPalette(p);
+        l->setAutoFillBackground(true);
+    }
+    lblfreespins = statistic("lblfreespins", 2010, 3360, 2500);
+    look(lblfreespins, plain, kDarkBlue);
+
+    Btndeletedetails = button(Framemain, T::kDelete, twips(195, 3750, 4335, 430), bigButton, kRed);
+    Btndeletedetails->setObjectName(QStringLiteral("Btndeletedetails"));
+    btnokplayer = button(Framemain, T::kOk, twips(180, 4280, 4335, 430), bigButton, kBlue);
+    btnokplayer->setObjectName(QStringLiteral("btnokplayer"));
+
+    Framecounter = frame(Framemain, T::kWinCounter, twips(4710, 330, 1600, 930), kBlue);
+    auto* counters = new QButtonGroup(this);
+    wincounter(1) = option(Framecounter, QString(), twips(105, 285, 1200, 250), optionFont, kBlue);
+    wincounter(2) = option(Framecounter, QString(), twips(105, 600, 1200, 250), optionFont, kBlue);
+    for (int i = 1; i <= 2; ++i) {
+        wincounter(i)->setObjectName(QStringLiteral("wincounter%1").arg(i));
+        counters->addButton(wincounter(i));
+    }
+
+    soundonof = frame(Framemain, T::kToggleSound, twips(4710, 1380, 1600, 1020), black);
+    soundonof->setObjectName(QStringLiteral("soundonof"));
+    auto* soundGroup = new QButtonGroup(this);
+    sounds(1) = option(soundonof, T::kSoundOn, twips(105, 375, 1200, 300), optionFont, kBlue);
+    sounds(2) = option(soundonof, T::kSoundOff, twips(120, 630, 1300, 300), optionFont, kBlue);
+    for (int i = 1; i <= 2; ++i) {
+        sounds(i)->setObjectName(QStringLiteral("sounds%1").arg(i));
+        soundGroup->addButton(sounds(i));
+    }
+    sounds(1)->setChecked(true);   // the design's selection; no handler runs for it
+
+    Framespeed = frame(Framemain, T::kReelSpeed, twips(4710, 2350, 3690, 1335), kBlue);
+    auto* speeds = new QButtonGroup(this);
+    for (int k = 0; k <= 4; ++k) {
+        setspeed(k) = option(Framespeed, QString::number(k + 1), twips(120 + 600 * k, 360, 375, 300),
+                             designFont("MS Sans Serif", 8.25, false), black);
+        setspeed(k)->setObjectName(QStringLiteral("setspeed%1").arg(k));
+        speeds->addButton(setspeed(k));
+    }
+    fastslow = label(Framespeed, T::kFastSlow, twips(120, 720, 2895, 255), optionFont, kDarkBlue);
+    speedlab = label(Framespeed, QString(), twips(135, 960, 2535, 270), optionFont, kBlue);
+    speedlab->setObjectName(QStringLiteral("speedlab"));
+
+    payout(1) = frame(Framemain, T::kPayout, twips(4740, 3700, 3660, 735), black);
+    auto* payouts = new QButtonGroup(this);
+    const int payoutLeft[3] = {120, 1200, 1920};
+    const int payoutWidth[3] = {1000, 735, 1635};
+    for (int i = 0; i <= 2; ++i) {
+        Amtpayout(i) = option(payout(1), T::kPayouts.at(i), twips(payoutLeft[i], 360, payoutWidth[i], 300),
+                              optionFont, kDarkBlue);
+        Amtpayout(i)->setObjectName(QStringLiteral("Amtpayout%1").arg(i));
+        payouts->addButton(Amtpayout(i));
+    }
+
+    Frame1 = frame(this, T::kScreenSize, twips(6400, 455, 1980, 2070), kBlue);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    cmdorigonal = button(Frame1, T::kOriginalSize, twips(50, 300, 1900, 300), optionFont, kBlue);
+    cmdorigonal->setObjectName(QStringLiteral("cmdorigonal"));
+    cmdlargescreen = button(Frame1, T::kLargeSize, twips(50, 800, 1900, 300), optionFont, kBlue);
+    cmdlargescreen->setObjectName(QStringLiteral("cmdlargescreen"));
+    Text1 = new QPlainTextEdit(T::kScreenNote, Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twips(100, 1200, 1750, 705));
+    look(Text1, plain, kRed);
+    {
+        QPalette p = Text1->palette();
+        p.setColor(QPalette::Base, kYellow);
+        Text1->setPalette(p);
+    }
+    Frame1->raise();   // in front of Framemain, which it overlaps
+}
+
+void OptionsWindow::connectHandlers()
+{
+    // A selection runs its handler whether the player or the program makes
+    // it; selecting the selected button changes nothing and runs nothing.
+    const auto onSelect = [this](QRadioButton* b, auto handler) {
+        connect(b, &QAbstractButton::toggled, this, [handler](bool on) {
+            if (on)
+                handler();
+        });
+    };
+    for (int n = 1; n <= kSlotCount; ++n)
+        onSelect(machine(n), [this, n] { machine_Click(n); });
+    for (int i = 1; i <= 2; ++i) {
+        onSelect(wincounter(i), [this, i] { wincounter_Click(i); });
+        onSelect(sounds(i), [this, i] { sounds_Click(i); });
+    }
+    for (int k = 0; k <= 4; ++k)
+        onSelect(setspeed(k), [this, k] { setspeed_Click(k); });
+    for (int i = 0; i <= 2; ++i)
+        onSelect(Amtpayout(i), [this, i] { Amtpayout_Click(i); });
+    connect(Btndeletedetails, &QPushButton::clicked, this, &OptionsWindow::Btndeletedetails_Click);
+    connect(btnokplayer, &QPushButton::clicked, this, &OptionsWindow::btnokplayer_Click);
+    connect(cmdlargescreen, &QPushButton::clicked, this, &OptionsWindow::cmdlargescreen_Click);
+    connect(cmdorigonal, &QPushButton::clicked, this, &OptionsWindow::cmdorigonal_Click);
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+void OptionsWindow::Form_Load()
+{
+    QPointer<OptionsWindow> self(this);
+    step([&] {
+        // Kept above the game by the window manager, without being the
+        // disabled main window's child.
+        create();
+        if (windowHandle() && m_main && m_main->windowHandle())
+            windowHandle()->setTransientParent(m_main->windowHandle());
+    });
+    show();
+    clickSound();
+    step([&] { save(); });
+    listSlots();
+    // The slot change let events run: the player may have closed us.
+    if (!self || m_closed)
+        return;
+    showWinCounter(T::kCounterOnAtOpening);
+    selectReelSpeed();
+    step([&] {
+        switch (s.machinePay) {
+        case 4: Amtpayout(0)->setChecked(true); break;
+        case 3: Amtpayout(1)->setChecked(true); break;
+        case 2: Amtpayout(2)->setChecked(true); break;
+        default: break;
+        }
+    });
+    step([&] {
+        if (s.soundOn == -1)
+            sounds(1)->setChecked(true);
+        else if (s.soundOn == 0)
+            sounds(2)->setChecked(true);
+    });
+    showStatistics(StatisticsMoment::Opening);
+}
+
+void OptionsWindow::closeEvent(QCloseEvent* event)
+{
+    closeWindow();
+    event->accept();
+}
+
+void OptionsWindow::closeWindow()
+{
+    if (!m_closed)
+        Form_QueryUnload();
+}
+
+void OptionsWindow::Form_QueryUnload()
+{
+    m_closed = true;
+    clickSound();
+    step([&] {
+        if (!m_main)
+            return;
+        m_main->setEnabled(true);
+        for (QLabel* f : m_main->flasher)
+            f->hide();
+        m_main->doublebutton->setEnabled(false);
+    });
+    if (s.reelSpeed == 0)
+        s.reelSpeed = 1;
+    step([&] { save(); });
+    player1->clear();
+    step([&] {
+        if (!m_main)
+            return;
+        m_main->setEnabled(true);
+        m_main->show();
+        for (QLabel* f : m_main->flasher)
+            f->hide();
+    });
+    if (s.reelSpeed == 0)
+        s.reelSpeed = 1;
+    hide();
+    deleteLater();
+}
+
+// ---------------------------------------------------------------------------
+// Player slots
+
+void OptionsWindow::listSlots()
+{
+    for (int n = 1; n <= kSlotCount; ++n)
+        step([&] {
+            const std::string name = m_platform.store().read(sectionOfSlot(std::to_string(n)), keys::currentPlayer);
+            machine(n)->setText(name.empty() ? toQ(std::string(kVacant)) : buttonCaption(toQ(name).toUpper()));
+        });
+    // Selecting the slot's button loads its record afresh (machine_Click).
+    step([&] {
+        if (const auto n = slotNumber(s.playerSlot))
+            machine(*n)->setChecked(true);
+    });
+}
+
+void OptionsWindow::machine_Click(int index)
+{
+    QPointer<OptionsWindow> self(this);
+    step([&] { m_spinCount = changeSlot(m_platform.store(), s, index); });
+    player1->setFocus();
+    m_platform.processEvents();
+    if (!self || m_closed)
+        return;
+    step([&] {
+        if (m_main)
+            m_main->showPlayer(true);
+    });
+    step([&] {
+        machine(index)->setText(s.currentPlayer.empty() ? toQ(std::string(kVacant))
+                                                        : buttonCaption(nameInCapitals()));
+    });
+    showStatistics(StatisticsMoment::SlotChange);
+    showWinCounter(T::kCounterOnAtOpening);
+    selectReelSpeed();
+}
+
+void OptionsWindow::player1_KeyPress(int keyAscii)
+{
+    if (keyAscii != 13)
+        return;
+    const QString typed = player1->text();
+    if (typed.isEmpty() || userCharacterCount(typed) > kMaxNameCharacters) {
+        QPointer<OptionsWindow> self(this);
+        m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, T::kMessageTitle,
+                              typed.isEmpty() ? T::kNothingEntered : T::kNameTooLong);
+        if (!self || m_closed)
+            return;
+        player1->clear();
+        lblcurrentplayer->setText(T::kEnteredPlayerPrefix + nameInCapitals());
+        return;
+    }
+    s.currentPlayer = typed.toStdString();
+    player1->clear();
+    lblcurrentplayer->setText(T::kEnteredPlayerPrefix + nameInCapitals());
+    step([&] {
+        if (m_main)
+            m_main->showPlayer(true);
+    });
+    step([&] {
+        const auto n = slotNumber(s.playerSlot);
+        machine(n ? *n : 0)->setText(buttonCaption(nameInCapitals()));
+    });
+    step([&] { save(); });
+}
+
+void OptionsWindow::Btndeletedetails_Click()
+{
+    QPointer<OptionsWindow> self(this);
+    const auto answer = m_platform.messageBox(this, Platform::Icon::Stop, Platform::Buttons::YesNo,
+                                              T::kMessageTitle, T::kResetQuestion);
+    if (!self || m_closed)
+        return;
+    if (answer == Platform::Answer::Yes) {
+        resetStatistics(s);
+        m_spinCount = "0";
+        step([&] {
+            saveRecord(m_platform.store(), sectionOfSlot(s.playerSlot), s, SaveVariant::WithSpinCount,
+                       m_spinCount);
+            m_platform.store().flush();
+        });
+        showStatistics(StatisticsMoment::Reset);
+        // The meters show nothing until the credit next changes.
+        step([&] {
+            if (!m_main)
+                return;
+            for (QLabel* meter : {m_main->Lblcredit, m_main->PANELBANK}) {
+                meter->clear();
+                meter->adjustSize();
+            }
+        });
+    }
+    closeWindow();
+}
+
+void OptionsWindow::showStatistics(StatisticsMoment moment)
+{
+    const StatisticsTexts t = statisticsTexts(moment, s, nameInCapitals().toStdString(), m_spinCount);
+    const auto put = [](QLabel* l, const std::optional<std::string>& text) {
+        if (text)
+            l->setText(toQ(*text));
+    };
+    put(lblcurrentplayer, t.currentPlayer);
+    put(lblgames, t.games);
+    put(lblwager, t.wager);
+    put(lbltotalwon, t.totalWon);
+    put(lblwinlose, t.winLose);
+    put(lblreturned, t.returned);
+    put(lblinvested, t.invested);
+    put(lblfreespins, t.freeSpins);
+}
+
+// ---------------------------------------------------------------------------
+// Options
+
+void OptionsWindow::showWinCounter(const QString& onCaption)
+{
+    step([&] {
+        if (s.winRollMode == 1) {
+            wincounter(1)->setText(onCaption);
+            wincounter(1)->setChecked(true);
+        } else {
+            wincounter(2)->setText(T::kCounterOff);
+            wincounter(2)->setChecked(true);
+        }
+    });
+}
+
+void OptionsWindow::selectReelSpeed()
+{
+    step([&] {
+        constexpr std::int16_t kSpeeds[5] = {1, 2, 4, 8, 10};
+        for (int k = 0; k <= 4; ++k)
+            if (s.reelSpeed == kSpeeds[k])
+                setspeed(k)->setChecked(true);
+    });
+}
+
+void OptionsWindow::Amtpayout_Click(int index)
+{
+    constexpr std::int16_t kPay[3] = {4, 3, 2};
+    if (index >= 0 && index <= 2)
+        s.machinePay = kPay[index];
+}
+
+void OptionsWindow::setspeed_Click(int index)
+{
+    constexpr std::int16_t kSpeeds[5] = {1, 2, 4, 8, 10};
+    if (index < 0 || index > 4)
+        return;
+    s.reelSpeed = kSpeeds[index];
+    speedlab->setText(T::kSpeedPrefix + QString::number(index + 1));
+}
+
+void OptionsWindow::sounds_Click(int index)
+{
+    if (index == 1)
+        s.soundOn = -1;
+    else if (index == 2)
+        s.soundOn = 0;
+}
+
+void OptionsWindow::wincounter_Click(int index)
+{
+    if (index == 1) {
+        s.winRollMode = 1;
+        wincounter(1)->setText(T::kCounterOn);
+        wincounter(2)->setText(QString());
+    } else if (index == 2) {
+        s.winRollMode = 0;
+        wincounter(2)->setText(T::kCounterOff);
+        wincounter(1)->setText(QString());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Buttons
+
+void OptionsWindow::btnokplayer_Click()
+{
+    clickSound();
+    step([&] { save(); });
+    player1->clear();
+    if (s.reelSpeed == 0)
+        s.reelSpeed = 1;
+    closeWindow();
+}
+
+void OptionsWindow::cmdlargescreen_Click()
+{
+    QPointer<OptionsWindow> self(this);
+    const QSize screen = m_platform.screenSize();
+    // Either side at its 800 x 600 value counts as "already" (so a 800 x 768
+    // screen is left alone).
+    if (screen.width() != 800 && screen.height() != 600)
+        m_platform.setScreen800x600();
+    else
+        m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, T::kMessageTitle,
+                              T::kAlready800x600);
+    if (!self || m_closed)
+        return;
+    m_platform.processEvents();
+    if (self)
+        closeWindow();
+}
+
+void OptionsWindow::cmdorigonal_Click()
+{
+    m_platform.restoreScreen();
+    closeWindow();
+}
+
+// ---------------------------------------------------------------------------
+
+bool OptionsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == player1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            player1_KeyPress(13);
+            return true;   // Enter never reaches the box
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OptionsWindow::save()
+{
+    saveRecord(m_platform.store(), sectionOfSlot(s.playerSlot), s, SaveVariant::WithSpinCount);
+    m_platform.store().flush();
+}
+
+void OptionsWindow::clickSound()
+{
+    if (m_main)
+        m_main->sounds().play(SoundBank::kClick, s.soundOn);
+}
+
+QString OptionsWindow::nameInCapitals() const { return toQ(s.currentPlayer).toUpper(); }
+
+} // namespace morvessa
