@@ -288,10 +288,8 @@ bool DisplayMode::switchTo(int width, int height)
         m_original = std::move(now);
         m_switched = true;
     }
-    if (added) {
-        m_addedMode = added;
-        m_addedTo = c.output();
-    }
+    if (added)
+        m_added.emplace_back(added, c.output());
     return true;
 }
 
@@ -310,13 +308,13 @@ bool DisplayMode::restore()
                               QSize(m_original.screenWidthMm, m_original.screenHeightMm));
     if (!ok)
         return false;
-    if (m_addedMode) {
-        // Tidy up the mode this game added; a failure leaves an unused mode.
-        XRRDeleteOutputMode(c.dpy(), m_addedTo, m_addedMode);
-        XRRDestroyMode(c.dpy(), m_addedMode);
-        c.sync();
-        m_addedMode = m_addedTo = 0;
+    // Tidy up the modes this game added; a failure leaves an unused mode.
+    for (const auto& [mode, output] : m_added) {
+        XRRDeleteOutputMode(c.dpy(), output, mode);
+        XRRDestroyMode(c.dpy(), mode);
     }
+    c.sync();
+    m_added.clear();
     m_switched = false;
     return true;
 }

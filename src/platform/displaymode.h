@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvessa {
@@ -46,9 +47,9 @@ private:
     std::string m_display;
     bool m_switched = false;
     Original m_original;
-    // A mode this object added to an output, taken away again on restore.
-    unsigned long m_addedMode = 0;
-    unsigned long m_addedTo = 0;
+    // Modes this object added to an output (mode, output), taken away again
+    // on restore.
+    std::vector<std::pair<unsigned long, unsigned long>> m_added;
 };
 
 } // namespace morvessa

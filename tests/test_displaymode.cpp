@@ -1,0 +1,312 @@
+// The 800 x 600 switch on a real X server: a private Xvfb (or the one named
+// by MORVESSA_TEST_DISPLAY), switched and restored through RandR, and looked
+// at through RandR from a connection of the test's own.
+
+#include "platform/displaymode.h"
+#include "platform/qtplatform.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace morvessa;
+
+namespace {
+
+// What RandR says about the screen: the size of the lit output's mode, the
+// screen's size, and the sizes of the modes that output lists.
+struct Seen {
+    QSize mode;
+    QSize screen;
+    QList<QSize> listed;
+};
+
+} // namespace
+
+class TestDisplayMode : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void switchesAndRestores();
+    void secondSwitchStillRestoresTheOriginal();
+    void restoreWithoutSwitchChangesNothing();
+    void usesAListedModeAndKeepsIt();
+    void noServerNoSwitch();
+    void offscreenGameLeavesTheDisplayAlone();
+    void gameOnXSwitchesAndRestores();
+
+private:
+    Seen seen();
+    RROutput litOutput(XRRScreenResources* res);
+
+    QProcess m_xvfb;
+    QString m_display;
+    // Kept open for the whole test: it looks, and as a client it keeps the
+    // server from resetting between the calls under test.
+    Display* m_dpy = nullptr;
+    QSize m_start;
+};
+
+void TestDisplayMode::initTestCase()
+{
+    m_display = qEnvironmentVariable("MORVESSA_TEST_DISPLAY");
+    if (m_display.isEmpty()) {
+        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                              QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!m_xvfb.waitForStarted(5000))
+            QSKIP("Xvfb is not installed");
+        QByteArray number;
+        while (!number.contains('\n') && m_xvfb.waitForReadyRead(5000))
+            number += m_xvfb.readAllStandardOutput();
+        QVERIFY2(number.contains('\n'), "Xvfb did not report its display");
+        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    }
+    m_dpy = XOpenDisplay(m_display.toLocal8Bit().constData());
+    QVERIFY2(m_dpy, qPrintable(QStringLiteral("cannot open display ") + m_display));
+    m_start = seen().mode;
+    QVERIFY(!m_start.isEmpty());
+    QVERIFY2(m_start != QSize(800, 600), "the test display must not start at 800 x 600");
+}
+
+void TestDisplayMode::cleanupTestCase()
+{
+    if (m_dpy)
+        XCloseDisplay(m_dpy);
+    if (m_xvfb.state() != QProcess::NotRunning) {
+        m_xvfb.terminate();
+        m_xvfb.waitForFinished(5000);
+    }
+}
+
+void TestDisplayMode::init()
+{
+    // Every case starts from the display's own mode.
+    QCOMPARE(seen().mode, m_start);
+}
+
+RROutput TestDisplayMode::litOutput(XRRScreenResources* res)
+{
+    for (int i = 0; i < res->noutput; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(m_dpy, res, res->outputs[i]);
+        const bool lit = info && info->connection == RR_Connected && info->crtc;
+        if (info)
+            XRRFreeOutputInfo(info);
+        if (lit)
+            return res->outputs[i];
+    }
+    return 0;
+}
+
+Seen TestDisplayMode::seen()
+{
+    Seen s;
+    XSync(m_dpy, False);
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(m_dpy, DefaultRootWindow(m_dpy));
+    if (!res)
+        return s;
+    if (const RROutput output = litOutput(res)) {
+        XRROutputInfo* info = XRRGetOutputInfo(m_dpy, res, output);
+        if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(m_dpy, res, info->crtc)) {
+            s.mode = QSize(int(crtc->width), int(crtc->height));
+            XRRFreeCrtcInfo(crtc);
+        }
+        for (int m = 0; m < info->nmode; ++m)
+            for (int i = 0; i < res->nmode; ++i)
+                if (res->modes[i].id == info->modes[m])
+                    s.listed << QSize(int(res->modes[i].width), int(res->modes[i].height));
+        XRRFreeOutputInfo(info);
+    }
+    XRRFreeScreenResources(res);
+    // The screen's size as a client connecting now is told it.
+    if (Display* fresh = XOpenDisplay(m_display.toLocal8Bit().constData())) {
+        s.screen = QSize(DisplayWidth(fresh, DefaultScreen(fresh)), DisplayHeight(fresh, DefaultScreen(fresh)));
+        XCloseDisplay(fresh);
+    }
+    return s;
+}
+
+void TestDisplayMode::switchesAndRestores()
+{
+    const Seen before = seen();
+    QVERIFY(!before.listed.contains(QSize(800, 600)));   // the mode has to be added
+    DisplayMode mode(m_display.toStdString());
+    QVERIFY(mode.switchTo(800, 600));
+    const Seen during = seen();
+    QCOMPARE(during.mode, QSize(800, 600));
+    QCOMPARE(during.screen, QSize(800, 600));
+    QVERIFY(during.listed.contains(QSize(800, 600)));
+    QCOMPARE(mode.currentSize(), QSize(800, 600));
+
+    QVERIFY(mode.restore());
+    const Seen after = seen();
+    QCOMPARE(after.mode, before.mode);
+    QCOMPARE(after.screen, before.screen);
+    QCOMPARE(after.listed, before.listed);   // the added mode is taken away again
+    QVERIFY(!mode.switched());
+}
+
+void TestDisplayMode::secondSwitchStillRestoresTheOriginal()
+{
+    const Seen before = seen();
+    DisplayMode mode(m_display.toStdString());
+    QVERIFY(mode.switchTo(800, 600));
+    QVERIFY(mode.switchTo(640, 480));
+    QCOMPARE(seen().mode, QSize(640, 480));
+    QVERIFY(mode.restore());
+    const Seen after = seen();
+    QCOMPARE(after.mode, m_start);
+    QCOMPARE(after.screen, before.screen);
+    QCOMPARE(after.listed, before.listed);   // both added modes are gone
+}
+
+void TestDisplayMode::restoreWithoutSwitchChangesNothing()
+{
+    const Seen before = seen();
+    DisplayMode mode(m_display.toStdString());
+    QVERIFY(mode.restore());
+    const Seen after = seen();
+    QCOMPARE(after.mode, before.mode);
+    QCOMPARE(after.screen, before.screen);
+    QCOMPARE(after.listed, before.listed);
+}
+
+void TestDisplayMode::usesAListedModeAndKeepsIt()
+{
+    // The output already offers 800 x 600 (added here, as a driver would list it).
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(m_dpy, DefaultRootWindow(m_dpy));
+    const RROutput output = litOutput(res);
+    XRRFreeScreenResources(res);
+    XRRModeInfo info;
+    std::memset(&info, 0, sizeof info);
+    char name[] = "800x600_listed";
+    info.width = 800;
+    info.height = 600;
+    info.hSyncStart = 840;
+    info.hSyncEnd = 968;
+    info.hTotal = 1056;
+    info.vSyncStart = 601;
+    info.vSyncEnd = 605;
+    info.vTotal = 628;
+    info.dotClock = 40000000;
+    info.name = name;
+    info.nameLength = sizeof name - 1;
+    const RRMode listed = XRRCreateMode(m_dpy, DefaultRootWindow(m_dpy), &info);
+    XRRAddOutputMode(m_dpy, output, listed);
+    XSync(m_dpy, False);
+    const Seen before = seen();
+    QCOMPARE(before.listed.count(QSize(800, 600)), 1);
+
+    DisplayMode mode(m_display.toStdString());
+    QVERIFY(mode.switchTo(800, 600));
+    QCOMPARE(seen().mode, QSize(800, 600));
+    QCOMPARE(seen().listed.count(QSize(800, 600)), 1);   // no second mode of that size
+    QVERIFY(mode.restore());
+    QCOMPARE(seen().mode, m_start);
+    QCOMPARE(seen().listed, before.listed);   // the output's own mode stays
+
+    XRRDeleteOutputMode(m_dpy, output, listed);
+    XRRDestroyMode(m_dpy, listed);
+    XSync(m_dpy, False);
+}
+
+void TestDisplayMode::noServerNoSwitch()
+{
+    DisplayMode mode(":987654");
+    QVERIFY(!mode.switchTo(800, 600));
+    QVERIFY(mode.currentSize().isEmpty());
+    QVERIFY(mode.restore());   // nothing to give back
+}
+
+void TestDisplayMode::offscreenGameLeavesTheDisplayAlone()
+{
+    // The game on the offscreen platform with a live X display in DISPLAY:
+    // that display is not the game's, and must not be switched.
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QByteArray oldDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", m_display.toLocal8Bit());
+    {
+        QtPlatform platform({});
+        QVERIFY(!platform.setScreen800x600());
+        QCOMPARE(seen().mode, m_start);
+        platform.restoreScreen();
+        QCOMPARE(seen().mode, m_start);
+    }
+    qputenv("DISPLAY", oldDisplay);
+}
+
+void TestDisplayMode::gameOnXSwitchesAndRestores()
+{
+    // The game's own platform on X (this test run again as a child on the
+    // xcb platform): it switches, and gives the mode back as at shutdown.
+    QTemporaryDir config;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("MORVESSA_DISPLAYMODE_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted(5000));
+    const auto line = [&child] {
+        while (!child.canReadLine() && child.waitForReadyRead(10000)) {
+        }
+        return QString::fromLatin1(child.readLine().trimmed());
+    };
+    QCOMPARE(line(), QStringLiteral("switched 1"));
+    QCOMPARE(seen().mode, QSize(800, 600));
+    QCOMPARE(seen().screen, QSize(800, 600));
+    child.write("\n");
+    QCOMPARE(line(), QStringLiteral("restored"));
+    QCOMPARE(seen().mode, m_start);
+    QCOMPARE(seen().screen, m_start);
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitCode(), 0);
+}
+
+namespace {
+
+// The child of gameOnXSwitchesAndRestores: switch, report, wait for a line
+// on stdin, restore, report.
+int switchingChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QtPlatform platform({});
+    std::printf("switched %d\n", platform.setScreen800x600() ? 1 : 0);
+    std::fflush(stdout);
+    char buffer[8];
+    if (!std::fgets(buffer, sizeof buffer, stdin))
+        return 1;
+    platform.restoreScreen();
+    std::printf("restored\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("MORVESSA_DISPLAYMODE_CHILD"))
+        return switchingChild(argc, argv);
+    QApplication app(argc, argv);
+    TestDisplayMode test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_displaymode.moc"

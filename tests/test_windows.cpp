@@ -1,0 +1,179 @@
+// The pay-table and about windows on the main window: how each opens, that
+// every way of closing gives the main window back, and the makers' link.
+
+#include "support/fakeplatform.h"
+#include "ui/aboutwindow.h"
+#include "ui/mainwindow.h"
+#include "ui/paytablewindow.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace morvessa;
+using test::FakePlatform;
+
+namespace {
+
+struct Game {
+    FakePlatform platform;
+    MachineState state;
+    Artwork art;
+    MainWindow window{platform, state, art};
+
+    Game()
+    {
+        platform.settings().write("player1", "soundonoff", "-1");
+        if (!window.Form_Load())
+            qFatal("load failed");
+        window.show();
+        platform.sounds.clear();
+        platform.busyCursor.clear();
+    }
+};
+
+template <class W>
+W* openWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+enum class Closing { Button, CloseBox, Escape, Enter };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Closing)
+
+class TestWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void payTableOpens();
+    void payTableCloses_data();
+    void payTableCloses();
+    void aboutOpens();
+    void aboutCloses_data();
+    void aboutCloses();
+    void link_data();
+    void link();
+};
+
+void TestWindows::payTableOpens()
+{
+    Game g;
+    g.window.pannomoney->show();
+    g.window.mnuptble->trigger();
+    auto* pays = openWindow<PayTableWindow>();
+    QVERIFY(pays);
+    QCOMPARE(g.platform.sounds, std::vector<int>{117});
+    QVERIFY(g.window.pannomoney->isHidden());
+    QVERIFY(!g.window.isEnabled());
+    QVERIFY(pays->isEnabled());
+    QCOMPARE(pays->windowTitle(), QStringLiteral("MORVESSA  PAYTABLE"));
+    QCOMPARE(pays->size(), QSize(500, 378));
+    // The picture is drawn at its own size, not scaled to the window.
+    QCOMPARE(pays->picture->pixmap().deviceIndependentSize().toSize(), QSize(500, 380));
+    QCOMPARE(pays->picture->geometry(), QRect(0, 0, 500, 380));
+    QCOMPARE(pays->btnunloadpays->geometry(), QRect(439, 6, 55, 39));
+    QCOMPARE(pays->btnunloadpays->text(), QStringLiteral("OK"));
+}
+
+void TestWindows::payTableCloses_data()
+{
+    QTest::addColumn<Closing>("how");
+    QTest::newRow("OK") << Closing::Button;
+    QTest::newRow("close box") << Closing::CloseBox;
+}
+
+void TestWindows::payTableCloses()
+{
+    QFETCH(Closing, how);
+    Game g;
+    g.window.mnuptble->trigger();
+    QPointer<PayTableWindow> pays = openWindow<PayTableWindow>();
+    if (how == Closing::Button)
+        QTest::mouseClick(pays->btnunloadpays, Qt::LeftButton);
+    else
+        pays->close();
+    QVERIFY(g.window.isEnabled());
+    settle();
+    QVERIFY(!pays);
+}
+
+void TestWindows::aboutOpens()
+{
+    Game g;
+    g.window.mnuabout->trigger();
+    auto* about = openWindow<AboutWindow>();
+    QVERIFY(about);
+    QCOMPARE(g.platform.sounds, std::vector<int>{117});
+    QVERIFY(!g.window.isEnabled());
+    QVERIFY(about->isEnabled());
+    QVERIFY(!about->isModal());
+    QCOMPARE(about->windowTitle(), QStringLiteral("About Morvessa"));
+    QVERIFY(about->lblTitle->isVisible());
+    QVERIFY(about->lblTitle->text().contains(QStringLiteral("5.0")));
+    QCOMPARE(about->Label2->text(), QStringLiteral("See More Slots At :-"));
+    QCOMPARE(about->cmdWebSite->text(), about::kMakersName);
+    // Every control of the upper part is in view.
+    for (QWidget* w : {static_cast<QWidget*>(about->picIcon), static_cast<QWidget*>(about->lblTitle),
+                       static_cast<QWidget*>(about->cmdOK), static_cast<QWidget*>(about->Label2),
+                       static_cast<QWidget*>(about->cmdWebSite)})
+        QVERIFY2(about->rect().contains(w->geometry()), qPrintable(w->objectName()));
+}
+
+void TestWindows::aboutCloses_data()
+{
+    QTest::addColumn<Closing>("how");
+    QTest::newRow("OK") << Closing::Button;
+    QTest::newRow("close box") << Closing::CloseBox;
+    QTest::newRow("Escape") << Closing::Escape;
+    QTest::newRow("Enter") << Closing::Enter;
+}
+
+void TestWindows::aboutCloses()
+{
+    QFETCH(Closing, how);
+    Game g;
+    g.window.mnuabout->trigger();
+    QPointer<AboutWindow> about = openWindow<AboutWindow>();
+    QVERIFY(about);
+    switch (how) {
+    case Closing::Button: QTest::mouseClick(about->cmdOK, Qt::LeftButton); break;
+    case Closing::CloseBox: about->close(); break;
+    case Closing::Escape: QTest::keyClick(about, Qt::Key_Escape); break;
+    case Closing::Enter: QTest::keyClick(about, Qt::Key_Return); break;
+    }
+    QVERIFY(g.window.isEnabled());
+    QVERIFY(!about || !about->isVisible());
+    settle();
+    QVERIFY(!about);
+    QVERIFY(g.platform.openedUrls.empty());
+}
+
+void TestWindows::link_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("opened") << true;
+    QTest::newRow("cannot be opened") << false;
+}
+
+void TestWindows::link()
+{
+    QFETCH(bool, opens);
+    Game g;
+    g.platform.openUrlResult = opens;
+    g.window.mnuabout->trigger();
+    auto* about = openWindow<AboutWindow>();
+    QTest::mouseClick(about->cmdWebSite, Qt::LeftButton);
+    QCOMPARE(g.platform.openedUrls, std::vector<QUrl>{QUrl(about::kMakersWebAddress)});
+    QCOMPARE(g.platform.busyCursor, (std::vector<bool>{true, false}));
+    QVERIFY(g.platform.messages.empty());
+    QVERIFY(about->isVisible());   // the link leaves the window open
+}
+
+QTEST_MAIN(TestWindows)
+#include "test_windows.moc"
