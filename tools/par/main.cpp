@@ -1,0 +1,114 @@
+// morvessa-par: the machine's return, hit frequency and volatility, exact over
+// the full reel cycle or measured by seeded play through the game's spin chain.
+
+#include "par/parmath.h"
+#include "par/report.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+using namespace morvessa;
+using namespace morvessa::par;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: morvessa-par [--json] [--threads T]\n"
+    "       morvessa-par --simulate N [--seed S] [--lines L] [--pay P] [--bet B] [--json] [--threads T]\n"
+    "\n"
+    "Without --simulate: the exact table over all 22^5 stop combinations for 1, 5, 10, 15\n"
+    "and 25 lines and payout settings 4 (Realistic), 3 (Loose) and 2 (Looser).\n"
+    "--simulate N plays N spins through the game's spin chain with a seeded source\n"
+    "(default seed 1, 25 lines, setting 4, 1 coin per line) and shows the observed\n"
+    "return with its 95% interval beside the exact figure.\n"
+    "--threads T  threads for the exact table (default: one per core)\n";
+
+// Whole numbers, also as 1e6 or 1000000.
+bool parseCount(std::string_view text, long long& value)
+{
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc{} && p == end)
+        return true;
+    double d = 0;
+    auto [q, ec2] = std::from_chars(text.data(), end, d);
+    if (ec2 != std::errc{} || q != end || d < 0 || d > 9e18 || d != static_cast<double>(static_cast<long long>(d)))
+        return false;
+    value = static_cast<long long>(d);
+    return true;
+}
+
+int fail(const std::string& why)
+{
+    std::fprintf(stderr, "morvessa-par: %s\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool json = false;
+    bool simulateRun = false;
+    long long threads = 0;
+    SimulationSettings settings;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--json") {
+            json = true;
+            continue;
+        }
+        const bool takesValue = arg == "--simulate" || arg == "--seed" || arg == "--lines" || arg == "--pay"
+                                || arg == "--bet" || arg == "--threads";
+        if (!takesValue)
+            return fail("unknown option " + std::string(arg));
+        if (i + 1 >= argc)
+            return fail(std::string(arg) + " needs a value");
+        long long v = 0;
+        if (!parseCount(argv[++i], v))
+            return fail(std::string(arg) + ": not a whole number: " + argv[i]);
+        if (arg == "--simulate") {
+            if (v < 2)
+                return fail("--simulate needs at least 2 spins");
+            simulateRun = true;
+            settings.spins = v;
+        } else if (arg == "--seed") {
+            settings.seed = static_cast<std::uint64_t>(v);
+        } else if (arg == "--lines") {
+            if (lineChoiceIndex(static_cast<int>(v)) < 0 || v > kLineCount)
+                return fail("--lines is one of 1, 5, 10, 15, 25");
+            settings.lines = static_cast<int>(v);
+        } else if (arg == "--pay") {
+            if (paySettingName(static_cast<int>(v)).empty() || v > 4)
+                return fail("--pay is one of 4 (Realistic), 3 (Loose), 2 (Looser)");
+            settings.machinePay = static_cast<int>(v);
+        } else if (arg == "--bet") {
+            if (v > 20 || buttonOfBet(static_cast<std::int16_t>(v)) == 0)
+                return fail("--bet is one of 1, 2, 3, 5, 10, 20");
+            settings.betPerLine = static_cast<int>(v);
+        } else {
+            if (v < 0 || v > 256)
+                return fail("--threads is 0 (one per core) to 256");
+            threads = v;
+        }
+    }
+
+    const ExactTable table = exactTable(static_cast<int>(threads));
+    std::string out;
+    if (simulateRun) {
+        const Simulation sim = simulate(settings);
+        out = json ? simulationJson(sim, table) : simulationText(sim, table);
+    } else {
+        out = json ? exactJson(table) : exactText(table);
+    }
+    std::fputs(out.c_str(), stdout);
+    return 0;
+}
