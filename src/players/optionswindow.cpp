@@ -97,7 +97,8 @@ void OptionsWindow::buildDesign()
     setWindowTitle(T::kCaption);
     setWindowIcon(m_main->windowIcon());
     resize(572, 326);
-    const QFont plain = QApplication::font();
+    // A form's default font in the design.
+    const QFont plain = designFont("MS Sans Serif", 8.25, false);
     const QColor black = QApplication::palette().color(QPalette::WindowText);
     const QFont frameFont = designFont("Times New Roman", 11.25, true);
     const QFont optionFont = designFont("Times New Roman", 9.75, true);
@@ -284,6 +285,7 @@ void OptionsWindow::Form_Load()
             windowHandle()->setTransientParent(m_main->windowHandle());
     });
     show();
+    activateWindow();
     clickSound();
     step([&] { save(); });
     listSlots();

@@ -30,6 +30,7 @@ void MainWindow::mnuptble_Click()
     setEnabled(false);
     auto* pays = new PayTableWindow(*this, m_art);
     pays->show();
+    pays->activateWindow();
     pays->CenterForm();
 }
 
@@ -40,6 +41,7 @@ void MainWindow::mnuabout_Click()
     auto* about = new AboutWindow(*this, m_platform, m_art);
     about->Form_Load();
     about->show();
+    about->activateWindow();   // so that Enter and Escape reach it at once
     about->lblTitle->show();
     about->centreform();
 }
