@@ -11,7 +11,6 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvessa"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Morvessa"));
 
     morvessa::WavePlayer player;
     morvessa::QtPlatform platform([&player](const QByteArray& image) { player.play(image); });

@@ -294,7 +294,7 @@ bool MainWindow::Form_Load()
     move(0, 0);
     m_sounds.load();
     loadStartRecord(m_platform.store(), s);
-    setWindowTitle(texts::kCaptionPrefix + QString::fromStdString(s.currentPlayer));
+    setWindowTitle(texts::playerCaption(QString::fromStdString(s.currentPlayer)));
     showCredit();
     m_platform.setBusyCursor(false);
     s.linesPlayed = 25;

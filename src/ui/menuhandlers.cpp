@@ -50,7 +50,7 @@ void MainWindow::showPlayer(bool capitals)
 {
     showCredit();
     const QString name = QString::fromStdString(s.currentPlayer);
-    setWindowTitle(texts::kCaptionPrefix + (capitals ? name.toUpper() : name));
+    setWindowTitle(texts::playerCaption(capitals ? name.toUpper() : name));
 }
 
 } // namespace morvessa

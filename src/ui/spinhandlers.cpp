@@ -10,12 +10,6 @@
 
 namespace morvessa {
 
-namespace {
-
-QString moneyQ(std::int64_t coins) { return QString::fromStdString(moneyText(coins)); }
-
-} // namespace
-
 // The window's part at the points of the spin chain where it acts.
 struct MainWindow::SpinHooks {
     MainWindow& w;

@@ -17,6 +17,15 @@ inline const QString kNoteLimit = QStringLiteral(
     "Please lose some first\r"
     "(Shouldn't take long !!!)");
 
+// The caption for a player's name. Qt reads "[*]" in a title as the
+// modified-document mark; doubled, it shows literally, as the player typed it.
+inline QString playerCaption(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return kCaptionPrefix + escaped;
+}
+
 inline const QString kLargeFontsTitle = QStringLiteral("               LARGE FONTS BEING USED !!!");
 inline const QString kLargeFontsText = QStringLiteral(
     "You are still using Large Fonts!!,This Game Will Not Run Correctly.\r"
