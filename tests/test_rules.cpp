@@ -456,9 +456,11 @@ void TestRules::autoplayDelayAfterSpin()
     MachineState s;
     // Sound off: 2, and 20 more because the line flash is stopped at every spin.
     s.soundOn = 0;
-    s.spinWin = 2000;
-    QCOMPARE(settleWinSound(s, false), 0);
-    QCOMPARE(s.autoplayDelay, 22);
+    for (const std::int32_t win : {2000, 2}) {
+        s.spinWin = win;
+        QCOMPARE(settleWinSound(s, false), 0);
+        QCOMPARE(s.autoplayDelay, 22);
+    }
     // Sound on, a losing spin: the old delay plus 20.
     s.soundOn = -1;
     s.spinWin = 0;

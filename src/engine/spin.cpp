@@ -34,6 +34,33 @@ constexpr std::array<std::array<RowLines, kRows>, kReelCount> makeRowLines()
 
 constexpr auto kRowLines = makeRowLines();
 
+// What booking a symbol on a row of a reel adds to that symbol's line codes:
+// the reel's weight on each line crossing the row, 0 elsewhere. Adding whole
+// arrays lets the compiler book eight lines at a time.
+using CodeRow = std::array<std::int16_t, kLineCount + 1>;
+
+constexpr std::array<std::array<CodeRow, kRows + 1>, kReelCount> makeRowAdds()
+{
+    std::array<std::array<CodeRow, kRows + 1>, kReelCount> table{};
+    for (int reel = 1; reel <= kReelCount; ++reel) {
+        for (int row = 0; row < kRows; ++row)
+            for (int i = 0; i < kRowLines[reel - 1][row].count; ++i)
+                table[reel - 1][row][kRowLines[reel - 1][row].lines[i]] = reelWeightOf(reel);
+        // Slot 3: every line, for a Wild that stands in the whole reel.
+        for (int line = 1; line <= kLineCount; ++line)
+            table[reel - 1][kRows][line] = reelWeightOf(reel);
+    }
+    return table;
+}
+
+constexpr auto kRowAdds = makeRowAdds();
+
+inline void addRow(std::int16_t* codes, const CodeRow& add)
+{
+    for (int i = 0; i <= kLineCount; ++i)
+        codes[i] = static_cast<std::int16_t>(codes[i] + add[static_cast<std::size_t>(i)]);
+}
+
 // Codes that pay, as the number of symbols they pay for: reels 1-2-3 (with or
 // without reel 5), 1-2-3-4, and all five.
 constexpr int matchCountOf(std::int16_t code)
@@ -121,13 +148,12 @@ void clearBook(ReelBook& book)
 
 void bookReel(ReelBook& book, int reel, int stop)
 {
-    const std::int16_t weight = reelWeightOf(reel);
+    const auto& adds = kRowAdds[static_cast<std::size_t>(reel - 1)];
     std::array<Symbol, kRows> shown{};
-    int wildRow = -1;
+    bool wild = false;
     for (int row = 0; row < kRows; ++row) {
         shown[row] = stripCell(reel, stop + 1 + row);
-        if (shown[row] == Symbol::Wild)
-            wildRow = row;
+        wild = wild || shown[row] == Symbol::Wild;
     }
 
     for (int row = 0; row < kRows; ++row) {
@@ -138,18 +164,15 @@ void bookReel(ReelBook& book, int reel, int stop)
             book.scatterCell[reel] = cell;
         } else if (sym == Symbol::Wild) {
             book.wildCell[reel] = cell;
-        } else if (wildRow < 0) {
-            auto& codes = book.lineCode[index(sym)];
-            for (const auto line : reelRowLines(reel, static_cast<Row>(row)))
-                codes[line] = static_cast<std::int16_t>(codes[line] + weight);
+        } else if (!wild) {
+            addRow(book.lineCode[index(sym)].data(), adds[static_cast<std::size_t>(row)]);
         }
     }
-    if (wildRow >= 0) {
-        // Every line crosses exactly one row of each reel, so the three row
-        // lists together are lines 1..25.
+    if (wild) {
+        // A Wild stands for every paying symbol on every line at its reel
+        // (each line crosses one row of it), and its other cells are not booked.
         for (auto& codes : book.lineCode)
-            for (int line = 1; line <= kLineCount; ++line)
-                codes[line] = static_cast<std::int16_t>(codes[line] + weight);
+            addRow(codes.data(), adds[kRows]);
     }
     book.reelTargetTop[reel] = -kCellTwips * stop;
 }
