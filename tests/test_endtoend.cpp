@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env, int timeoutMs = 10000)
@@ -46,6 +49,8 @@ private slots:
 
 private:
     QImage grab();
+    // Grabs until two grabs in a row agree: the window has finished painting.
+    QImage grabSettled();
     void click(int x, int y);
 
     QTemporaryDir m_home;
@@ -103,6 +108,19 @@ QImage TestEndToEnd::grab()
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
+QImage TestEndToEnd::grabSettled()
+{
+    QImage last = grab();
+    for (int i = 0; i < 50; ++i) {
+        QThread::msleep(150);
+        QImage next = grab();
+        if (next == last)
+            return next;
+        last = next;
+    }
+    return last;
+}
+
 void TestEndToEnd::click(int x, int y)
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y + m_clientTop),
@@ -131,9 +149,8 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
             height = line.mid(7).toInt();
     QVERIFY(height > 602);
     m_clientTop = height - 602;   // the menu bar sits above the client area
-    QThread::msleep(300);
 
-    const QImage start = grab();
+    const QImage start = grabSettled();
     QVERIFY(!start.isNull());
     const QRect creditMeter(120, 28 + m_clientTop, 80, 22);
     QRect reels[5];
@@ -142,23 +159,36 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
         reels[r] = QRect(lefts[r], 68 + m_clientTop, 125, 375);
 
     click(582 + 45, 463 + 20);   // COINS
-    QThread::msleep(400);
-    const QImage afterCoins = grab();
+    const QImage afterCoins = grabSettled();
     QVERIFY2(changed(start, afterCoins, creditMeter) > 0.01, "the credit meter did not change");
     for (const QRect& r : reels)
         QCOMPARE(changed(start, afterCoins, r), 0.0);
 
     click(42 + 45, 503 + 20);    // Bet 1: 25 lines x 1 coin
-    QThread::msleep(4000);       // the reels run out and land
-    const QImage afterSpin = grab();
+    // The reels run out and land; a win then flashes, so the screen need not
+    // settle. Every reel must show something else than before the spin.
+    std::array<double, 5> moved{};
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        QThread::msleep(250);
+        const QImage now = grab();
+        for (int r = 0; r < 5; ++r)
+            moved[r] = changed(afterCoins, now, reels[r]);
+        if (*std::min_element(moved.begin(), moved.end()) > 0.2)
+            break;
+    }
     for (int r = 0; r < 5; ++r)
-        QVERIFY2(changed(afterCoins, afterSpin, reels[r]) > 0.2, qPrintable(QStringLiteral("reel %1 did not move").arg(r + 1)));
+        QVERIFY2(moved[r] > 0.2, qPrintable(QStringLiteral("reel %1 did not move").arg(r + 1)));
 
-    // exit, from the menu: the game saves its record and ends.
+    // exit, from the menu: the game saves its record and ends. Let the spin
+    // finish first: a close that arrives mid-spin waits for it anyway.
+    QThread::msleep(3000);
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), id.split('\n').first(),
                                     QStringLiteral("alt+e")},
         m_env);
     QVERIFY(m_game.waitForFinished(10000));
+    // A clean exit: in the sanitizer build, a report would make it fail.
+    QCOMPARE(m_game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_game.exitCode(), 0);
     QSettings store(m_home.filePath(QStringLiteral("config/Morvessa/old.ini")), QSettings::IniFormat);
     QCOMPARE(store.value(QStringLiteral("player1/games")).toString(), QStringLiteral("1"));
     QCOMPARE(store.value(QStringLiteral("player1/amountinvested")).toString(), QStringLiteral("25"));

@@ -12,20 +12,25 @@ std::string sectionOfSlot(std::string_view playerSlot)
     return "player";
 }
 
-int readRecord(Store& store, std::string_view section, PlayerRecord& r)
+int readRecord(Store& store, std::string_view section, PlayerRecord& r, const std::function<void()>& onFailedRead)
 {
     int failed = 0;
+    const auto fail = [&] {
+        ++failed;
+        if (onFailedRead)
+            onFailedRead();
+    };
     const auto read16 = [&](std::string_view key, std::int16_t& into) {
         if (const auto v = parseInt16(store.read(section, key)))
             into = *v;
         else
-            ++failed;
+            fail();
     };
     const auto read32 = [&](std::string_view key, std::int32_t& into) {
         if (const auto v = parseInt32(store.read(section, key)))
             into = *v;
         else
-            ++failed;
+            fail();
     };
     read16(keys::soundOnOff, r.soundOn);
     read16(keys::machinePay, r.machinePay);

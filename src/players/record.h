@@ -3,6 +3,7 @@
 #include "engine/machinestate.h"
 #include "players/store.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,10 @@ inline constexpr std::string_view autoplayNotice = "autoplay";
 std::string sectionOfSlot(std::string_view playerSlot);
 
 // Reads every key of the record in the store's order. A key that does not
-// convert leaves its variable as it was; returns how many numeric reads failed.
-int readRecord(Store& store, std::string_view section, PlayerRecord& record);
+// convert leaves its variable as it was and calls `onFailedRead` at that
+// point of the order; returns how many numeric reads failed.
+int readRecord(Store& store, std::string_view section, PlayerRecord& record,
+               const std::function<void()>& onFailedRead = {});
 
 // The load of slot 1 at start: playerSlot "1", machinePay 4, the record read,
 // then a machinePay of 0 becomes 4 and a reelSpeed below 1 becomes 1.

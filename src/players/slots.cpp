@@ -22,28 +22,8 @@ std::string changeSlot(Store& store, MachineState& s, int n)
 
     const std::string section = sectionOfSlot(s.playerSlot);
     std::string spinCount = store.read(section, keys::howManySpins);
-    const auto read16 = [&](std::string_view key, std::int16_t& into) {
-        if (const auto v = parseInt16(store.read(section, key)))
-            into = *v;
-        else
-            s.reelSpeed = 1;
-    };
-    const auto read32 = [&](std::string_view key, std::int32_t& into) {
-        if (const auto v = parseInt32(store.read(section, key)))
-            into = *v;
-        else
-            s.reelSpeed = 1;
-    };
-    read16(keys::soundOnOff, s.soundOn);
-    read16(keys::machinePay, s.machinePay);
-    read16(keys::winRoll, s.winRollMode);
-    read16(keys::reelSpeed, s.reelSpeed);
-    read32(keys::amountInvested, s.amountInvested);
-    read32(keys::wager, s.totalWagered);
-    read32(keys::total, s.totalWon);
-    read32(keys::bank, s.creditCoins);
-    read32(keys::games, s.gamesPlayed);
-    s.currentPlayer = store.read(section, keys::currentPlayer);
+    // Every read that fails puts the reel speed back to 1, where it fails.
+    readRecord(store, section, s, [&s] { s.reelSpeed = 1; });
     return spinCount;
 }
 
