@@ -9,7 +9,8 @@ namespace morvessa {
 
 // A picture on the window that looks the same whether it is enabled or not:
 // disabling only makes it deaf to the mouse (a plain QLabel would grey its
-// picture out).
+// picture out, and the whole cabinet with it while a secondary window is
+// open). The picture sits inside the frame, when there is one.
 class ImageControl : public QLabel {
 public:
     using QLabel::QLabel;
@@ -23,7 +24,8 @@ protected:
             return;
         }
         QPainter p(this);
-        p.drawPixmap(0, 0, pic);
+        drawFrame(&p);
+        p.drawPixmap(contentsRect().topLeft(), pic);
     }
 };
 

@@ -120,7 +120,7 @@ void MainWindow::buildDesign()
     client->setAutoFillBackground(true);
 
     // The cabinet picture is wider than the client area: clipped, never scaled.
-    auto* background = new QLabel(client);
+    auto* background = new ImageControl(client);
     background->setPixmap(m_art.background());
     background->setGeometry(0, 0, 820, 595);
 
@@ -145,7 +145,7 @@ void MainWindow::buildDesign()
         window->setAutoFillBackground(true);
         Picture(r) = window;
 
-        auto* strip = new QLabel(window);
+        auto* strip = new ImageControl(window);
         strip->setObjectName(QStringLiteral("reel%1").arg(r));
         strip->setPixmap(m_art.strip(r));
         strip->setGeometry(0, r == 2 ? -4 : 0, kCellPixels, kStripCells * kCellPixels);
@@ -153,7 +153,7 @@ void MainWindow::buildDesign()
 
         for (int row = 0; row < kRows; ++row) {
             const int n = cellNumber(r, static_cast<Row>(row));
-            auto* box = new QLabel(window);
+            auto* box = new ImageControl(window);
             box->setObjectName(QStringLiteral("flasher%1").arg(n));
             box->setGeometry(0, row * kCellPixels, kCellPixels, kCellPixels);
             box->setAutoFillBackground(true);
@@ -228,10 +228,15 @@ void MainWindow::buildDesign()
     setTabOrder(autoplayon, autoplayoff);
     setTabOrder(autoplayoff, notes);
 
-    pandouble = new QLabel(client);
+    pandouble = new ImageControl(client);
     pandouble->setObjectName(QStringLiteral("pandouble"));
     pandouble->setGeometry(238, 66, 257, 357);
-    pandouble->setStyleSheet(QStringLiteral("background:#0000C0;border:1px solid black"));
+    pandouble->setFrameStyle(QFrame::Box | QFrame::Plain);
+    pandouble->setLineWidth(1);
+    QPalette panelPalette = pandouble->palette();
+    panelPalette.setColor(QPalette::Window, QColor(0x00, 0x00, 0xC0));
+    pandouble->setPalette(panelPalette);
+    pandouble->setAutoFillBackground(true);
     pandouble->setPixmap(m_art.gamblePanel());
     pandouble->hide();
     buildGamblePanel();
