@@ -87,7 +87,11 @@ Platform::Answer QtPlatform::messageBox(QWidget* parent, Icon icon, Buttons butt
 {
     QMessageBox box(parent);
     box.setWindowTitle(title);
-    box.setText(text);
+    // The game's messages separate their lines with a carriage return alone.
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown);
     box.setIcon(icon == Icon::Information ? QMessageBox::Information
                 : icon == Icon::Stop      ? QMessageBox::Critical
                                           : QMessageBox::NoIcon);
