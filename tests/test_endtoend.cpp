@@ -8,10 +8,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -49,8 +51,9 @@ private slots:
 
 private:
     QImage grab();
-    // Grabs until two grabs in a row agree: the window has finished painting.
-    QImage grabSettled();
+    // Grabs until `painted` holds and two grabs in a row agree: the window
+    // has drawn itself and finished drawing.
+    QImage grabSettled(const std::function<bool(const QImage&)>& painted);
     void click(int x, int y);
 
     QTemporaryDir m_home;
@@ -108,13 +111,13 @@ QImage TestEndToEnd::grab()
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage TestEndToEnd::grabSettled()
+QImage TestEndToEnd::grabSettled(const std::function<bool(const QImage&)>& painted)
 {
     QImage last = grab();
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 100; ++i) {
         QThread::msleep(150);
         QImage next = grab();
-        if (next == last)
+        if (next == last && painted(next))
             return next;
         last = next;
     }
@@ -150,16 +153,31 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
     QVERIFY(height > 602);
     m_clientTop = height - 602;   // the menu bar sits above the client area
 
-    const QImage start = grabSettled();
-    QVERIFY(!start.isNull());
     const QRect creditMeter(120, 28 + m_clientTop, 80, 22);
     QRect reels[5];
     const int lefts[5] = {67, 203, 339, 475, 611};
     for (int r = 0; r < 5; ++r)
         reels[r] = QRect(lefts[r], 68 + m_clientTop, 125, 375);
+    // Drawn: every reel shows its symbols, not an empty window.
+    const auto reelsDrawn = [&](const QImage& shot) {
+        for (const QRect& r : reels) {
+            QSet<QRgb> colours;
+            for (int y = r.top(); y <= r.bottom(); y += 3)
+                for (int x = r.left(); x <= r.right(); x += 3)
+                    colours.insert(shot.pixel(x, y));
+            if (colours.size() < 32)
+                return false;
+        }
+        return true;
+    };
+
+    const QImage start = grabSettled(reelsDrawn);
+    QVERIFY(!start.isNull());
+    QVERIFY2(reelsDrawn(start), "the reels were never drawn");
 
     click(582 + 45, 463 + 20);   // COINS
-    const QImage afterCoins = grabSettled();
+    const auto creditShown = [&](const QImage& shot) { return changed(start, shot, creditMeter) > 0.01; };
+    const QImage afterCoins = grabSettled(creditShown);
     QVERIFY2(changed(start, afterCoins, creditMeter) > 0.01, "the credit meter did not change");
     for (const QRect& r : reels)
         QCOMPARE(changed(start, afterCoins, r), 0.0);
