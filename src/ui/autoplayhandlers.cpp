@@ -65,7 +65,7 @@ void MainWindow::tmrautospin_Timer()
     }
 }
 
-void MainWindow::autoplayoff_Click()
+void MainWindow::endAutoplay()
 {
     for (QAction* a : {Mnupaylines, mnuplayer, mnuabout, mnuptble})
         a->setEnabled(true);
@@ -77,6 +77,11 @@ void MainWindow::autoplayoff_Click()
     for (auto* b : payline) b->setEnabled(true);
     COINSIN->setEnabled(true);
     notes->setEnabled(true);
+}
+
+void MainWindow::autoplayoff_Click()
+{
+    endAutoplay();
     tmrautospin->stop();
     setKeyPreview(true);
     step([&] { play(buttonOfBet(s.betPerLine))->setFocus(); });

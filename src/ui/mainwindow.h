@@ -149,6 +149,8 @@ private:
     // the bet button that autoplay presses next at once, or 0.
     int spinOnce(int index);
     void drawPayline(int line);
+    // Autoplay off, its menus and the game's buttons available again.
+    void endAutoplay();
 
     void buildDesign();
     QPushButton* makeButton(Artwork::Face face, QRect geometry);

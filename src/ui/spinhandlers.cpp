@@ -71,16 +71,7 @@ int MainWindow::spinOnce(int index)
         m_sounds.play(115, s.soundOn);
         pannomoney->show();
         pannomoney->raise();
-        COINSIN->setEnabled(true);
-        notes->setEnabled(true);
-        for (QAction* a : {Mnupaylines, mnuplayer, mnuabout, mnuptble})
-            a->setEnabled(true);
-        s.autoplayOn = 0;
-        autoplayon->show();
-        autoplayon->setEnabled(true);
-        autoplayoff->hide();
-        for (auto* b : play) b->setEnabled(true);
-        for (auto* b : payline) b->setEnabled(true);
+        endAutoplay();
         m_platform.processEvents();
         return 0;
     }
