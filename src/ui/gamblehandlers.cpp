@@ -8,6 +8,8 @@
 #include "ui/press.h"
 #include "ui/texts.h"
 
+#include <QGraphicsDropShadowEffect>
+
 namespace morvessa {
 
 namespace {
@@ -57,6 +59,14 @@ void MainWindow::buildGamblePanel()
     lblsuit = panelLabel(panel, {32, 35, 193, 27}, boldFont("Times New Roman", 9.75), QColor(255, 255, 0));
     lblsuit->hide();
     lblblackred = panelLabel(panel, {32, 50, 193, 17}, boldFont("Times New Roman", 9), QColor(255, 255, 0));
+    // Yellow on the panel's pale marble needs an outline to be read.
+    for (QLabel* label : {lblsuit, lblblackred}) {
+        auto* shadow = new QGraphicsDropShadowEffect(label);
+        shadow->setOffset(1, 1);
+        shadow->setBlurRadius(3);
+        shadow->setColor(QColor(40, 20, 0));
+        label->setGraphicsEffect(shadow);
+    }
 
     piccardholder = new ImageControl(panel);
     piccardholder->setGeometry(72, 72, 104, 157);
