@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -158,14 +157,18 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
     const int lefts[5] = {67, 203, 339, 475, 611};
     for (int r = 0; r < 5; ++r)
         reels[r] = QRect(lefts[r], 68 + m_clientTop, 125, 375);
-    // Drawn: every reel shows its symbols, not an empty window.
+    // Drawn: every reel shows its symbols on their gold ground, not the
+    // empty well behind the strip.
     const auto reelsDrawn = [&](const QImage& shot) {
         for (const QRect& r : reels) {
-            QSet<QRgb> colours;
+            int gold = 0, all = 0;
             for (int y = r.top(); y <= r.bottom(); y += 3)
-                for (int x = r.left(); x <= r.right(); x += 3)
-                    colours.insert(shot.pixel(x, y));
-            if (colours.size() < 32)
+                for (int x = r.left(); x <= r.right(); x += 3) {
+                    const QColor c = shot.pixelColor(x, y);
+                    gold += c.red() > 200 && c.green() > 140 && c.blue() < 140;
+                    ++all;
+                }
+            if (gold * 4 < all)
                 return false;
         }
         return true;
