@@ -203,9 +203,10 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
     // exit, from the menu: the game saves its record and ends. Let the spin
     // finish first: a close that arrives mid-spin waits for it anyway.
     QThread::msleep(3000);
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), id.split('\n').first(),
-                                    QStringLiteral("alt+e")},
-        m_env);
+    // The key goes through the XTEST extension, press and release alike: a
+    // release sent only to the window would be lost with it and leave the
+    // keys held down on the server for whatever runs next.
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+e")}, m_env);
     QVERIFY(m_game.waitForFinished(10000));
     // A clean exit: in the sanitizer build, a report would make it fail.
     QCOMPARE(m_game.exitStatus(), QProcess::NormalExit);
