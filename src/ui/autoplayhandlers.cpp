@@ -121,22 +121,9 @@ void MainWindow::lin_MouseMove(int index)
 {
     if (index < 1 || index > 26)
         return;
-    drawPayline(index == 26 ? 1 : index);
-}
-
-void MainWindow::drawPayline(int line)
-{
-    const PaylineDrawing& d = paylineDrawing(line);
-    for (int k = 1; k <= d.segmentCount; ++k) {
-        const auto& seg = d.segments[static_cast<std::size_t>(k - 1)];
-        Lineflash[k]->setPoints(QPoint(seg[0] / kTwipsPerPixel, seg[1] / kTwipsPerPixel),
-                                QPoint(seg[2] / kTwipsPerPixel, seg[3] / kTwipsPerPixel));
-    }
-    for (int k = 1; k <= d.segmentCount; ++k) {
-        Lineflash[k]->setColor(QColor(d.r, d.g, d.b));
-        Lineflash[k]->show();
-    }
-    for (int k = d.segmentCount + 1; k <= 6; ++k)
+    const int line = index == 26 ? 1 : index;
+    drawPayline(line);
+    for (int k = paylineDrawing(line).segmentCount + 1; k <= 6; ++k)
         Lineflash[k]->hide();
 }
 

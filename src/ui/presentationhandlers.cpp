@@ -10,29 +10,28 @@
 
 namespace morvessa {
 
-namespace {
-
-QPoint pixels(std::int16_t xTwips, std::int16_t yTwips)
+// Draws payline `line` with the segments it uses, in its colour.
+void MainWindow::drawPayline(int line)
 {
-    return {xTwips / kTwipsPerPixel, yTwips / kTwipsPerPixel};
+    const PaylineDrawing& d = paylineDrawing(line);
+    const auto pixels = [](std::int16_t x, std::int16_t y) { return QPoint(x / kTwipsPerPixel, y / kTwipsPerPixel); };
+    for (int k = 1; k <= d.segmentCount; ++k) {
+        const auto& seg = d.segments[static_cast<std::size_t>(k - 1)];
+        Lineflash[k]->setPoints(pixels(seg[0], seg[1]), pixels(seg[2], seg[3]));
+    }
+    for (int k = 1; k <= d.segmentCount; ++k) {
+        Lineflash[k]->setColor(QColor(d.r, d.g, d.b));
+        Lineflash[k]->show();
+    }
 }
-
-} // namespace
 
 void MainWindow::tmrlineflash_Timer()
 {
     const LineFlashStep tick = lineFlashTick(s);
     if (tick.line == 0)
         return;
-    const PaylineDrawing& d = paylineDrawing(tick.line);
     if (tick.show) {
-        for (int k = 1; k <= d.segmentCount; ++k) {
-            const auto& seg = d.segments[static_cast<std::size_t>(k - 1)];
-            LineSegment* segment = Lineflash[k];
-            segment->setPoints(pixels(seg[0], seg[1]), pixels(seg[2], seg[3]));
-            segment->setColor(QColor(d.r, d.g, d.b));
-            segment->show();
-        }
+        drawPayline(tick.line);   // segments past the line's own are left as they are
     } else {
         for (auto* segment : Lineflash)
             segment->hide();
