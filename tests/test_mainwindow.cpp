@@ -72,7 +72,7 @@ void TestMainWindow::refusesScreenThatIsNot96Dpi()
     QVERIFY(m.text.startsWith(QStringLiteral("You are still using Large Fonts!!,This Game Will Not Run Correctly.\r")));
     QVERIFY(m.text.endsWith(QStringLiteral("A Re-Boot Is Then Required\r\rTo Change Back After Do The Reverse :-\r")));
     QVERIFY(g.platform.sounds.empty());
-    g.platform.settings().flush();
+    QVERIFY(!g.platform.settings().commit());
     QVERIFY(!QFile::exists(g.platform.storePath()));
 }
 

@@ -44,14 +44,14 @@ struct Game {
     }
     QString stored(const char* section, const char* key)
     {
-        platform.settings().flush();
+        platform.settings().commit();
         QSettings file(platform.storePath(), QSettings::IniFormat);
         return file.value(QStringLiteral("%1/%2").arg(section, key)).toString();
     }
     // The whole of one section as the file holds it.
     QStringList section(const char* name)
     {
-        platform.settings().flush();
+        platform.settings().commit();
         QSettings file(platform.storePath(), QSettings::IniFormat);
         file.beginGroup(QString::fromLatin1(name));
         QStringList out;

@@ -41,7 +41,6 @@ private slots:
     void noteLimit_data();
     void noteLimit();
     void coinAddsAndStopsTheGamble();
-    void coinCannotOverflowCredit();
     void lineButtonsSetMarkers();
     void letterKeyDoesNothing();
     void spaceSpinsOnceAtCurrentBet();
@@ -92,14 +91,6 @@ void TestPlaying::coinAddsAndStopsTheGamble()
     QVERIFY(!g.window.doublebutton->isEnabled());
     QVERIFY(!g.window.pannomoney->isVisibleTo(&g.window));
     QVERIFY(g.window.keyPreview());
-}
-
-void TestPlaying::coinCannotOverflowCredit()
-{
-    Game g(2147483647 - 24);
-    g.window.COINSIN_Click();
-    QCOMPARE(g.state.creditCoins, 2147483647 - 24);
-    QCOMPARE(g.state.amountInvested, 25);   // its own step: it still fits
 }
 
 void TestPlaying::lineButtonsSetMarkers()

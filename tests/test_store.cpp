@@ -259,7 +259,7 @@ void TestStore::unwritableStoreLosesNothingElse()
     {
         SettingsStore store(blocker + QStringLiteral("/old.ini"));
         saveRecord(store, "player1", s, SaveVariant::WithoutSpinCount);
-        store.flush();
+        QVERIFY(store.commit().has_value());
     }
     QFileInfo info(blocker);
     QVERIFY(info.isFile());

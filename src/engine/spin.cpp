@@ -3,7 +3,9 @@
 #include "engine/paytable.h"
 #include "engine/step.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -240,6 +242,26 @@ void undoSpin(MachineState& s)
     s.spinWin = 0;
     s.scatterCount = 0;
     s.scatterPaid = false;
+}
+
+std::int64_t largestSpinWin(std::int16_t betPerLine, std::int16_t linesPlayed)
+{
+    std::int64_t richest = 0;
+    for (const LinePay& pay : kLinePays)
+        richest = std::max<std::int64_t>(richest, std::max({pay.three, pay.four, pay.five}));
+    const std::int64_t totalBet = std::int64_t{betPerLine} * linesPlayed;
+    return totalBet * richest + totalBet * scatterMultiplier(5);
+}
+
+bool meterRoomForSpin(const MachineState& s)
+{
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    const std::int64_t bet = std::int64_t{s.betPerLine} * s.linesPlayed;
+    const std::int64_t win = largestSpinWin(s.betPerLine, s.linesPlayed);
+    return std::int64_t{s.totalWagered} + bet <= kMax && std::int64_t{s.gamesPlayed} + 1 <= kMax
+        && std::int64_t{s.totalWon} + win <= kMax && std::int64_t{s.creditCoins} - bet >= kMin
+        && std::int64_t{s.creditCoins} - bet + win <= kMax;
 }
 
 WinSound winSoundFor(std::int32_t spinWin)

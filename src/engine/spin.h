@@ -46,6 +46,16 @@ bool payoutAccepts(MachineState& s, Rng& rng);
 // Takes a rejected spin back out of the statistics and the credit.
 void undoSpin(MachineState& s);
 
+// The most a spin at this bet could ever win: every played line at the
+// richest line pay, and five scatters.
+std::int64_t largestSpinWin(std::int16_t betPerLine, std::int16_t linesPlayed);
+
+// Whether a spin at the current bet can be booked whole whatever the reels
+// show: the bet taken and wagered, one more game, the largest win paid and
+// counted. A spin that fails this is refused before it starts, so that no
+// meter ever takes half a spin.
+bool meterRoomForSpin(const MachineState& s);
+
 // Does nothing: the spin chain's hooks for a caller without a window.
 struct NoSpinHooks {
     void chainStarting() {}

@@ -72,13 +72,26 @@ void openGamble(MachineState& s)
 
 void winGuess(MachineState& s, Guess guess)
 {
-    step([&] { s.gambleStake = checkedMul<std::int32_t>(s.gambleStake, guessFactor(guess)); });
+    step([&] {
+        const auto stake = checkedMul<std::int32_t>(s.gambleStake, guessFactor(guess));
+        // The stake is only ever money the player can collect.
+        checkedAdd<std::int32_t>(s.creditCoins, stake);
+        checkedSub<std::int32_t>(checkedAdd<std::int32_t>(s.totalWon, stake), s.spinWin);
+        s.gambleStake = stake;
+    });
 }
 
 void collectGamble(MachineState& s)
 {
     step([&] { addTo(s.creditCoins, s.gambleStake); });
     step([&] { s.totalWon = checkedSub<std::int32_t>(checkedAdd<std::int32_t>(s.totalWon, s.gambleStake), s.spinWin); });
+}
+
+PlayerRecord recordWithStakeCollected(const MachineState& s)
+{
+    MachineState collected = s;
+    collectGamble(collected);
+    return collected;
 }
 
 } // namespace morvessa

@@ -47,10 +47,14 @@ inline constexpr const char* kNoWinText = "No Win  ";
 
 // Opening: the spin's win becomes the stake and leaves the credit.
 void openGamble(MachineState& s);
-// A right guess multiplies the stake; one that would pass 32 bits leaves it.
+// A right guess multiplies the stake; one that would pass 32 bits, or that
+// the credit or the won total could not take when collected, leaves it.
 void winGuess(MachineState& s, Guess guess);
 // Collecting: the stake back into the credit, and totalWon corrected by what
 // the gamble added.
 void collectGamble(MachineState& s);
+// The record as it stands once the stake is collected: what is kept on disk
+// while the gamble is open, so that leaving at any moment keeps the stake.
+PlayerRecord recordWithStakeCollected(const MachineState& s);
 
 } // namespace morvessa

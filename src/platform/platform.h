@@ -1,6 +1,6 @@
 #pragma once
 
-#include "players/store.h"
+#include "engine/store.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -17,8 +17,8 @@ namespace morvessa {
 class Platform {
 public:
     enum class Icon { None, Information, Stop };
-    enum class Buttons { Ok, YesNo };          // Yes/No defaults to No
-    enum class Answer { Ok, Yes, No };
+    enum class Buttons { Ok, YesNo, RetryClose };   // Yes/No defaults to No, Retry/Close to Retry
+    enum class Answer { Ok, Yes, No, Retry, Close };
 
     virtual ~Platform() = default;
 
@@ -46,6 +46,8 @@ public:
 
     virtual Answer messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
                               const QString& text) = 0;
+    // A message that does not stop the game: shown, and the caller goes on.
+    virtual void showNotice(QWidget* parent, const QString& title, const QString& text) = 0;
     // Opens a document or web address with the desktop's default handler.
     virtual bool openUrl(const QUrl& url) = 0;
     virtual void setBusyCursor(bool busy) = 0;

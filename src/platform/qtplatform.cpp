@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 
@@ -82,29 +83,61 @@ void QtPlatform::playSound(int, const QByteArray& image)
 
 Store& QtPlatform::store() { return m_store; }
 
-Platform::Answer QtPlatform::messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
-                                        const QString& text)
+namespace {
+
+void prepare(QMessageBox& box, Platform::Icon icon, const QString& title, const QString& text)
 {
-    QMessageBox box(parent);
     box.setWindowTitle(title);
     // The game's messages separate their lines with a carriage return alone.
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
-    box.setIcon(icon == Icon::Information ? QMessageBox::Information
-                : icon == Icon::Stop      ? QMessageBox::Critical
-                                          : QMessageBox::NoIcon);
-    if (buttons == Buttons::YesNo) {
+    box.setIcon(icon == Platform::Icon::Information ? QMessageBox::Information
+                : icon == Platform::Icon::Stop      ? QMessageBox::Critical
+                                                    : QMessageBox::NoIcon);
+}
+
+} // namespace
+
+Platform::Answer QtPlatform::messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
+                                        const QString& text)
+{
+    QMessageBox box(parent);
+    prepare(box, icon, title, text);
+    switch (buttons) {
+    case Buttons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
+        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    case Buttons::RetryClose: {
+        QPushButton* retry = box.addButton(QMessageBox::Retry);
+        box.addButton(QStringLiteral("Close Anyway"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(retry);
+        box.exec();
+        return box.clickedButton() == retry ? Answer::Retry : Answer::Close;
     }
-    const int result = box.exec();
-    if (buttons == Buttons::YesNo)
-        return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    case Buttons::Ok:
+        break;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
     return Answer::Ok;
+}
+
+void QtPlatform::showNotice(QWidget* parent, const QString& title, const QString& text)
+{
+    // A window of its own: a child would be disabled with a main window that
+    // a secondary window has disabled, and could not be dismissed.
+    auto* box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, [box] { delete box; });
+    if (parent)
+        box->move(parent->window()->geometry().center() - QPoint(box->sizeHint().width() / 2, box->sizeHint().height() / 2));
+    prepare(*box, Icon::Information, title, text);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 bool QtPlatform::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

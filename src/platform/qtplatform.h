@@ -26,6 +26,7 @@ public:
     Store& store() override;
     Answer messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
                       const QString& text) override;
+    void showNotice(QWidget* parent, const QString& title, const QString& text) override;
     bool openUrl(const QUrl& url) override;
     void setBusyCursor(bool busy) override;
 

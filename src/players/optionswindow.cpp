@@ -431,9 +431,8 @@ void OptionsWindow::Btndeletedetails_Click()
         resetStatistics(s);
         m_spinCount = "0";
         step([&] {
-            saveRecord(m_platform.store(), sectionOfSlot(s.playerSlot), s, SaveVariant::WithSpinCount,
-                       m_spinCount);
-            m_platform.store().flush();
+            if (m_main)
+                m_main->saveRecordFromOptions(m_spinCount);
         });
         showStatistics(StatisticsMoment::Reset);
         // The meters show nothing until the credit next changes.
@@ -582,8 +581,8 @@ bool OptionsWindow::eventFilter(QObject* watched, QEvent* event)
 
 void OptionsWindow::save()
 {
-    saveRecord(m_platform.store(), sectionOfSlot(s.playerSlot), s, SaveVariant::WithSpinCount);
-    m_platform.store().flush();
+    if (m_main)
+        m_main->saveRecordFromOptions({});
 }
 
 void OptionsWindow::clickSound()

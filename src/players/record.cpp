@@ -56,6 +56,24 @@ void loadStartRecord(Store& store, MachineState& s)
         s.reelSpeed = 1;
 }
 
+bool storeHasUnreadableNumbers(Store& store)
+{
+    const auto damaged = [&](std::string_view section, std::string_view key, bool wide) {
+        const std::string text = store.read(section, key);
+        return !text.empty() && !(wide ? parseInt32(text).has_value() : parseInt16(text).has_value());
+    };
+    for (const char* slot : {"1", "2", "3", "4", "5", "6"}) {
+        const std::string section = sectionOfSlot(slot);
+        for (std::string_view key : {keys::soundOnOff, keys::machinePay, keys::winRoll, keys::reelSpeed})
+            if (damaged(section, key, false))
+                return true;
+        for (std::string_view key : {keys::amountInvested, keys::wager, keys::total, keys::bank, keys::games})
+            if (damaged(section, key, true))
+                return true;
+    }
+    return damaged(keys::noticeSection, keys::autoplayNotice, false);
+}
+
 void saveRecord(Store& store, std::string_view section, const PlayerRecord& r, SaveVariant variant,
                 std::string_view spinCountText)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/machinestate.h"
-#include "players/store.h"
+#include "engine/store.h"
 
 #include <functional>
 #include <string>
@@ -38,6 +38,11 @@ int readRecord(Store& store, std::string_view section, PlayerRecord& record,
 // The load of slot 1 at start: playerSlot "1", machinePay 4, the record read,
 // then a machinePay of 0 becomes 4 and a reelSpeed below 1 becomes 1.
 void loadStartRecord(Store& store, MachineState& s);
+
+// Whether any player's record or the notice holds a number the game cannot
+// read (a hand edit, a foreign encoding): text that is there but does not
+// convert. A missing or empty value is no damage.
+bool storeHasUnreadableNumbers(Store& store);
 
 // Writes the record in the store's order. The options window's saves also
 // write "howmanyspins" first; the main window's closing save does not.

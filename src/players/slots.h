@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/machinestate.h"
-#include "players/store.h"
+#include "engine/store.h"
 
 #include <optional>
 #include <string>

@@ -34,7 +34,7 @@ void MainWindow::autoplayon_Click()
                               kAutoplayNotice);
     m_autoplayNotice = -1;
     store.write(keys::noticeSection, keys::autoplayNotice, "-1");
-    store.flush();
+    reportSave(m_keeper.commit());
     tmrautospin->start();
     for (QAction* a : {Mnupaylines, mnuplayer, mnuabout, mnuptble})
         a->setEnabled(false);

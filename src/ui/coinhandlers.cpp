@@ -31,8 +31,15 @@ void MainWindow::payline_Click(int index)
 void MainWindow::COINSIN_Click()
 {
     pannomoney->hide();
+    const bool fits = step([&] {
+        checkedAdd<std::int32_t>(s.creditCoins, kCoinPress);
+        checkedAdd<std::int32_t>(s.amountInvested, kCoinPress);
+    });
+    if (refuseUnlessBooked(fits))
+        return;
     step([&] { addTo(s.creditCoins, kCoinPress); });
     step([&] { addTo(s.amountInvested, kCoinPress); });
+    keepRecord();
     showCredit();
     setFocus();
     doublebutton->setEnabled(false);
@@ -42,20 +49,24 @@ void MainWindow::COINSIN_Click()
 void MainWindow::notes_Click()
 {
     m_sounds.play(SoundBank::kClick, s.soundOn);
-    // A credit that cannot take the note at all is refused like one over the
-    // limit, and nothing is taken off afterwards.
-    const bool added = step([&] { addTo(s.creditCoins, kNotePress); });
-    if (added && s.creditCoins <= kNoteCreditLimit) {
-        pannomoney->hide();
-        step([&] { addTo(s.amountInvested, kNotePress); });
-        showCredit();
-        setKeyPreview(true);
+    // The note is weighed before anything is booked, so that no moment (a
+    // save, a close while the message is up) ever sees a note half taken.
+    // A credit that cannot take it at all is over the limit too.
+    std::int32_t credit = 0;
+    const bool creditFits = step([&] { credit = checkedAdd<std::int32_t>(s.creditCoins, kNotePress); });
+    if (!creditFits || credit > kNoteCreditLimit) {
+        m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
+                              texts::kNoteLimit);
         return;
     }
-    m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
-                          texts::kNoteLimit);
-    if (added)
-        step([&] { subtractFrom(s.creditCoins, kNotePress); });
+    if (refuseUnlessBooked(step([&] { checkedAdd<std::int32_t>(s.amountInvested, kNotePress); })))
+        return;
+    pannomoney->hide();
+    s.creditCoins = credit;
+    step([&] { addTo(s.amountInvested, kNotePress); });
+    keepRecord();
+    showCredit();
+    setKeyPreview(true);
 }
 
 } // namespace morvessa

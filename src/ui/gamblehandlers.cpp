@@ -137,6 +137,7 @@ void MainWindow::doublebutton_Click()
 
     openGamble(s);
     m_gamble = Gamble::Open;
+    keepRecord();
     setMeter(LABWIN, QString::number(s.gambleStake));
     setMeter(lblwin, q(moneyText(s.gambleStake)));
     risklab->setText(q(atRiskText(s.gambleStake)));
@@ -187,6 +188,7 @@ void MainWindow::guess(Guess g)
         if (guessWins(g, card)) {
             m_sounds.play(103, s.soundOn);
             winGuess(s, g);
+            keepRecord();
             betred->setEnabled(true);
             betblack->setEnabled(true);
             cancelbet->setEnabled(true);
@@ -196,6 +198,7 @@ void MainWindow::guess(Guess g)
             slideBanner(gamblewin);
         } else {
             m_gamble = Gamble::Lost;
+            keepRecord();
             doublebutton->setEnabled(false);
             m_sounds.play(115, s.soundOn);
             slideBanner(gamblelose);
@@ -216,7 +219,7 @@ void MainWindow::guess(Guess g)
             restoreGameButtons();
         }
     }
-    closeIfRequested();
+    afterHandler();
 }
 
 void MainWindow::cancelbet_Click()
@@ -227,6 +230,7 @@ void MainWindow::cancelbet_Click()
     doublebutton->setEnabled(false);
     collectGamble(s);
     m_gamble = Gamble::Closed;
+    keepRecord();
     m_sounds.play(103, s.soundOn);
     showCredit();
     setMeter(LABWIN, QString::number(s.gambleStake));

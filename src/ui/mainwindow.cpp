@@ -3,6 +3,7 @@
 #include "engine/money.h"
 #include "engine/spin.h"
 #include "engine/step.h"
+#include "gamble/gamble.h"
 #include "players/record.h"
 #include "ui/imagecontrol.h"
 #include "ui/press.h"
@@ -41,7 +42,8 @@ constexpr int kReelTop = 68;
 } // namespace
 
 MainWindow::MainWindow(Platform& platform, MachineState& state, Artwork& artwork, QWidget* parent)
-    : QMainWindow(parent), m_platform(platform), s(state), m_art(artwork), m_sounds(platform)
+    : QMainWindow(parent), m_platform(platform), s(state), m_art(artwork), m_sounds(platform),
+      m_keeper(platform.store())
 {
     setObjectName(QStringLiteral("morvessa"));
     buildDesign();
@@ -104,11 +106,14 @@ void MainWindow::buildDesign()
     Mnupaylines = menu->addAction(QStringLiteral("PayLines"));
     mnuplayer = menu->addAction(QStringLiteral("Options"));
     mnuexit = menu->addAction(QStringLiteral("&exit"));
-    connect(mnuexit, &QAction::triggered, this, &MainWindow::mnuexit_Click);
-    connect(mnuplayer, &QAction::triggered, this, &MainWindow::mnuplayer_Click);
-    connect(mnuptble, &QAction::triggered, this, &MainWindow::mnuptble_Click);
-    connect(mnuabout, &QAction::triggered, this, &MainWindow::mnuabout_Click);
-    connect(Mnupaylines, &QAction::triggered, this, &MainWindow::Mnupaylines_Click);
+    const auto item = [this](QAction* action, void (MainWindow::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { whenIdle(handler); });
+    };
+    item(mnuexit, &MainWindow::mnuexit_Click);
+    item(mnuplayer, &MainWindow::mnuplayer_Click);
+    item(mnuptble, &MainWindow::mnuptble_Click);
+    item(mnuabout, &MainWindow::mnuabout_Click);
+    item(Mnupaylines, &MainWindow::Mnupaylines_Click);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -298,7 +303,16 @@ bool MainWindow::Form_Load()
     }
     move(0, 0);
     m_sounds.load();
-    loadStartRecord(m_platform.store(), s);
+    Store& store = m_platform.store();
+    // What the game cannot read is rewritten at the first save: keep the
+    // file as it was first, so nothing the player had is gone for good.
+    if (store.unparseable() || storeHasUnreadableNumbers(store)) {
+        if (const auto copy = store.keepCopyAside())
+            m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
+                                  texts::unreadableRecordText(QString::fromStdString(store.location()),
+                                                              QString::fromStdString(*copy)));
+    }
+    loadStartRecord(store, s);
     setWindowTitle(texts::playerCaption(QString::fromStdString(s.currentPlayer)));
     showCredit();
     m_platform.setBusyCursor(false);
@@ -364,10 +378,73 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void MainWindow::closeIfRequested()
+void MainWindow::endBySystem()
 {
-    if (m_busyDepth == 0 && m_closeRequested && !m_shutDown)
+    m_endedBySystem = true;
+    close();
+}
+
+void MainWindow::whenIdle(void (MainWindow::*item)())
+{
+    if (m_shutDown)
+        return;
+    if (m_busyDepth > 0) {
+        m_deferred.push_back(item);
+        return;
+    }
+    (this->*item)();
+}
+
+void MainWindow::afterHandler()
+{
+    if (m_busyDepth != 0)
+        return;
+    while (!m_deferred.empty() && !m_closeRequested && !m_shutDown) {
+        const auto item = m_deferred.front();
+        m_deferred.erase(m_deferred.begin());
+        (this->*item)();
+    }
+    m_deferred.clear();
+    if (m_closeRequested && !m_shutDown)
         close();
+}
+
+PlayerRecord MainWindow::recordToKeep() const
+{
+    if (m_gamble == Gamble::Open)
+        return recordWithStakeCollected(s);
+    PlayerRecord record = s;
+    if (m_winUnpaid)
+        step([&] { addTo(record.creditCoins, s.spinWin); });
+    return record;
+}
+
+void MainWindow::keepRecord()
+{
+    reportSave(m_keeper.save(sectionOfSlot(s.playerSlot), recordToKeep()));
+}
+
+void MainWindow::saveRecordFromOptions(std::string_view spinCountText)
+{
+    reportSave(m_keeper.save(sectionOfSlot(s.playerSlot), s, SaveVariant::WithSpinCount, spinCountText));
+}
+
+void MainWindow::reportSave(const RecordKeeper::Outcome& outcome)
+{
+    // Told once when saving starts failing; the closing save asks instead.
+    if (!outcome.firstFailure || m_closeRequested || m_shutDown)
+        return;
+    m_platform.showNotice(this, texts::kGameTitle,
+                          texts::saveFailedText(QString::fromStdString(m_keeper.location()),
+                                                QString::fromStdString(outcome.reason)));
+}
+
+bool MainWindow::refuseUnlessBooked(bool booked)
+{
+    if (!booked)
+        m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
+                              texts::kMetersFull);
+    return !booked;
 }
 
 void MainWindow::runShutdown()
@@ -376,10 +453,18 @@ void MainWindow::runShutdown()
         return;
     m_shutDown = true;
     m_sounds.play(SoundBank::kClick, s.soundOn);
-    step([&] {
-        saveRecord(m_platform.store(), sectionOfSlot(s.playerSlot), s, SaveVariant::WithoutSpinCount);
-        m_platform.store().flush();
-    });
+    for (;;) {
+        const auto outcome = m_keeper.save(sectionOfSlot(s.playerSlot), recordToKeep());
+        // Nobody may be there to answer when the system ends the game.
+        if (outcome.saved || m_endedBySystem)
+            break;
+        const auto answer = m_platform.messageBox(
+            this, Platform::Icon::Stop, Platform::Buttons::RetryClose, texts::kGameTitle,
+            texts::closingSaveFailedText(QString::fromStdString(m_keeper.location()),
+                                         QString::fromStdString(outcome.reason)));
+        if (answer != Platform::Answer::Retry)
+            break;
+    }
     m_platform.restoreScreen();
     for (QTimer* t : {tmrlineflash, Tmrscatters, timerwild, tmrautospin, Tmrwincounter})
         t->stop();

@@ -4,6 +4,7 @@
 #include "engine/machinestate.h"
 #include "gamble/gamble.h"
 #include "platform/platform.h"
+#include "players/recordkeeper.h"
 #include "ui/artwork.h"
 #include "ui/linesegment.h"
 #include "ui/soundbank.h"
@@ -13,6 +14,9 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
+
+#include <string_view>
+#include <vector>
 
 namespace morvessa {
 
@@ -61,6 +65,15 @@ public:
     // changed the player (name shown in capitals there).
     void showPlayer(bool capitals);
     void Form_KeyPress(int keyAscii);
+
+    // The options window's saves go through the same keeper as the game's.
+    void saveRecordFromOptions(std::string_view spinCountText);
+    // A close asked for by the system (a signal, the session ending): run as
+    // the close box, but never held up by a question.
+    void endBySystem();
+    // Runs a menu item now, or once the spin or guess in progress has its
+    // result, so that the item never acts on half-booked money.
+    void whenIdle(void (MainWindow::*item)());
 
     bool isBusy() const { return m_busyDepth > 0; }
     bool hasShutDown() const { return m_shutDown; }
@@ -138,8 +151,19 @@ private:
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
     };
-    // Carries out a close that was put off while a handler was busy.
-    void closeIfRequested();
+    // Carries out what was put off while a handler was busy: menu items,
+    // then a close.
+    void afterHandler();
+
+    // The record as it must stand on disk now: a spin's win counts from the
+    // moment the payout control accepts it, an open gamble's stake as
+    // collected.
+    PlayerRecord recordToKeep() const;
+    // Saves the current player's record after an event that changed it.
+    void keepRecord();
+    void reportSave(const RecordKeeper::Outcome& outcome);
+    // True when the money can be booked whole; otherwise the player is told.
+    bool refuseUnlessBooked(bool booked);
 
     void buildGamblePanel();
     void guess(Guess guess);
@@ -179,7 +203,11 @@ private:
     std::int16_t m_autoplayNotice = 0;  // -1 once the notice has been shown
     Gamble m_gamble = Gamble::Closed;
     bool m_closeRequested = false;
+    bool m_endedBySystem = false;
     bool m_shutDown = false;
+    bool m_winUnpaid = false;         // accepted by the payout control, not yet in the credit
+    RecordKeeper m_keeper;
+    std::vector<void (MainWindow::*)()> m_deferred;
 };
 
 } // namespace morvessa

@@ -54,7 +54,7 @@ void MainWindow::play_Click(int index)
         while (index != 0)
             index = spinOnce(index);
     }
-    closeIfRequested();
+    afterHandler();
 }
 
 int MainWindow::spinOnce(int index)
@@ -73,6 +73,11 @@ int MainWindow::spinOnce(int index)
         pannomoney->raise();
         endAutoplay();
         m_platform.processEvents();
+        return 0;
+    }
+
+    if (refuseUnlessBooked(meterRoomForSpin(s))) {
+        endAutoplay();
         return 0;
     }
 
@@ -120,6 +125,10 @@ void MainWindow::SpinReel1()
 {
     PlatformRandom rng{m_platform};
     spinUntilAccepted(s, rng, SpinHooks{*this});
+    // The result stands from here on: on disk it is whole, win included,
+    // even while the reels still turn.
+    m_winUnpaid = true;
+    keepRecord();
     EvaluateSpin();
 }
 
@@ -138,6 +147,8 @@ void MainWindow::EvaluateSpin()
 
     m_platform.processEvents();
     step([&] { addTo(s.creditCoins, s.spinWin); });
+    m_winUnpaid = false;
+    keepRecord();
     setMeter(PANELBANK, QString::number(s.creditCoins));
     showTotalBet();
     if (s.spinWin < 1)

@@ -17,6 +17,37 @@ inline const QString kNoteLimit = QStringLiteral(
     "Please lose some first\r"
     "(Shouldn't take long !!!)");
 
+// Money refused whole: a coin, a note or a spin that a meter could not take.
+inline const QString kMetersFull = QStringLiteral(
+    "Sorry... The machine's meters are full.\r"
+    "This cannot be booked without losing count.\r"
+    "(Reset the player in Options to start afresh)");
+
+inline QString saveFailedText(const QString& file, const QString& reason)
+{
+    return QStringLiteral("Your record could not be saved to\r%1\r(%2).\r\r"
+                          "Play goes on: the game tries again after every game.")
+        .arg(file, reason);
+}
+
+inline QString closingSaveFailedText(const QString& file, const QString& reason)
+{
+    return QStringLiteral("Your record could not be saved to\r%1\r(%2).\r\r"
+                          "Retry, or close and lose what was not saved?")
+        .arg(file, reason);
+}
+
+inline QString unreadableRecordText(const QString& file, const QString& copy)
+{
+    return QStringLiteral("Some of your record in\r%1\rcould not be read; those values start afresh.\r\r"
+                          "The record as it was is kept in\r%2")
+        .arg(file, copy);
+}
+
+inline const QString kAlreadyRunning = QStringLiteral(
+    "Morvessa is already running for this player record.\r"
+    "Only one game at a time can keep it.");
+
 // The caption for a player's name. Qt reads "[*]" in a title as the
 // modified-document mark; doubled, it shows literally, as the player typed it.
 inline QString playerCaption(const QString& name)

@@ -48,11 +48,14 @@ public:
     bool runEvents = true;
     // Runs at each point where the game lets events run, before the events.
     std::function<void(int)> onProcessEvents;
+    // Runs as a message box comes up, before it is answered.
+    std::function<void(const Message&)> onMessage;
 
     // Records
     std::vector<int> sounds;
     std::vector<int> waits;
     std::vector<Message> messages;
+    std::vector<Message> notices;   // shown without stopping the game
     int reseeds = 0;
     int randomDraws = 0;
     int processEventsCalls = 0;
@@ -116,11 +119,19 @@ public:
     Answer messageBox(QWidget*, Icon icon, Buttons buttons, const QString& title, const QString& text) override
     {
         messages.push_back({icon, buttons, title, text});
+        if (onMessage)
+            onMessage(messages.back());
         if (answers.empty())
-            return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+            return buttons == Buttons::YesNo        ? Answer::No
+                   : buttons == Buttons::RetryClose ? Answer::Close
+                                                    : Answer::Ok;
         const Answer a = answers.front();
         answers.pop_front();
         return a;
+    }
+    void showNotice(QWidget*, const QString& title, const QString& text) override
+    {
+        notices.push_back({Icon::Information, Buttons::Ok, title, text});
     }
     bool openUrl(const QUrl& url) override
     {

@@ -1,4 +1,4 @@
-#include "players/store.h"
+#include "engine/store.h"
 
 #include <charconv>
 
