@@ -1,6 +1,8 @@
 // The real game under a real X server, clicked as a player clicks it: COINS
 // puts credit on the meter, Bet 1 spins the reels, exit saves the credit.
 
+#include "support/realgame.h"
+
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -14,20 +16,9 @@
 #include <array>
 #include <functional>
 
-namespace {
+using morvessa::test::runTool;
 
-QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env, int timeoutMs = 10000)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+namespace {
 
 // Fraction of pixels that differ between two equal-sized crops.
 double changed(const QImage& a, const QImage& b, QRect r)
@@ -105,7 +96,7 @@ QImage TestEndToEnd::grab()
 {
     const QString file = m_home.filePath(QStringLiteral("shot.png"));
     QFile::remove(file);
-    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file}, m_env);
+    runTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file}, m_env);
     QImage img(file);
     return img.convertToFormat(QImage::Format_RGB32);
 }
@@ -125,7 +116,7 @@ QImage TestEndToEnd::grabSettled(const std::function<bool(const QImage&)>& paint
 
 void TestEndToEnd::click(int x, int y)
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y + m_clientTop),
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y + m_clientTop),
                                     QStringLiteral("click"), QStringLiteral("1")},
         m_env);
 }
@@ -137,12 +128,12 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
     m_game.start(QStringLiteral(MORVESSA_GAME), {});
     QVERIFY(m_game.waitForStarted());
 
-    const QString id = run(QStringLiteral("xdotool"),
+    const QString id = runTool(QStringLiteral("xdotool"),
                            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                             QStringLiteral("--name"), QStringLiteral("Current Player")},
                            m_env, 15000);
     QVERIFY2(!id.isEmpty(), "the game's window did not appear");
-    const QString geometry = run(QStringLiteral("xdotool"),
+    const QString geometry = runTool(QStringLiteral("xdotool"),
                                  {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.split('\n').first()},
                                  m_env);
     int height = 0;
@@ -206,7 +197,7 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
     // The key goes through the XTEST extension, press and release alike: a
     // release sent only to the window would be lost with it and leave the
     // keys held down on the server for whatever runs next.
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+e")}, m_env);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+e")}, m_env);
     QVERIFY(m_game.waitForFinished(10000));
     // A clean exit: in the sanitizer build, a report would make it fail.
     QCOMPARE(m_game.exitStatus(), QProcess::NormalExit);

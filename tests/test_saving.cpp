@@ -3,6 +3,7 @@
 // aside; money that a meter cannot take refused whole; menus that wait for
 // a spin's result.
 
+#include "platform/systemend.h"
 #include "players/record.h"
 #include "support/fakeplatform.h"
 #include "ui/mainwindow.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <climits>
+#include <csignal>
 
 using namespace morvessa;
 using test::FakePlatform;
@@ -42,11 +44,17 @@ struct Game {
         if (!window->Form_Load())
             qFatal("load failed");
     }
-    // The record as a new start would read it from the file.
-    PlayerRecord onDisk() const
+    // The record as a new start would read it from the file. QSettings
+    // shares what it holds in memory between objects on one file, so the
+    // file is read through a copy of its own.
+    PlayerRecord onDisk(QString path = {}) const
     {
-        SettingsStore file(platform.storePath());
+        static int copies = 0;
+        const QString copy = platform.storePath() + QStringLiteral(".read%1").arg(++copies);
         PlayerRecord r;
+        if (!QFile::copy(path.isEmpty() ? platform.storePath() : path, copy))
+            return r;
+        SettingsStore file(copy);
         readRecord(file, "player1", r);
         return r;
     }
@@ -99,6 +107,7 @@ private slots:
     void moneyAtTheLimitIsRefusedWhole_data();
     void moneyAtTheLimitIsRefusedWhole();
     void menuDuringASpinWaitsForItsResult();
+    void systemEndShutsDownWithoutAsking();
 };
 
 void TestSaving::everyEventIsOnDiskAtOnce()
@@ -327,6 +336,22 @@ void TestSaving::menuDuringASpinWaitsForItsResult()
     QVERIFY(enabledAfterChoice);
     QCOMPARE(g.state.creditCoins, 1025);   // the win was paid...
     QVERIFY(!g.window->isEnabled());       // ...and then the about window opened
+}
+
+void TestSaving::systemEndShutsDownWithoutAsking()
+{
+    Game g(withCredit(0));
+    SystemEnd end;
+    connect(&end, &SystemEnd::endRequested, g.window.get(), &MainWindow::endBySystem);
+    g.window->COINSIN_Click();
+    g.breakStore();
+    g.window->COINSIN_Click();
+    ::raise(SIGTERM);   // the default action would end this test outright
+    QTRY_VERIFY(g.window->hasShutDown());
+    QCOMPARE(g.platform.restoreScreenCalls, 1);
+    // Nobody may be at the screen when the system ends the game: no question.
+    QVERIFY(g.platform.messages.empty());
+    QCOMPARE(g.onDisk(g.platform.storePath() + QStringLiteral(".new")).creditCoins, 25);
 }
 
 QTEST_MAIN(TestSaving)

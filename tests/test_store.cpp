@@ -4,9 +4,11 @@
 #include "platform/settingsstore.h"
 #include "players/record.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +26,8 @@ private slots:
     void saveWritesEveryKeyAsText();
     void namesRoundTrip_data();
     void namesRoundTrip();
+    void commitKeepsWhatItDoesNotKnow();
+    void commitWritesThroughALink();
     void junkFileLoadsAndIsRewritten();
     void unwritableStoreLosesNothingElse();
     void sectionOfSlot_data();
@@ -204,6 +208,11 @@ void TestStore::namesRoundTrip_data()
     QTest::newRow("greek") << "Αθηνά";
     QTest::newRow("brackets") << "[player1]";
     QTest::newRow("backslash") << "a\\b";
+    QTest::newRow("at sign first") << "@Variant(x)";
+    QTest::newRow("line breaks and tab") << "a\nb\r\tc";
+    QTest::newRow("percent") << "100%";
+    QTest::newRow("japanese") << "アテナ";
+    QTest::newRow("empty") << "";
 }
 
 void TestStore::namesRoundTrip()
@@ -216,6 +225,50 @@ void TestStore::namesRoundTrip()
     }
     SettingsStore store(file);
     QCOMPARE(QString::fromStdString(store.read("player4", keys::currentPlayer)), name);
+}
+
+void TestStore::commitKeepsWhatItDoesNotKnow()
+{
+    // Other sections, keys outside any section and hand-written lists all
+    // come through a commit as QSettings reads them.
+    const QString file = path("foreign.ini");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[General]\ntheme=dark\n\n[%General]\nreal=1\n\n[player1]\nbank=5\ncurrentplayer=a,b\n"
+                "\n[my%20notes]\nkey%20one=x=y\n");
+    }
+    {
+        SettingsStore store(file);
+        store.write("player1", "bank", "6");
+        QVERIFY(!store.commit());
+    }
+    QSettings raw(file, QSettings::IniFormat);
+    QCOMPARE(raw.value("theme").toString(), "dark");
+    QCOMPARE(raw.value("General/real").toString(), "1");
+    QCOMPARE(raw.value("player1/bank").toString(), "6");
+    QCOMPARE(raw.value("player1/currentplayer").toString(), "a,b");
+    QCOMPARE(raw.value("my notes/key one").toString(), "x=y");
+}
+
+void TestStore::commitWritesThroughALink()
+{
+    // Dotfile managers keep the real file elsewhere and link to it.
+    const QString target = path("kept/old.ini");
+    QVERIFY(QDir().mkpath(path("kept")));
+    QVERIFY(QDir().mkpath(path("linked")));
+    const QString link = path("linked/old.ini");
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(target, link));
+    SettingsStore store(link);
+    store.write("player1", "bank", "42");
+    QVERIFY(!store.commit());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QSettings raw(target, QSettings::IniFormat);
+    QCOMPARE(raw.value("player1/bank").toString(), "42");
 }
 
 void TestStore::junkFileLoadsAndIsRewritten()

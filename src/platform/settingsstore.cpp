@@ -1,167 +1,190 @@
 #include "platform/settingsstore.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
+#include <QSaveFile>
+#include <QSettings>
 #include <QStringList>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace morvessa {
 
 namespace {
 
-QString keyOf(std::string_view section, std::string_view key)
-{
-    return QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size())) + QLatin1Char('/')
-         + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
-
-// Identifies the file on disk: a replacement by rename gets a new inode.
-struct FileId {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileId&) const = default;
-};
-
-FileId fileId(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {true, st.st_dev, st.st_ino};
-}
+QString toQ(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The rename that replaced the file is itself durable only once the folder
 // is on disk too.
 void syncFolderOf(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
 }
 
-std::string lowerFirst(std::string text)
+// Section and key names as QSettings spells them in an INI file: letters,
+// digits, '_', '-' and '.' as they are, every other character %-escaped.
+void appendKey(QByteArray& out, const QString& key)
 {
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar c : key) {
+        const char16_t ch = c.unicode();
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_'
+            || ch == '-' || ch == '.') {
+            out += static_cast<char>(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 0xF];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(ch >> shift) & 0xF];
+        }
+    }
 }
+
+// A value as a quoted INI string that QSettings reads back as exactly this
+// text: quotes and backslashes escaped, line breaks as escapes, the rest
+// as UTF-8; a leading '@', which would announce a typed value, doubled.
+void appendValue(QByteArray& out, const QString& value)
+{
+    QString text = value;
+    if (text.startsWith(QLatin1Char('@')))
+        text.prepend(QLatin1Char('@'));
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\v': out += "\\v"; break;
+        default: out += c;
+        }
+    }
+    out += '"';
+}
+
+const QString kGeneral = QStringLiteral("General");
 
 } // namespace
 
 SettingsStore::SettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Morvessa"), QStringLiteral("old")))
+    : m_path(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvessa"), QStringLiteral("old"))
+                 .fileName())
 {
-    m_settings->allKeys();   // parses the file now, so its status is known
-    m_unparseable = m_settings->status() == QSettings::FormatError;
+    load();
 }
 
-SettingsStore::SettingsStore(const QString& iniPath)
-    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
-{
-    m_settings->allKeys();
-    m_unparseable = m_settings->status() == QSettings::FormatError;
-}
+SettingsStore::SettingsStore(const QString& iniPath) : m_path(iniPath) { load(); }
 
 SettingsStore::~SettingsStore() { commit(); }
 
+void SettingsStore::load()
+{
+    // Read only: this QSettings never holds a change, so it never writes.
+    const QSettings file(m_path, QSettings::IniFormat);
+    for (const QString& name : file.allKeys()) {
+        const QVariant v = file.value(name);
+        // A hand-edited "a,b" comes back as a list; it is still the text the file holds.
+        const QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(','))
+                                                                   : v.toString();
+        const qsizetype slash = name.indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            m_sections[QString()][name] = text;   // the file's [General]
+        else
+            m_sections[name.left(slash)][name.mid(slash + 1)] = text;
+    }
+    m_unparseable = file.status() == QSettings::FormatError;
+}
+
 std::string SettingsStore::read(std::string_view section, std::string_view key)
 {
-    const QVariant v = m_settings->value(keyOf(section, key));
-    // A hand-edited "a,b" comes back as a list; it is still the text the file holds.
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList().join(QLatin1Char(',')).toStdString();
-    return v.toString().toStdString();
+    const auto s = m_sections.constFind(toQ(section));
+    if (s == m_sections.cend())
+        return {};
+    return s->value(toQ(key)).toStdString();
 }
 
 void SettingsStore::write(std::string_view section, std::string_view key, std::string_view value)
 {
-    m_settings->setValue(keyOf(section, key),
-                         QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    m_sections[toQ(section)][toQ(key)] = toQ(value);
     m_dirty = true;
+}
+
+QByteArray SettingsStore::serialized() const
+{
+    QByteArray out;
+    out.reserve(4096);
+    for (auto s = m_sections.cbegin(); s != m_sections.cend(); ++s) {
+        if (s->isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out += '\n';
+        // Keys outside any section stand under [General]; a section that is
+        // really named so is escaped, as QSettings does.
+        if (s.key().isEmpty()) {
+            out += "[General]\n";
+        } else {
+            out += s.key() == kGeneral ? "[%" : "[";
+            appendKey(out, s.key());
+            out += "]\n";
+        }
+        for (auto k = s->cbegin(); k != s->cend(); ++k) {
+            appendKey(out, k.key());
+            out += '=';
+            appendValue(out, k.value());
+            out += '\n';
+        }
+    }
+    return out;
 }
 
 std::optional<std::string> SettingsStore::commit()
 {
     if (!m_dirty)
         return std::nullopt;
-    const QString path = fileName();
-    const FileId before = fileId(path);
-    m_settings->sync();
-    // QSettings keeps the first error it met for good, so its status cannot
-    // tell this write from an earlier one. Every write it makes replaces the
-    // file by a rename, so a write that worked shows as a new file there.
-    const FileId after = fileId(path);
-    const bool written = after.exists && !(after == before);
-    if (!written)
-        return diagnoseFailure();
-    m_dirty = false;
-    m_unparseable = false;   // written whole, in valid form
-    syncFolderOf(path);
-    return std::nullopt;
-}
-
-std::string SettingsStore::location() const { return fileName().toStdString(); }
-
-QString SettingsStore::fileName() const { return m_settings->fileName(); }
-
-std::string SettingsStore::diagnoseFailure() const
-{
-    const QString path = fileName();
-    const QFileInfo info(path);
+    const QFileInfo info(m_path);
     if (info.isDir())
         return "it is a folder, not a file";
-    const QString folder = info.absolutePath();
-    const QFileInfo folderInfo(folder);
-    if (folderInfo.exists() && !folderInfo.isDir())
-        return "its folder is a file";
-    if (!folderInfo.exists() && !QDir().mkpath(folder))
+    if (!QDir().mkpath(info.absolutePath()))
         return "its folder cannot be made";
-
-    // Try what the save does, a new file beside the record, to learn the
-    // system's own reason.
-    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.morvessa-probe-XXXXXX"));
-    std::string name(probe.constData());
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return lowerFirst(std::strerror(errno));
-    std::string reason;
-    const std::string block(4096, '\0');
-    if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()) || ::fsync(fd) != 0)
-        reason = lowerFirst(std::strerror(errno == 0 ? ENOSPC : errno));
-    ::close(fd);
-    ::unlink(name.c_str());
-    if (!reason.empty())
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString().toStdString();
+    const QByteArray bytes = serialized();
+    if (file.write(bytes) != bytes.size()) {
+        const std::string reason = file.errorString().toStdString();
+        file.cancelWriting();
         return reason;
-    if (QStorageInfo(folder).bytesAvailable() == 0)
-        return lowerFirst(std::strerror(ENOSPC));
-    if (info.exists() && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
-        return errno == EPERM ? "the file is locked against changes" : lowerFirst(std::strerror(errno));
-    if (info.exists() && !info.isWritable())
-        return "the file is read-only";
-    return "the system refused to write it";
+    }
+    if (!file.commit())
+        return file.errorString().toStdString();
+    syncFolderOf(m_path);
+    m_dirty = false;
+    m_unparseable = false;   // written whole, in valid form
+    return std::nullopt;
 }
 
 std::optional<std::string> SettingsStore::keepCopyAside() const
 {
-    const QString path = fileName();
-    QFile original(path);
+    QFile original(m_path);
     if (!original.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = original.readAll();
-    const QFileInfo info(path);
+    const QFileInfo info(m_path);
     QDir folder = info.absoluteDir();
     const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
     for (const QString& other : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files)) {
@@ -171,10 +194,9 @@ std::optional<std::string> SettingsStore::keepCopyAside() const
     }
     const QString copyPath =
         folder.filePath(prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+    QSaveFile copy(copyPath);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
         return std::nullopt;
-    ::fsync(copy.handle());
     return copyPath.toStdString();
 }
 

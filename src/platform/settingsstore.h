@@ -2,16 +2,18 @@
 
 #include "engine/store.h"
 
-#include <QSettings>
-
-#include <memory>
+#include <QMap>
+#include <QString>
 
 namespace morvessa {
 
-// The store on QSettings in INI form. Values are written and read as text, so
-// names with commas, quotes or leading spaces round-trip exactly. A commit
-// replaces the file whole (a temporary file, flushed to disk, renamed over
-// the old one) and says why when it could not.
+// The store in an INI file that QSettings reads and writes alike. Values are
+// written and read as text, so names with commas, quotes or leading spaces
+// round-trip exactly. The file is read once, with QSettings, so that every
+// file it ever wrote loads as it always did. A commit writes the whole file
+// itself: a temporary file, flushed to disk, renamed over the old one, the
+// folder flushed after it; QSettings' own save flushes a lock file besides
+// and cannot say why it failed.
 class SettingsStore final : public Store {
 public:
     // The per-user store of the game: $XDG_CONFIG_HOME/Morvessa/old.ini.
@@ -23,17 +25,18 @@ public:
     std::string read(std::string_view section, std::string_view key) override;
     void write(std::string_view section, std::string_view key, std::string_view value) override;
     std::optional<std::string> commit() override;
-    std::string location() const override;
-
+    std::string location() const override { return m_path.toStdString(); }
     bool unparseable() const override { return m_unparseable; }
     std::optional<std::string> keepCopyAside() const override;
 
-    QString fileName() const;
+    QString fileName() const { return m_path; }
 
 private:
-    std::string diagnoseFailure() const;
+    void load();
+    QByteArray serialized() const;
 
-    std::unique_ptr<QSettings> m_settings;
+    QString m_path;
+    QMap<QString, QMap<QString, QString>> m_sections;   // section, key, text
     bool m_unparseable = false;
     bool m_dirty = false;
 };

@@ -1,0 +1,254 @@
+// The real game ended every way a player's session can end: killed, signalled,
+// its X server gone. Whatever the ending, a restart finds every coin, spin
+// and gamble that was complete, and the meters balance. A second copy on
+// the same record refuses to start; a killed copy's lock does not block.
+
+#include "support/realgame.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+using namespace morvessa::test;
+
+namespace {
+
+struct Record {
+    qint64 bank = 0, invested = 0, wager = 0, total = 0, games = 0;
+    bool operator==(const Record&) const = default;
+    bool balanced() const { return bank == invested - wager + total; }
+};
+
+QString describe(const Record& r)
+{
+    return QStringLiteral("bank %1 invested %2 wager %3 total %4 games %5")
+        .arg(r.bank).arg(r.invested).arg(r.wager).arg(r.total).arg(r.games);
+}
+
+constexpr int kStartCredit = 10000;
+
+} // namespace
+
+class TestEndings : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyEndingKeepsWhatWasComplete_data();
+    void everyEndingKeepsWhatWasComplete();
+    void secondCopyRefusesAndStaleLockIsTakenOver();
+
+private:
+    QProcessEnvironment envFor(const QString& config, const QString& display) const;
+    static Record read(const QString& config);
+    static void prepare(const QString& config, int reelSpeed);
+    QImage grab(const QProcessEnvironment& env, const QString& file);
+
+    QString m_display;
+};
+
+void TestEndings::initTestCase()
+{
+    for (const char* tool : {"xdotool", "import", "Xvfb"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 is needed for this test").arg(QString::fromLatin1(tool))));
+    m_display = qEnvironmentVariable("MORVESSA_TEST_DISPLAY");
+}
+
+QProcessEnvironment TestEndings::envFor(const QString& config, const QString& display) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
+Record TestEndings::read(const QString& config)
+{
+    QSettings file(config + QStringLiteral("/Morvessa/old.ini"), QSettings::IniFormat);
+    const auto value = [&](const char* key) {
+        return file.value(QStringLiteral("player1/") + QLatin1String(key)).toString().toLongLong();
+    };
+    return {value("bank"), value("amountinvested"), value("wager"), value("total"), value("games")};
+}
+
+void TestEndings::prepare(const QString& config, int reelSpeed)
+{
+    QDir().mkpath(config + QStringLiteral("/Morvessa"));
+    QSettings file(config + QStringLiteral("/Morvessa/old.ini"), QSettings::IniFormat);
+    file.setValue(QStringLiteral("player1/bank"), QString::number(kStartCredit));
+    file.setValue(QStringLiteral("player1/amountinvested"), QString::number(kStartCredit));
+    file.setValue(QStringLiteral("player1/reelspeed"), QString::number(reelSpeed));
+    file.setValue(QStringLiteral("player1/soundonoff"), QStringLiteral("0"));
+}
+
+QImage TestEndings::grab(const QProcessEnvironment& env, const QString& file)
+{
+    QFile::remove(file);
+    runTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file}, env);
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+void TestEndings::everyEndingKeepsWhatWasComplete_data()
+{
+    QTest::addColumn<QString>("moment");   // idle, spinning, presenting, gambling
+    QTest::addColumn<QString>("ending");   // kill, term, hup, int, x
+    QTest::newRow("killed idle") << "idle" << "kill";
+    QTest::newRow("killed while the reels turn") << "spinning" << "kill";
+    QTest::newRow("killed during the win presentation") << "presenting" << "kill";
+    QTest::newRow("killed with the gamble open") << "gambling" << "kill";
+    QTest::newRow("SIGTERM idle") << "idle" << "term";
+    QTest::newRow("SIGTERM while the reels turn") << "spinning" << "term";
+    QTest::newRow("SIGTERM with the gamble open") << "gambling" << "term";
+    QTest::newRow("SIGHUP") << "presenting" << "hup";
+    QTest::newRow("SIGINT") << "idle" << "int";
+    QTest::newRow("X server killed") << "presenting" << "x";
+}
+
+void TestEndings::everyEndingKeepsWhatWasComplete()
+{
+    QFETCH(QString, moment);
+    QFETCH(QString, ending);
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config"));
+    // Slow reels leave time to end the game while they turn.
+    prepare(config, moment == QLatin1String("spinning") ? 1 : 10);
+
+    PrivateX privateX;
+    QString display = m_display;
+    if (ending == QLatin1String("x") || display.isEmpty())
+        display = privateX.start(home.path());
+    QVERIFY(!display.isEmpty());
+
+    RealGame game(envFor(config, display));
+    game.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(game.waitForWindow(), "the game's window did not appear");
+
+    game.click(at::coins.x(), at::coins.y());
+    QVERIFY2(waitUntil([&] { return read(config).invested == kStartCredit + 25; }, 5000), "the coin was not saved");
+
+    // Spins until the last one won, when the moment asks for a win.
+    const bool wantWin = moment == QLatin1String("presenting") || moment == QLatin1String("gambling");
+    qint64 spins = 0;
+    for (int tries = 0; tries < 30; ++tries) {
+        const Record before = read(config);
+        ++spins;
+        // A press that comes right after a spin is sometimes lost before it
+        // reaches the game (it happens with the game as it always was); a
+        // player presses again, and so does the test.
+        bool saved = false;
+        for (int press = 0; press < 3 && !saved; ++press) {
+            game.click(at::bet1.x(), at::bet1.y());
+            saved = waitUntil([&] { return read(config).games == spins; }, 1500);
+        }
+        QVERIFY2(saved, qPrintable(QStringLiteral("spin %1 was not saved: ").arg(spins) + describe(read(config))));
+        if (moment == QLatin1String("spinning"))
+            break;   // the spin is on disk, the reels still turn
+        QThread::msleep(1500);   // the reels land
+        if (!wantWin || read(config).total > before.total)
+            break;
+    }
+    const Record complete = read(config);
+    QVERIFY2(!wantWin || complete.total > 0, "no winning spin in 30");
+
+    if (moment == QLatin1String("gambling")) {
+        const QImage before = grab(game.env(), home.filePath(QStringLiteral("a.png")));
+        game.click(at::doubleUp.x(), at::doubleUp.y());
+        QThread::msleep(700);
+        const QImage after = grab(game.env(), home.filePath(QStringLiteral("b.png")));
+        const QRect panel = at::gamblePanel.translated(0, game.clientTop());
+        int changed = 0;
+        for (int y = panel.top(); y <= panel.bottom(); y += 4)
+            for (int x = panel.left(); x <= panel.right(); x += 4)
+                changed += before.pixel(x, y) != after.pixel(x, y);
+        QVERIFY2(changed * 16 > panel.width() * panel.height() / 2, "the gamble panel did not open");
+        QCOMPARE(read(config), complete);   // the stake counts as collected
+    }
+
+    const qint64 pid = game.process().processId();
+    if (ending == QLatin1String("kill"))
+        ::kill(pid, SIGKILL);
+    else if (ending == QLatin1String("term"))
+        ::kill(pid, SIGTERM);
+    else if (ending == QLatin1String("hup"))
+        ::kill(pid, SIGHUP);
+    else if (ending == QLatin1String("int"))
+        ::kill(pid, SIGINT);
+    else
+        privateX.kill();
+    QVERIFY2(game.waitForExit(), "the game did not end");
+    if (ending == QLatin1String("term") || ending == QLatin1String("hup") || ending == QLatin1String("int")) {
+        // Ended as the close box ends it: cleanly, once a running spin had
+        // its result.
+        QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(game.process().exitCode(), 0);
+    }
+
+    const Record kept = read(config);
+    QVERIFY2(kept == complete, qPrintable(describe(kept) + QStringLiteral(" != ") + describe(complete)));
+    QVERIFY2(kept.balanced(), qPrintable(describe(kept)));
+    QCOMPARE(kept.invested, qint64(kStartCredit + 25));
+    QCOMPARE(kept.games, spins);
+
+    // A restart loads exactly that, and its own close saves it back unchanged.
+    PrivateX newX;
+    if (ending == QLatin1String("x"))
+        display = newX.start(home.path());
+    RealGame again(envFor(config, display));
+    again.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(again.waitForWindow(), "the restarted game's window did not appear");
+    again.exitByMenu();
+    QVERIFY(again.waitForExit());
+    QCOMPARE(again.process().exitCode(), 0);
+    QCOMPARE(read(config), kept);
+}
+
+void TestEndings::secondCopyRefusesAndStaleLockIsTakenOver()
+{
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config"));
+    prepare(config, 10);
+    PrivateX privateX;
+    const QString display = m_display.isEmpty() ? privateX.start(home.path()) : m_display;
+    QVERIFY(!display.isEmpty());
+
+    RealGame first(envFor(config, display));
+    first.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY(first.waitForWindow());
+    first.click(at::coins.x(), at::coins.y());
+    QVERIFY(waitUntil([&] { return read(config).invested == kStartCredit + 25; }, 5000));
+    QFile file(config + QStringLiteral("/Morvessa/old.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    RealGame second(envFor(config, display));
+    second.start(QStringLiteral(MORVESSA_GAME));
+    const QString box = runTool(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), QStringLiteral("SLOT MORVESSA")},
+                                second.env(), 20000);
+    QVERIFY2(!box.isEmpty(), "the second copy did not say the game is running");
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box.split('\n').first()},
+            second.env());
+    second.key(QStringLiteral("Return"));
+    QVERIFY(second.waitForExit());
+    QCOMPARE(second.process().exitCode(), 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    file.close();
+
+    ::kill(first.process().processId(), SIGKILL);
+    QVERIFY(first.waitForExit());
+    RealGame third(envFor(config, display));
+    third.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(third.waitForWindow(), "a killed copy's lock blocked the next start");
+    third.exitByMenu();
+    QVERIFY(third.waitForExit());
+    QCOMPARE(third.process().exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestEndings)
+#include "test_endings.moc"
