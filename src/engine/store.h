@@ -27,9 +27,14 @@ public:
     // first commit unless a copy is kept.
     virtual bool unparseable() const { return false; }
     // Copies the file as it stands beside itself, with the date and time in
-    // the copy's name, unless an identical copy is there already. Returns the
-    // new copy's location, or nothing when none was made.
-    virtual std::optional<std::string> keepCopyAside() const { return std::nullopt; }
+    // the copy's name, unless a copy was kept already for the same `damage`
+    // (a description of what could not be read; empty: the file as a whole).
+    // Returns the new copy's location, or nothing when none was made.
+    virtual std::optional<std::string> keepCopyAside(std::string_view damage) const
+    {
+        (void)damage;
+        return std::nullopt;
+    }
 };
 
 // A stored number is a plain decimal integer with an optional sign, within the

@@ -1,5 +1,6 @@
 #include "platform/settingsstore.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -178,22 +179,26 @@ std::optional<std::string> SettingsStore::commit()
     return std::nullopt;
 }
 
-std::optional<std::string> SettingsStore::keepCopyAside() const
+std::optional<std::string> SettingsStore::keepCopyAside(std::string_view damage) const
 {
     QFile original(m_path);
     if (!original.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = original.readAll();
+    // The copy's name ends in a mark of what was damaged, so that a damage
+    // that stays (a slot nobody plays, never rewritten) is kept once, and a
+    // new one again.
+    const QByteArray mark = QCryptographicHash::hash(damage.empty() ? bytes : QByteArray(damage.data(), qsizetype(damage.size())),
+                                                     QCryptographicHash::Sha1)
+                                .toHex()
+                                .left(8);
     const QFileInfo info(m_path);
-    QDir folder = info.absoluteDir();
+    const QDir folder = info.absoluteDir();
     const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
-    for (const QString& other : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files)) {
-        QFile copy(folder.filePath(other));
-        if (copy.size() == bytes.size() && copy.open(QIODevice::ReadOnly) && copy.readAll() == bytes)
-            return std::nullopt;   // kept once already
-    }
-    const QString copyPath =
-        folder.filePath(prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    if (!folder.entryList({prefix + QStringLiteral("*-") + QString::fromLatin1(mark)}, QDir::Files).isEmpty())
+        return std::nullopt;
+    const QString copyPath = folder.filePath(
+        prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-")) + QString::fromLatin1(mark));
     QSaveFile copy(copyPath);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
         return std::nullopt;

@@ -27,7 +27,7 @@ public:
     std::optional<std::string> commit() override;
     std::string location() const override { return m_path.toStdString(); }
     bool unparseable() const override { return m_unparseable; }
-    std::optional<std::string> keepCopyAside() const override;
+    std::optional<std::string> keepCopyAside(std::string_view damage) const override;
 
     QString fileName() const { return m_path; }
 

@@ -56,22 +56,23 @@ void loadStartRecord(Store& store, MachineState& s)
         s.reelSpeed = 1;
 }
 
-bool storeHasUnreadableNumbers(Store& store)
+std::string unreadableNumbers(Store& store)
 {
-    const auto damaged = [&](std::string_view section, std::string_view key, bool wide) {
+    std::string found;
+    const auto check = [&](std::string_view section, std::string_view key, bool wide) {
         const std::string text = store.read(section, key);
-        return !text.empty() && !(wide ? parseInt32(text).has_value() : parseInt16(text).has_value());
+        if (!text.empty() && !(wide ? parseInt32(text).has_value() : parseInt16(text).has_value()))
+            found.append(section).append("/").append(key).append("=").append(text).append("\n");
     };
     for (const char* slot : {"1", "2", "3", "4", "5", "6"}) {
         const std::string section = sectionOfSlot(slot);
         for (std::string_view key : {keys::soundOnOff, keys::machinePay, keys::winRoll, keys::reelSpeed})
-            if (damaged(section, key, false))
-                return true;
+            check(section, key, false);
         for (std::string_view key : {keys::amountInvested, keys::wager, keys::total, keys::bank, keys::games})
-            if (damaged(section, key, true))
-                return true;
+            check(section, key, true);
     }
-    return damaged(keys::noticeSection, keys::autoplayNotice, false);
+    check(keys::noticeSection, keys::autoplayNotice, false);
+    return found;
 }
 
 void saveRecord(Store& store, std::string_view section, const PlayerRecord& r, SaveVariant variant,

@@ -39,10 +39,11 @@ int readRecord(Store& store, std::string_view section, PlayerRecord& record,
 // then a machinePay of 0 becomes 4 and a reelSpeed below 1 becomes 1.
 void loadStartRecord(Store& store, MachineState& s);
 
-// Whether any player's record or the notice holds a number the game cannot
-// read (a hand edit, a foreign encoding): text that is there but does not
-// convert. A missing or empty value is no damage.
-bool storeHasUnreadableNumbers(Store& store);
+// The numbers in any player's record or the notice that the game cannot read
+// (a hand edit, a foreign encoding): text that is there but does not
+// convert, one "section/key=text" line each; empty when there are none. A
+// missing or empty value is no damage.
+std::string unreadableNumbers(Store& store);
 
 // Writes the record in the store's order. The options window's saves also
 // write "howmanyspins" first; the main window's closing save does not.

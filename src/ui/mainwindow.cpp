@@ -306,8 +306,9 @@ bool MainWindow::Form_Load()
     Store& store = m_platform.store();
     // What the game cannot read is rewritten at the first save: keep the
     // file as it was first, so nothing the player had is gone for good.
-    if (store.unparseable() || storeHasUnreadableNumbers(store)) {
-        if (const auto copy = store.keepCopyAside())
+    const std::string damage = store.unparseable() ? std::string() : unreadableNumbers(store);
+    if (store.unparseable() || !damage.empty()) {
+        if (const auto copy = store.keepCopyAside(damage))
             m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
                                   texts::unreadableRecordText(QString::fromStdString(store.location()),
                                                               QString::fromStdString(*copy)));
