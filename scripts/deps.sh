@@ -9,7 +9,7 @@ morvessa_need() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local install=(apt-get install -y -qq --no-install-recommends "${missing[@]}")
-    echo "Installing: ${missing[*]}"
+    echo "Missing packages: ${missing[*]}"
     if [ "$(id -u)" -eq 0 ]; then
         export DEBIAN_FRONTEND=noninteractive
         apt-get update -qq

@@ -50,7 +50,8 @@ grep -v "running with root privileges" "$work/lintian.txt" || true
 
 echo "== apt would install it here"
 apt-get -s install "$deb" >"$work/apt.txt" 2>&1 || { cat "$work/apt.txt" >&2; fail "apt-get cannot install the package"; }
-grep -q "^Inst morvessa " "$work/apt.txt" || { cat "$work/apt.txt" >&2; fail "apt-get would not install morvessa"; }
+grep -Eq "^Inst morvessa |morvessa is already the newest version \($version\)" "$work/apt.txt" \
+    || { cat "$work/apt.txt" >&2; fail "apt-get would not install morvessa"; }
 
 echo "== installed with dpkg into a private root"
 root=$work/root
