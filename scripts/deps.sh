@@ -8,14 +8,23 @@ morvessa_need() {
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "Missing packages need root: apt-get install ${missing[*]}" >&2
+    local install=(apt-get install -y -qq --no-install-recommends "${missing[@]}")
+    echo "Missing packages: ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        "${install[@]}"
+    elif command -v sudo >/dev/null 2>&1; then
+        # Only the package installation asks for root; sudo asks for the
+        # password if it needs one.
+        sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq \
+            && sudo env DEBIAN_FRONTEND=noninteractive "${install[@]}" \
+            || { echo "Could not install the packages; as root, run: apt-get install ${missing[*]}" >&2; return 1; }
+    else
+        echo "Missing packages need root. As root, run:" >&2
+        echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
         return 1
     fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 MORVESSA_BUILD_PACKAGES=(
@@ -28,4 +37,6 @@ MORVESSA_TEST_PACKAGES=(
     xvfb xauth xdotool x11-xserver-utils imagemagick
     pulseaudio pulseaudio-utils
     libbenchmark-dev
+    desktop-file-utils appstream man-db groff-base
+    dpkg-dev file fakeroot lintian
 )

@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "engine/machinestate.h"
 #include "platform/qtplatform.h"
 #include "platform/systemend.h"
@@ -15,6 +16,8 @@
 
 int main(int argc, char* argv[])
 {
+    if (const auto code = morvessa::handleCommandLine(argc, argv))
+        return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvessa"));
     // First, so that from here on a logout, `kill` or a closed terminal ends

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "version.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -14,7 +15,7 @@ class MainWindow;
 
 namespace about {
 inline const QString kProductName = QStringLiteral("Morvessa");
-inline const QString kVersion = QStringLiteral("5.0");
+inline const QString kVersion = QString::fromLatin1(::morvessa::kVersion);
 inline const QString kMakersName = QStringLiteral("Aegean Reelworks");
 // Where "See More Slots At" leads.
 inline const QString kMakersWebAddress = QStringLiteral("https://www.morvessa.com.au/");

@@ -747,10 +747,28 @@ QPixmap Artwork::payTable()
     });
 }
 
+void Artwork::paintIcon(QPainter& p, qreal side)
+{
+    QSvgRenderer* r = svg(QStringLiteral("wild"));
+    const QRectF mask = elementRect(r, QStringLiteral("mask"));
+    if (mask.isEmpty()) {
+        placeholder(p, QSize(qRound(side), qRound(side)));
+        return;
+    }
+    p.save();
+    // fit the mask alone, not the whole cell, into the square
+    const qreal extent = std::max(mask.width(), mask.height());
+    const qreal s = side / extent;
+    p.scale(s, s);
+    p.translate(-mask.left() + (extent - mask.width()) / 2, -mask.top() + (extent - mask.height()) / 2);
+    drawSvg(p, r, mask, QStringLiteral("mask"));
+    drawSvg(p, r, elementRect(r, QStringLiteral("eyes_lit")), QStringLiteral("eyes_lit"));
+    p.restore();
+}
+
 QIcon Artwork::icon()
 {
     QIcon icon;
-    QSvgRenderer* r = svg(QStringLiteral("wild"));
     QList<qreal> ratios{1.0};
     if (m_dpr > 1.0)
         ratios.append(m_dpr);
@@ -761,18 +779,7 @@ QIcon Artwork::icon()
             pm.fill(Qt::transparent);
             QPainter p(&pm);
             p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-            const QRectF mask = elementRect(r, QStringLiteral("mask"));
-            if (mask.isEmpty()) {
-                placeholder(p, {side, side});
-            } else {
-                // fit the mask alone, not the whole cell, into the square
-                const qreal s = side / std::max(mask.width(), mask.height());
-                p.scale(s, s);
-                p.translate(-mask.left() + (std::max(mask.width(), mask.height()) - mask.width()) / 2,
-                            -mask.top() + (std::max(mask.width(), mask.height()) - mask.height()) / 2);
-                drawSvg(p, r, mask, QStringLiteral("mask"));
-                drawSvg(p, r, elementRect(r, QStringLiteral("eyes_lit")), QStringLiteral("eyes_lit"));
-            }
+            paintIcon(p, side);
             p.end();
             icon.addPixmap(pm);
         }

@@ -47,6 +47,11 @@ public:
     QPixmap payTable();            // 500 x 380
     QIcon icon();                  // 16, 32 and 48 px
 
+    // The game's icon, the Wild's golden mask with lit eyes, painted to fill
+    // a square of `side` units from the painter's origin. The window icon and
+    // the icons installed for the desktop's menu are both drawn by this.
+    void paintIcon(QPainter& p, qreal side);
+
     // The colour of payline 1..25: its lit marker and the line drawn across
     // the reels share it, so the player can match one to the other.
     static QColor lineColour(int line);

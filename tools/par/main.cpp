@@ -3,6 +3,7 @@
 
 #include "par/parmath.h"
 #include "par/report.h"
+#include "version.h"
 
 #include <charconv>
 #include <cstdio>
@@ -22,9 +23,20 @@ constexpr const char* kUsage =
     "Without --simulate: the exact table over all 22^5 stop combinations for 1, 5, 10, 15\n"
     "and 25 lines and payout settings 4 (Realistic), 3 (Loose) and 2 (Looser).\n"
     "--simulate N plays N spins through the game's spin chain with a seeded source\n"
-    "(default seed 1, 25 lines, setting 4, 1 coin per line) and shows the observed\n"
-    "return with its 95% interval beside the exact figure.\n"
-    "--threads T  threads for the exact table (default: one per core)\n";
+    "and shows the observed return with its 95% interval beside the exact figure.\n"
+    "\n"
+    "Options:\n"
+    "  --json          the same figures as JSON\n"
+    "  --threads T     threads for the exact table (default: 0, one per core)\n"
+    "  --simulate N    play N spins (at least 2) instead of showing the exact table\n"
+    "  --seed S        seed of the simulated play (default 1)\n"
+    "  --lines L       lines played in the simulation: 1, 5, 10, 15 or 25 (default 25)\n"
+    "  --pay P         payout setting: 4 Realistic, 3 Loose, 2 Looser (default 4)\n"
+    "  --bet B         coins bet per line: 1, 2, 3, 5, 10 or 20 (default 1)\n"
+    "  -h, --help      show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "See morvessa-par(1) for the figures and examples.\n";
 
 // Whole numbers, also as 1e6 or 1000000.
 bool parseCount(std::string_view text, long long& value)
@@ -60,6 +72,10 @@ int main(int argc, char** argv)
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("morvessa-par %s\n", kVersion);
             return 0;
         }
         if (arg == "--json") {
