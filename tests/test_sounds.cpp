@@ -11,7 +11,7 @@
 // "active" indefinitely.
 
 #include "platform/waveplayer.h"
-#include "ui/waveimage.h"
+#include "platform/waveimage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,6 +4,8 @@
 #include "platform/platform.h"
 #include "platform/settingsstore.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 namespace morvessa {
@@ -17,6 +19,7 @@ public:
     void reseedRandom() override;
     double random() override;
     void sleepMs(int ms) override;
+    std::int64_t monotonicMs() override;
     void processEvents() override;
     int screenLogicalDpi() override;
     QSize screenSize() override;
@@ -31,6 +34,7 @@ public:
 
 private:
     ClockedRandom m_random;
+    QElapsedTimer m_clock;
     SoundSink m_soundSink;
     SettingsStore m_store;
 };

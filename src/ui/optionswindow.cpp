@@ -1,10 +1,10 @@
-#include "players/optionswindow.h"
+#include "ui/optionswindow.h"
 
 #include "engine/step.h"
-#include "players/optionstexts.h"
 #include "players/record.h"
 #include "players/slots.h"
 #include "ui/mainwindow.h"
+#include "ui/optionstexts.h"
 #include "ui/soundbank.h"
 
 #include <QApplication>
