@@ -34,9 +34,13 @@ constexpr auto kRetryEvery = 1000ms;
 // Beyond a sound's own length, how long the server may take to report its
 // end before it is taken for stalled.
 constexpr auto kDrainGrace = 1500ms;
+// How long a stream stays open, silent, after its sound has been heard. A
+// new sound then always starts by replacing a stream of ours, never on an
+// idle server, so that sounds in a row start with the same delay.
+constexpr auto kLinger = 1000ms;
 // How much the server keeps queued ahead of what is heard. Small, so that a
 // sound starts promptly; the whole sound is handed over at once anyway.
-constexpr pa_usec_t kTargetLatencyUs = 25'000;
+constexpr pa_usec_t kTargetLatencyUs = 10'000;
 
 std::optional<pa_sample_spec> sampleSpec(const WaveImage& wave)
 {
@@ -287,7 +291,16 @@ private:
             return;
         }
         if (m_drain && pa_operation_get_state(m_drain) != PA_OPERATION_RUNNING) {
-            endStream(); // heard to the end: let the stream go
+            // Heard to the end; the stream goes a little later.
+            pa_operation_unref(m_drain);
+            m_drain = nullptr;
+            finish(m_current->serial);
+            m_lingerUntil = now + kLinger;
+            return;
+        }
+        if (!m_drain) {
+            if (now >= m_lingerUntil)
+                endStream();
             return;
         }
         if (now - m_drainStarted > m_current->length + kDrainGrace)
@@ -358,6 +371,7 @@ private:
     std::optional<Sound> m_current;
     Clock::time_point m_streamOpened;
     Clock::time_point m_drainStarted;
+    Clock::time_point m_lingerUntil;
     bool m_written = false;
     pa_operation* m_drain = nullptr;
     std::vector<Closing> m_closing;
