@@ -6,6 +6,7 @@
 #include "players/record.h"
 #include "ui/imagecontrol.h"
 #include "ui/press.h"
+#include "ui/steadyicon.h"
 #include "ui/texts.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ QPushButton* MainWindow::makeButton(Artwork::Face face, QRect geometry)
     auto* b = new QPushButton(centralWidget());
     b->setGeometry(geometry);
     const QPixmap pic = m_art.face(face);
-    b->setIcon(QIcon(pic));
+    b->setIcon(steadyIcon(pic));
     b->setIconSize(pic.deviceIndependentSize().toSize());
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:0;background:transparent}"
