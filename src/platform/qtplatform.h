@@ -11,7 +11,7 @@
 namespace morvessa {
 
 // The platform on Qt, X11 and the user's settings directory.
-class QtPlatform final : public Platform {
+class QtPlatform : public Platform {
 public:
     using SoundSink = std::function<void(const QByteArray&)>;
     explicit QtPlatform(SoundSink soundSink);
