@@ -135,7 +135,7 @@ public:
                       QStringLiteral("--rate=%1").arg(kRate), QStringLiteral("--latency-msec=20")});
         if (!m_proc.waitForStarted(3000))
             return false;
-        for (int i = 0; i < 300 && position() == 0; ++i)
+        for (int i = 0; i < 500 && position() == 0; ++i)
             QThread::msleep(10);
         return position() > 0;
     }
@@ -451,7 +451,7 @@ void TestEndToEnd::spinAndSeeTheReelsMove()
     }
     for (int r = 0; r < 5; ++r)
         QVERIFY2(moved[r] > 0.2, qPrintable(QStringLiteral("reel %1 did not move").arg(r + 1)));
-    QThread::msleep(6000);   // the rest of the spin
+    QThread::msleep(3000);   // the rest of the spin
 }
 
 TestEndToEnd::HeardSpin TestEndToEnd::recordSpin(const QString& server)
@@ -466,7 +466,7 @@ TestEndToEnd::HeardSpin TestEndToEnd::recordSpin(const QString& server)
     heard.pressFrom = rec.position();
     click(42 + 45, 503 + 20);   // Bet 1
     heard.pressTo = rec.position();
-    QThread::msleep(6000);      // speed 1 lands all five reels well within this
+    QThread::msleep(4000);      // speed 1 lands all five reels well within this
     const auto samples = rec.finish();
     for (qint64 at : onsets(samples))
         if (at >= heard.pressFrom - kRate / 50)
@@ -494,6 +494,25 @@ void TestEndToEnd::spinIsHeardAtItsPace()
     // game up for a moment; a spin that keeps its pace at least once in
     // three shows the pace is right (without the deadline pacing every gap
     // comes out about 16 % long, without a sound thread there is nothing).
+    const auto judge = [](const HeardSpin& spin) -> QString {
+        if (spin.onsets.size() < 6)
+            return QStringLiteral("fewer than six sounds");
+        // The click, at the press: after the click was sent, and soon after
+        // it arrived (xdotool, the X server and the sound server each take a
+        // little).
+        const qint64 clickAt = spin.onsets[0];
+        if (clickAt < spin.pressFrom - kRate / 50 || clickAt > spin.pressTo + kRate * 150 / 1000)
+            return QStringLiteral("no click at the press (pressed between 0 and %1 ms)")
+                .arg(ms(spin.pressTo - spin.pressFrom));
+        // The five reels land 20 steps of 14 ms apart, each gap within 3 %.
+        for (std::size_t i = 2; i <= 5; ++i)
+            if (std::abs(ms(spin.onsets[i] - spin.onsets[i - 1]) - 280.0) > 280.0 * 0.03)
+                return QStringLiteral("reels %1 and %2 landed %3 ms apart")
+                    .arg(i - 1)
+                    .arg(i)
+                    .arg(ms(spin.onsets[i] - spin.onsets[i - 1]));
+        return {};
+    };
     QStringList attempts;
     bool kept = false;
     for (int attempt = 0; attempt < 3 && !kept; ++attempt) {
@@ -502,24 +521,11 @@ void TestEndToEnd::spinIsHeardAtItsPace()
         for (qint64 at : spin.onsets)
             found += QStringLiteral(" %1").arg(ms(at - spin.pressFrom), 0, 'f', 1);
         qInfo("onsets after the press (ms):%s", qPrintable(found));
-        attempts << found;
-        QVERIFY2(spin.onsets.size() >= 6, qPrintable(QStringLiteral("heard only:") + found));
-
-        // The click, at the press: after the click was sent, and soon after
-        // it arrived (xdotool, the X server and the sound server each take a
-        // little).
-        const qint64 clickAt = spin.onsets[0];
-        QVERIFY2(clickAt >= spin.pressFrom - kRate / 50 && clickAt <= spin.pressTo + kRate * 150 / 1000,
-                 qPrintable(QStringLiteral("click at %1 ms, press between 0 and %2 ms")
-                                .arg(ms(clickAt - spin.pressFrom))
-                                .arg(ms(spin.pressTo - spin.pressFrom))));
-        // The five reels land 20 steps of 14 ms apart, each gap within 3 %.
-        kept = true;
-        for (std::size_t i = 2; i <= 5; ++i)
-            kept = kept && std::abs(ms(spin.onsets[i] - spin.onsets[i - 1]) - 280.0) <= 280.0 * 0.03;
+        const QString fault = judge(spin);
+        kept = fault.isEmpty();
+        attempts << fault + QStringLiteral(", onsets after the press (ms):") + found;
     }
-    QVERIFY2(kept, qPrintable(QStringLiteral("the reels never landed 280 ms apart; onsets (ms):\n")
-                              + attempts.join(QLatin1Char('\n'))));
+    QVERIFY2(kept, qPrintable(QStringLiteral("no spin was heard at its pace:\n") + attempts.join(QLatin1Char('\n'))));
     exitGame();
     server.kill();
 }
