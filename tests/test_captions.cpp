@@ -46,8 +46,36 @@ QString shownText(QString text)
     return text;
 }
 
-// The widgets drawn on top of `w` (later siblings, and later siblings of its
-// ancestors up to `top`), in `top`'s coordinates.
+// Where each line of a label's text puts ink, in the label's coordinates:
+// the line's place from the label's alignment, its height the glyphs' own.
+std::vector<std::pair<QString, QRect>> inkLines(const QLabel* l)
+{
+    const QFontMetrics fm(l->font());
+    const QRect content = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    const QStringList lines = l->text().split(QLatin1Char('\n'));
+    const QRect block = QStyle::alignedRect(l->layoutDirection(), l->alignment(),
+                                            QSize(content.width(), fm.lineSpacing() * int(lines.size())), content);
+    std::vector<std::pair<QString, QRect>> found;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRect line = QStyle::alignedRect(
+            l->layoutDirection(), l->alignment() & Qt::AlignHorizontal_Mask,
+            QSize(fm.horizontalAdvance(lines[i]), fm.height()),
+            QRect(block.left(), block.top() + i * fm.lineSpacing(), block.width(), fm.height()));
+        found.emplace_back(lines[i], line);
+    }
+    return found;
+}
+
+// The ink of `text` when drawn from `x` on the line `line` (its top at the
+// line's top, the baseline an ascent below).
+QRect ink(const QFontMetrics& fm, const QString& text, int x, const QRect& line)
+{
+    return fm.tightBoundingRect(text).translated(x, line.top() + fm.ascent());
+}
+
+// What is drawn on top of `w` (later siblings, and later siblings of its
+// ancestors up to `top`), in `top`'s coordinates: the whole of a control
+// that paints its ground, only the ink of a label that does not.
 std::vector<std::pair<const QWidget*, QRect>> coveringRects(const QWidget* w, const QWidget* top)
 {
     std::vector<std::pair<const QWidget*, QRect>> found;
@@ -62,28 +90,29 @@ std::vector<std::pair<const QWidget*, QRect>> coveringRects(const QWidget* w, co
                 continue;
             }
             auto* sibling = qobject_cast<QWidget*>(o);
-            if (after && sibling && !sibling->isWindow() && sibling->isVisibleTo(top))
+            if (!after || !sibling || sibling->isWindow() || !sibling->isVisibleTo(top))
+                continue;
+            auto* label = qobject_cast<QLabel*>(sibling);
+            if (label && label->pixmap().isNull() && !label->autoFillBackground()) {
+                const QFontMetrics fm(label->font());
+                for (const auto& [text, line] : inkLines(label))
+                    if (!text.trimmed().isEmpty())
+                        found.emplace_back(sibling, ink(fm, text, line.left(), line)
+                                                        .translated(sibling->mapTo(top, QPoint(0, 0))));
+            } else {
                 found.emplace_back(sibling, QRect(sibling->mapTo(top, QPoint(0, 0)), sibling->size()));
+            }
         }
     }
     return found;
 }
 
-// Words of a label that another control hides.
+// Words of a label that something drawn on top of it hides.
 void checkNotCovered(const QLabel* l, const QWidget* top, QStringList& faults)
 {
     const QFontMetrics fm(l->font());
-    const QRect content = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
-    const QStringList lines = l->text().split(QLatin1Char('\n'));
-    const QRect block = QStyle::alignedRect(l->layoutDirection(), l->alignment(),
-                                            QSize(content.width(), fm.lineSpacing() * int(lines.size())), content);
     const auto covers = coveringRects(l, top);
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& text = lines[i];
-        const QRect line = QStyle::alignedRect(
-            l->layoutDirection(), l->alignment() & Qt::AlignHorizontal_Mask,
-            QSize(fm.horizontalAdvance(text), fm.height()),
-            QRect(block.left(), block.top() + i * fm.lineSpacing(), block.width(), fm.height()));
+    for (const auto& [text, line] : inkLines(l)) {
         int start = 0;
         while (start < text.size()) {
             while (start < text.size() && text[start].isSpace())
@@ -93,13 +122,15 @@ void checkNotCovered(const QLabel* l, const QWidget* top, QStringList& faults)
                 ++end;
             if (end == start)
                 break;
-            const int x0 = line.left() + fm.horizontalAdvance(text.left(start));
-            const int x1 = line.left() + fm.horizontalAdvance(text.left(end));
-            const QRect word(l->mapTo(top, QPoint(x0, line.top())), QSize(x1 - x0, line.height()));
+            const QString word = text.mid(start, end - start);
+            const QRect wordInk = ink(fm, word, line.left() + fm.horizontalAdvance(text.left(start)), line)
+                                      .translated(l->mapTo(top, QPoint(0, 0)));
             for (const auto& [cover, rect] : covers)
-                if (rect.intersects(word))
-                    faults << describe(l, text.mid(start, end - start)) + QStringLiteral(" lies under ")
-                                  + cover->objectName();
+                if (rect.intersects(wordInk))
+                    faults << describe(l, word) + QStringLiteral(" lies under ")
+                                  + (cover->objectName().isEmpty()
+                                         ? QString::fromLatin1(cover->metaObject()->className())
+                                         : cover->objectName());
             start = end;
         }
     }
@@ -219,6 +250,7 @@ void TestCaptions::everyCaptionShowsWhole_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("slotName");
     QTest::newRow("main") << QStringLiteral("main") << QString();
+    QTest::newRow("main, gamble open") << QStringLiteral("gamble") << QString();
     QTest::newRow("options") << QStringLiteral("options") << QString();
     // Twelve characters, the most a name may have, shown in capitals.
     QTest::newRow("options, long name") << QStringLiteral("options") << QStringLiteral("Christabella");
@@ -233,7 +265,12 @@ void TestCaptions::everyCaptionShowsWhole()
     QFETCH(QString, slotName);
     Game g(slotName);
     QWidget* shown = &g.window;
-    if (window == QLatin1String("options")) {
+    if (window == QLatin1String("gamble")) {
+        g.state.spinWin = 1250;   // a win to gamble with
+        g.window.doublebutton->setEnabled(true);
+        g.window.doublebutton_Click();
+        QVERIFY(g.window.pandouble->isVisible());
+    } else if (window == QLatin1String("options")) {
         g.window.mnuplayer->trigger();
         shown = openWindow<OptionsWindow>();
     } else if (window == QLatin1String("pay table")) {
