@@ -7,8 +7,7 @@
 // in per-user mode (--system=no) only warns ("not intended to be run as root")
 // and runs, as long as PULSE_RUNTIME_PATH/XDG_RUNTIME_DIR point to a directory
 // it owns; clients find it through the same variables. Audio is checked at the
-// server, not through Qt's own state: without a server QAudioSink can report
-// "active" indefinitely.
+// server, not through the player's own word for it.
 
 #include "platform/waveplayer.h"
 #include "platform/waveimage.h"
@@ -183,8 +182,7 @@ bool waitForStreams(int wanted, int timeoutMs = 3000)
     return ourStreams() == wanted;
 }
 
-// Records what the default sink plays, as 16-bit mono at `rate`, while the
-// event loop keeps running (the player is fed from it).
+// Records what the default sink plays, as 16-bit mono at `rate`.
 class Recorder {
 public:
     static constexpr int kRate = 16000;
@@ -282,8 +280,7 @@ void TestSounds::initTestCase()
     }
     runtimeDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(runtimeDir_->isValid());
-    // Set before anything touches Qt Multimedia, which connects once, on
-    // first use, to whatever these point at.
+    // Set before any player exists: its thread reads them when it connects.
     qputenv("PULSE_RUNTIME_PATH", runtimeDir_->path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtimeDir_->path().toLocal8Bit());
     qunsetenv("PULSE_SERVER");
@@ -674,8 +671,9 @@ void TestSounds::unparseableImagePlaysNothing()
 
 void TestSounds::noServerIsSilentAndSafe()
 {
-    // Qt Multimedia connects to the server once per process, so the case of
-    // no server at all is run in a child of this test.
+    // The server's address comes from the environment, read by the
+    // player's own thread; the case of no server at all is run in a child
+    // of this test, whose environment is its own.
     QTemporaryDir empty;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
