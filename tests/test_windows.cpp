@@ -76,17 +76,16 @@ void TestWindows::mainWindowKeepsItsLook_data()
 
 void TestWindows::mainWindowKeepsItsLook()
 {
-    // A secondary window disables the main window; the buttons and pictures
-    // of its client area must not grey out under it (the menu bar may).
+    // A secondary window disables the main window; its menus, buttons and
+    // pictures must not grey out under it.
     QFETCH(int, menu);
     Game g;
     QAction* item = std::array{g.window.mnuplayer, g.window.mnuptble, g.window.mnuabout}[menu];
     g.window.play(1)->clearFocus();
-    QWidget* client = g.window.centralWidget();
-    const QImage before = client->grab().toImage();
+    const QImage before = g.window.grab().toImage();
     item->trigger();
     QVERIFY(!g.window.isEnabled());
-    const QImage under = client->grab().toImage();
+    const QImage under = g.window.grab().toImage();
     QCOMPARE(under.size(), before.size());
     int differ = 0;
     QRect where;

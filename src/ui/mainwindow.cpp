@@ -100,6 +100,14 @@ void MainWindow::buildDesign()
     setFont(defaultFont);
 
     auto* menu = menuBar();
+    {
+        // The menus keep their look while a secondary window disables the
+        // main window, as the rest of the cabinet does.
+        QPalette look = menu->palette();
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            look.setColor(QPalette::Disabled, role, look.color(QPalette::Active, role));
+        menu->setPalette(look);
+    }
     mnuabout = menu->addAction(QStringLiteral("&about"));
     mnuptble = menu->addAction(QStringLiteral("&Paytable"));
     Mnupaylines = menu->addAction(QStringLiteral("PayLines"));
