@@ -29,9 +29,9 @@ morvessa_need() {
 
 MORVESSA_BUILD_PACKAGES=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins libqt6svg6
-    libxrandr-dev libx11-dev libgl-dev
-    fonts-comic-neue fonts-liberation2 fonts-dejavu-core
+    qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
+    libxrandr-dev libx11-dev libgl-dev libpulse-dev
+    fonts-comic-neue fonts-liberation2 fonts-liberation fonts-dejavu-core
 )
 MORVESSA_TEST_PACKAGES=(
     xvfb xauth xdotool x11-xserver-utils imagemagick

@@ -1,5 +1,9 @@
 // The real game under a real X server, clicked as a player clicks it: COINS
 // puts credit on the meter, Bet 1 spins the reels, exit saves the credit.
+// With a private PulseAudio server and a null sink, what the game plays is
+// recorded from the sink's monitor: the click at the press and the reels
+// landing at their pace; and the server is stopped and replaced under the
+// running game, which must neither hang nor stay silent.
 
 #include "support/realgame.h"
 
@@ -12,9 +16,19 @@
 #include <QTest>
 #include <QThread>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
+
+#include <sys/prctl.h>
 
 using morvessa::test::runTool;
 
@@ -30,6 +44,150 @@ double changed(const QImage& a, const QImage& b, QRect r)
     return double(diff) / (r.width() * r.height());
 }
 
+constexpr int kRate = 16000;   // of the recordings, mono
+
+// A PulseAudio server of the test's own, with a null sink, listening on a
+// fixed socket so that a replacement takes over the same address.
+class SoundServer {
+public:
+    explicit SoundServer(const QString& dir) : m_dir(dir) {}
+    ~SoundServer() { kill(); }
+
+    QString address() const { return QStringLiteral("unix:") + m_dir + QStringLiteral("/native"); }
+
+    bool start()
+    {
+        m_proc = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir);
+        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir + QStringLiteral("/runtime"));
+        env.remove(QStringLiteral("PULSE_SERVER"));
+        m_proc->setProcessEnvironment(env);
+        m_proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The server must not outlive a test that dies.
+        m_proc->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        m_proc->start(QStringLiteral("pulseaudio"),
+                      {QStringLiteral("--daemonize=no"), QStringLiteral("--system=no"),
+                       QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
+                       QStringLiteral("--use-pid-file=no"), QStringLiteral("-n"),
+                       QStringLiteral("--load=module-null-sink sink_name=nullsink"),
+                       QStringLiteral("--load=module-native-protocol-unix socket=") + m_dir
+                           + QStringLiteral("/native"),
+                       QStringLiteral("--log-level=error")});
+        if (!m_proc->waitForStarted(5000))
+            return false;
+        QProcessEnvironment client = QProcessEnvironment::systemEnvironment();
+        client.insert(QStringLiteral("PULSE_SERVER"), address());
+        for (int i = 0; i < 100; ++i) {
+            if (runTool(QStringLiteral("pactl"), {QStringLiteral("info")}, client, 3000).contains(QStringLiteral("nullsink")))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    void signal(int sig)
+    {
+        if (m_proc && m_proc->state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(m_proc->processId()), sig);
+    }
+    void kill()
+    {
+        if (!m_proc || m_proc->state() == QProcess::NotRunning)
+            return;
+        signal(SIGCONT);
+        m_proc->kill();
+        m_proc->waitForFinished(5000);
+    }
+
+private:
+    QString m_dir;
+    std::unique_ptr<QProcess> m_proc;
+};
+
+// Records the null sink's monitor to a file, as 16-bit mono. parec holds
+// about a second by default: a short latency keeps the recording close to
+// what is played, and SIGINT (not a kill) lets it write out its tail.
+class Recorder {
+public:
+    Recorder(const QString& file, const QString& server) : m_file(file)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_SERVER"), server);
+        m_proc.setProcessEnvironment(env);
+        m_proc.setStandardOutputFile(file);
+    }
+    ~Recorder() { finish(); }
+
+    bool start()
+    {
+        m_proc.start(QStringLiteral("parec"),
+                     {QStringLiteral("-d"), QStringLiteral("nullsink.monitor"), QStringLiteral("--raw"),
+                      QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                      QStringLiteral("--rate=%1").arg(kRate), QStringLiteral("--latency-msec=20")});
+        if (!m_proc.waitForStarted(3000))
+            return false;
+        for (int i = 0; i < 500 && position() == 0; ++i)
+            QThread::msleep(10);
+        return position() > 0;
+    }
+    // Samples recorded so far.
+    qint64 position() const { return QFileInfo(m_file).size() / 2; }
+
+    std::vector<std::int16_t> finish()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(m_proc.processId()), SIGINT);
+            if (!m_proc.waitForFinished(5000)) {
+                m_proc.kill();
+                m_proc.waitForFinished();
+            }
+        }
+        QFile f(m_file);
+        std::vector<std::int16_t> s;
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray raw = f.readAll();
+            s.resize(static_cast<std::size_t>(raw.size() / 2));
+            if (!s.empty())
+                std::memcpy(s.data(), raw.constData(), s.size() * 2);
+        }
+        return s;
+    }
+
+private:
+    QString m_file;
+    QProcess m_proc;
+};
+
+// Where sounds start, in samples: a 5 ms energy envelope, taken every
+// millisecond, that jumps well above both silence and the 5 ms before it.
+// A sound's own later strikes fall inside the 120 ms that follow an onset.
+std::vector<qint64> onsets(const std::vector<std::int16_t>& s)
+{
+    constexpr int window = kRate / 200, hop = kRate / 1000, refractory = kRate * 120 / 1000;
+    std::vector<double> energy;
+    for (std::size_t at = 0; at + window <= s.size(); at += hop) {
+        double sum = 0.0;
+        for (int i = 0; i < window; ++i) {
+            const double v = s[at + static_cast<std::size_t>(i)] / 32768.0;
+            sum += v * v;
+        }
+        energy.push_back(sum / window);
+    }
+    std::vector<qint64> found;
+    constexpr int back = window / hop;
+    constexpr double floor = 0.02 * 0.02;   // RMS 2 % of full scale
+    for (std::size_t k = back; k < energy.size(); ++k) {
+        const qint64 at = static_cast<qint64>(k) * hop;
+        if (!found.empty() && at - found.back() < refractory)
+            continue;
+        if (energy[k] > floor && energy[k] > 10.0 * energy[k - back] + floor / 10.0)
+            found.push_back(at);
+    }
+    return found;
+}
+
+double ms(qint64 samples) { return 1000.0 * double(samples) / kRate; }
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -37,9 +195,27 @@ class TestEndToEnd : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void coinsAndSpinChangeTheScreen();
+    void spinIsHeardAtItsPace();
+    void stalledOrRestartedServerNeverStopsTheGame();
 
 private:
+    // Starts the game with the player's record already holding `bank`
+    // coins, sound on and reel speed 1, its sound going to `server`; finds
+    // its window.
+    void startGame(const QString& server);
+    // Presses Bet 1 and waits until every reel shows something else.
+    void spinAndSeeTheReelsMove();
+    // Presses Bet 1 while recording; returns the onsets found after the
+    // press, the first of them the click, and where the press was.
+    struct HeardSpin {
+        std::vector<qint64> onsets;
+        qint64 pressFrom = 0, pressTo = 0;
+    };
+    HeardSpin recordSpin(const QString& server);
+    void exitGame();
+
     QImage grab();
     // Grabs until `painted` holds and two grabs in a row agree: the window
     // has drawn itself and finished drawing.
@@ -47,6 +223,7 @@ private:
     void click(int x, int y);
 
     QTemporaryDir m_home;
+    QTemporaryDir m_soundHome;
     QProcess m_xvfb;
     QProcess m_game;
     QProcessEnvironment m_env;
@@ -89,6 +266,15 @@ void TestEndToEnd::cleanupTestCase()
     if (m_xvfb.state() != QProcess::NotRunning) {
         m_xvfb.terminate();
         m_xvfb.waitForFinished();
+    }
+}
+
+void TestEndToEnd::cleanup()
+{
+    // A failed case may leave its game behind; the next one starts its own.
+    if (m_game.state() != QProcess::NotRunning) {
+        m_game.kill();
+        m_game.waitForFinished();
     }
 }
 
@@ -205,6 +391,162 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
     QSettings store(m_home.filePath(QStringLiteral("config/Morvessa/old.ini")), QSettings::IniFormat);
     QCOMPARE(store.value(QStringLiteral("player1/games")).toString(), QStringLiteral("1"));
     QCOMPARE(store.value(QStringLiteral("player1/amountinvested")).toString(), QStringLiteral("25"));
+}
+
+void TestEndToEnd::startGame(const QString& server)
+{
+    const QString config = m_soundHome.filePath(QStringLiteral("config"));
+    QDir(config).removeRecursively();
+    {
+        QSettings store(config + QStringLiteral("/Morvessa/old.ini"), QSettings::IniFormat);
+        store.setValue(QStringLiteral("player1/soundonoff"), QStringLiteral("-1"));
+        store.setValue(QStringLiteral("player1/reelspeed"), QStringLiteral("1"));
+        store.setValue(QStringLiteral("player1/bank"), QStringLiteral("10000"));
+    }
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("PULSE_SERVER"), server);
+    m_game.setProcessEnvironment(env);
+    m_game.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_game.start(QStringLiteral(MORVESSA_GAME), {});
+    QVERIFY(m_game.waitForStarted());
+    const QString id = runTool(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--name"), QStringLiteral("Current Player")},
+                           m_env, 15000);
+    QVERIFY2(!id.isEmpty(), "the game's window did not appear");
+    const QString geometry = runTool(QStringLiteral("xdotool"),
+                                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.split('\n').first()},
+                                 m_env);
+    for (const QString& line : geometry.split('\n'))
+        if (line.startsWith(QStringLiteral("HEIGHT=")))
+            m_clientTop = line.mid(7).toInt() - 602;
+    // Let the start-up settle and its jingle end.
+    grabSettled([](const QImage&) { return true; });
+    QThread::msleep(1500);
+}
+
+void TestEndToEnd::spinAndSeeTheReelsMove()
+{
+    const QImage before = grab();
+    click(42 + 45, 503 + 20);   // Bet 1
+    const int lefts[5] = {67, 203, 339, 475, 611};
+    std::array<double, 5> moved{};
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        QThread::msleep(100);
+        const QImage now = grab();
+        for (int r = 0; r < 5; ++r)
+            moved[r] = changed(before, now, QRect(lefts[r], 68 + m_clientTop, 125, 375));
+        if (*std::min_element(moved.begin(), moved.end()) > 0.2)
+            break;
+    }
+    for (int r = 0; r < 5; ++r)
+        QVERIFY2(moved[r] > 0.2, qPrintable(QStringLiteral("reel %1 did not move").arg(r + 1)));
+    QThread::msleep(3000);   // the rest of the spin
+}
+
+TestEndToEnd::HeardSpin TestEndToEnd::recordSpin(const QString& server)
+{
+    HeardSpin heard;
+    Recorder rec(m_soundHome.filePath(QStringLiteral("spin.raw")), server);
+    if (!rec.start()) {
+        qWarning("parec did not start");
+        return heard;
+    }
+    QThread::msleep(300);
+    heard.pressFrom = rec.position();
+    click(42 + 45, 503 + 20);   // Bet 1
+    heard.pressTo = rec.position();
+    QThread::msleep(4000);      // speed 1 lands all five reels well within this
+    const auto samples = rec.finish();
+    for (qint64 at : onsets(samples))
+        if (at >= heard.pressFrom - kRate / 50)
+            heard.onsets.push_back(at);
+    return heard;
+}
+
+void TestEndToEnd::exitGame()
+{
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+e")}, m_env);
+    QVERIFY2(m_game.waitForFinished(10000), "the game did not close");
+    QCOMPARE(m_game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_game.exitCode(), 0);
+}
+
+void TestEndToEnd::spinIsHeardAtItsPace()
+{
+    SoundServer server(m_soundHome.path());
+    QVERIFY2(server.start(), "no PulseAudio server could be started");
+    startGame(server.address());
+    if (QTest::currentTestFailed())
+        return;
+
+    // The pace is the game's, but the machine's other work can hold the
+    // game up for a moment; a spin that keeps its pace at least once in
+    // three shows the pace is right (without the deadline pacing every gap
+    // comes out about 16 % long, without a sound thread there is nothing).
+    const auto judge = [](const HeardSpin& spin) -> QString {
+        if (spin.onsets.size() < 6)
+            return QStringLiteral("fewer than six sounds");
+        // The click, at the press: after the click was sent, and soon after
+        // it arrived (xdotool, the X server and the sound server each take a
+        // little).
+        const qint64 clickAt = spin.onsets[0];
+        if (clickAt < spin.pressFrom - kRate / 50 || clickAt > spin.pressTo + kRate * 150 / 1000)
+            return QStringLiteral("no click at the press (pressed between 0 and %1 ms)")
+                .arg(ms(spin.pressTo - spin.pressFrom));
+        // The five reels land 20 steps of 14 ms apart, each gap within 3 %.
+        for (std::size_t i = 2; i <= 5; ++i)
+            if (std::abs(ms(spin.onsets[i] - spin.onsets[i - 1]) - 280.0) > 280.0 * 0.03)
+                return QStringLiteral("reels %1 and %2 landed %3 ms apart")
+                    .arg(i - 1)
+                    .arg(i)
+                    .arg(ms(spin.onsets[i] - spin.onsets[i - 1]));
+        return {};
+    };
+    QStringList attempts;
+    bool kept = false;
+    for (int attempt = 0; attempt < 3 && !kept; ++attempt) {
+        const HeardSpin spin = recordSpin(server.address());
+        QString found;
+        for (qint64 at : spin.onsets)
+            found += QStringLiteral(" %1").arg(ms(at - spin.pressFrom), 0, 'f', 1);
+        qInfo("onsets after the press (ms):%s", qPrintable(found));
+        const QString fault = judge(spin);
+        kept = fault.isEmpty();
+        attempts << fault + QStringLiteral(", onsets after the press (ms):") + found;
+    }
+    QVERIFY2(kept, qPrintable(QStringLiteral("no spin was heard at its pace:\n") + attempts.join(QLatin1Char('\n'))));
+    exitGame();
+    server.kill();
+}
+
+void TestEndToEnd::stalledOrRestartedServerNeverStopsTheGame()
+{
+    SoundServer server(m_soundHome.path());
+    QVERIFY2(server.start(), "no PulseAudio server could be started");
+    startGame(server.address());
+    if (QTest::currentTestFailed())
+        return;
+
+    // A server that never answers: the game plays on, silently.
+    server.signal(SIGSTOP);
+    spinAndSeeTheReelsMove();
+    spinAndSeeTheReelsMove();
+
+    // That server dies and another takes its place: sound comes back.
+    server.kill();
+    QVERIFY2(server.start(), "the replacement server did not start");
+    QThread::msleep(3000);
+    const HeardSpin spin = recordSpin(server.address());
+    QVERIFY2(spin.onsets.size() >= 6,
+             qPrintable(QStringLiteral("%1 sounds heard after the restart").arg(spin.onsets.size())));
+
+    // And the game closes normally under a stalled server.
+    server.signal(SIGSTOP);
+    QThread::msleep(500);
+    exitGame();
+    server.kill();
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

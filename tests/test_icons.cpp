@@ -2,7 +2,7 @@
 // for the desktop's menu (drawn at build time) are that same picture, at each
 // size and as the scalable SVG.
 
-#include "players/optionswindow.h"
+#include "ui/optionswindow.h"
 #include "support/fakeplatform.h"
 #include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"

@@ -2,6 +2,7 @@
 // with a scripted platform: load, a spin from press to paid result, the
 // shutdown, and a close that arrives in the middle of a spin.
 
+#include "engine/reelanimation.h"
 #include "players/record.h"
 #include "support/fakeplatform.h"
 #include "ui/mainwindow.h"
@@ -54,6 +55,8 @@ private slots:
     void rejectedScatterWinLeavesNoAnimation();
     void losingSpinShowsNoWin();
     void reelsRestOnTheirStops();
+    void reelWaitsKeepThePace_data();
+    void reelWaitsKeepThePace();
     void closeMidSpinPaysFirst_data();
     void closeMidSpinPaysFirst();
     void exitSavesToCurrentSlot();
@@ -248,6 +251,64 @@ void TestMainWindow::reelsRestOnTheirStops()
     // At speed 10 every step waits its delay plus the speed itself.
     QCOMPARE(g.platform.waits.front(), 23);
     QCOMPARE(int(g.platform.waits.size()), 66 + 4 * 11 + 13);
+}
+
+void TestMainWindow::reelWaitsKeepThePace_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("paintMs");
+    QTest::newRow("speed 1, painting takes no time") << 1 << 0;
+    QTest::newRow("speed 1, 3 ms to paint") << 1 << 3;
+    QTest::newRow("speed 10, 9 ms to paint") << 10 << 9;
+    QTest::newRow("speed 1, painting slower than a step") << 1 << 20;
+    QTest::newRow("speed 10, painting slower than any wait") << 10 << 400;
+}
+
+void TestMainWindow::reelWaitsKeepThePace()
+{
+    QFETCH(int, speed);
+    QFETCH(int, paintMs);
+    Game g;
+    g.storeValue("bank", "100");
+    g.storeValue("reelspeed", std::to_string(speed).c_str());
+    QVERIFY(g.window->Form_Load());
+    g.platform.stopsForSpin(kLosing);
+    g.platform.waits.clear();
+    g.platform.msPerClockRead = paintMs;   // each placement costs this to paint
+    g.window->play_Click(1);
+
+    const auto plan = reelAnimationPlan(g.state.reelTargetTop, static_cast<std::int16_t>(speed));
+    const auto& waits = g.platform.waits;
+    QCOMPARE(waits.size(), plan.size());   // no placement skipped
+    int shortest = plan.front().waitMs, longest = 0, nominal = 0, waited = 0;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        shortest = std::min(shortest, plan[i].waitMs);
+        longest = std::max(longest, plan[i].waitMs);
+        nominal += plan[i].waitMs;
+        waited += waits[i];
+        QVERIFY2(waits[i] >= 0, qPrintable(QStringLiteral("wait %1 is %2").arg(i).arg(waits[i])));
+        // Painting comes out of the wait; never more than the wait holds.
+        QVERIFY2(waits[i] <= std::max(0, plan[i].waitMs - paintMs),
+                 qPrintable(QStringLiteral("wait %1: %2 of %3").arg(i).arg(waits[i]).arg(plan[i].waitMs)));
+    }
+    if (paintMs <= shortest) {
+        // Painting always fits: every wait shrinks by exactly the paint time
+        // and the animation lasts its nominal time.
+        for (std::size_t i = 0; i < plan.size(); ++i)
+            QCOMPARE(waits[i], plan[i].waitMs - paintMs);
+        QCOMPARE(waited + paintMs * int(plan.size()), nominal);
+    } else if (paintMs >= longest) {
+        // Painting never catches up: no wait at all, and still every
+        // placement painted.
+        QCOMPARE(waited, 0);
+    } else {
+        // Behind at times, caught up by the end as the longer waits absorb
+        // the debt: the animation still takes its nominal time.
+        QVERIFY(waited > 0);
+        QCOMPARE(waited + paintMs * int(plan.size()), nominal);
+    }
+    for (int r = 1; r <= 5; ++r)
+        QCOMPARE(g.window->reel(r)->y(), -125 * 3);
 }
 
 void TestMainWindow::closeMidSpinPaysFirst_data()

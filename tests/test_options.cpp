@@ -3,7 +3,7 @@
 // statistics, the option buttons, the screen-size buttons, and how opening
 // and closing leave the main window.
 
-#include "players/optionswindow.h"
+#include "ui/optionswindow.h"
 #include "players/record.h"
 #include "support/fakeplatform.h"
 #include "ui/mainwindow.h"

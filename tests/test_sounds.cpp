@@ -7,11 +7,10 @@
 // in per-user mode (--system=no) only warns ("not intended to be run as root")
 // and runs, as long as PULSE_RUNTIME_PATH/XDG_RUNTIME_DIR point to a directory
 // it owns; clients find it through the same variables. Audio is checked at the
-// server, not through Qt's own state: without a server QAudioSink can report
-// "active" indefinitely.
+// server, not through the player's own word for it.
 
 #include "platform/waveplayer.h"
-#include "ui/waveimage.h"
+#include "platform/waveimage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,7 +31,12 @@
 #include <optional>
 #include <vector>
 
+#include <QThread>
+
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace morvessa;
 
@@ -178,8 +182,7 @@ bool waitForStreams(int wanted, int timeoutMs = 3000)
     return ourStreams() == wanted;
 }
 
-// Records what the default sink plays, as 16-bit mono at `rate`, while the
-// event loop keeps running (the player is fed from it).
+// Records what the default sink plays, as 16-bit mono at `rate`.
 class Recorder {
 public:
     static constexpr int kRate = 16000;
@@ -259,6 +262,7 @@ private slots:
     void soundPlaysToItsEndAndLetsGo();
     void unparseableImagePlaysNothing();
     void noServerIsSilentAndSafe();
+    void serverThatNeverAnswersHoldsNobody();
 
 private:
     void requireServer();
@@ -276,8 +280,7 @@ void TestSounds::initTestCase()
     }
     runtimeDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(runtimeDir_->isValid());
-    // Set before anything touches Qt Multimedia, which connects once, on
-    // first use, to whatever these point at.
+    // Set before any player exists: its thread reads them when it connects.
     qputenv("PULSE_RUNTIME_PATH", runtimeDir_->path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtimeDir_->path().toLocal8Bit());
     qunsetenv("PULSE_SERVER");
@@ -668,8 +671,9 @@ void TestSounds::unparseableImagePlaysNothing()
 
 void TestSounds::noServerIsSilentAndSafe()
 {
-    // Qt Multimedia connects to the server once per process, so the case of
-    // no server at all is run in a child of this test.
+    // The server's address comes from the environment, read by the
+    // player's own thread; the case of no server at all is run in a child
+    // of this test, whose environment is its own.
     QTemporaryDir empty;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -683,6 +687,65 @@ void TestSounds::noServerIsSilentAndSafe()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("silent"));
+}
+
+void TestSounds::serverThatNeverAnswersHoldsNobody()
+{
+    // A socket that takes connections and never says a word: what a stopped
+    // (SIGSTOP) server looks like to its clients. The player must neither
+    // hold up the caller nor the end of the program.
+    QTemporaryDir dir;
+    const QByteArray path = (dir.path() + QStringLiteral("/mute")).toLocal8Bit();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+    QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+    QVERIFY(::listen(fd, 64) == 0);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MORVESSA_SOUNDS_MUTE_SERVER_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + QString::fromLocal8Bit(path));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    const bool finished = child.waitForFinished(30000);
+    ::close(fd);
+    QVERIFY2(finished, "the player hung on a server that never answers");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    // The child reports the longest play() call, the time the player took to
+    // go, and whether it still claimed to play after its sounds were lost.
+    const QList<QByteArray> report = child.readAllStandardOutput().trimmed().split(' ');
+    QCOMPARE(report.size(), 3);
+    QVERIFY2(report[0].toInt() < 100, qPrintable(QStringLiteral("play() took %1 ms").arg(report[0].toInt())));
+    QVERIFY2(report[1].toInt() < 2000, qPrintable(QStringLiteral("the player took %1 ms to go").arg(report[1].toInt())));
+    QCOMPARE(report[2], QByteArray("silent"));
+}
+
+// The child's part: plays into a server that never answers for a while,
+// then leaves.
+static int muteServerChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray sound = resource(116);
+    qint64 longest = 0;
+    QElapsedTimer clock;
+    auto player = std::make_unique<WavePlayer>();
+    for (int i = 0; i < 40; ++i) {
+        clock.start();
+        player->play(sound);
+        longest = std::max(longest, clock.elapsed());
+        QThread::msleep(i % 10 == 0 ? 300 : 50);
+    }
+    QThread::msleep(2500); // past every give-up time: the sounds are lost
+    const bool playing = player->isPlaying();
+    clock.start();
+    player.reset();
+    std::printf("%lld %lld %s\n", static_cast<long long>(longest), static_cast<long long>(clock.elapsed()),
+                playing ? "claims-to-play" : "silent");
+    return 0;
 }
 
 // The child's part: play, play again, stop, and leave without crashing.
@@ -703,6 +766,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("MORVESSA_SOUNDS_NO_SERVER_CHILD"))
         return noServerChild(argc, argv);
+    if (qEnvironmentVariableIsSet("MORVESSA_SOUNDS_MUTE_SERVER_CHILD"))
+        return muteServerChild(argc, argv);
     QCoreApplication app(argc, argv);
     TestSounds tc;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -4,10 +4,13 @@
 #include "support/fakeplatform.h"
 #include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"
+#include "ui/optionswindow.h"
 #include "ui/paytablewindow.h"
 
 #include <QApplication>
 #include <QTest>
+
+#include <array>
 
 using namespace morvessa;
 using test::FakePlatform;
@@ -59,7 +62,51 @@ private slots:
     void aboutCloses();
     void link_data();
     void link();
+    void mainWindowKeepsItsLook_data();
+    void mainWindowKeepsItsLook();
 };
+
+void TestWindows::mainWindowKeepsItsLook_data()
+{
+    QTest::addColumn<int>("menu");
+    QTest::newRow("options") << 0;
+    QTest::newRow("pay table") << 1;
+    QTest::newRow("about") << 2;
+}
+
+void TestWindows::mainWindowKeepsItsLook()
+{
+    // A secondary window disables the main window; its menus, buttons and
+    // pictures must not grey out under it.
+    QFETCH(int, menu);
+    Game g;
+    QAction* item = std::array{g.window.mnuplayer, g.window.mnuptble, g.window.mnuabout}[menu];
+    g.window.play(1)->clearFocus();
+    const QImage before = g.window.grab().toImage();
+    item->trigger();
+    QVERIFY(!g.window.isEnabled());
+    const QImage under = g.window.grab().toImage();
+    QCOMPARE(under.size(), before.size());
+    int differ = 0;
+    QRect where;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != under.pixel(x, y)) {
+                ++differ;
+                where |= QRect(x, y, 1, 1);
+            }
+    QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 pixels changed in (%2, %3) %4 x %5")
+                                         .arg(differ)
+                                         .arg(where.x())
+                                         .arg(where.y())
+                                         .arg(where.width())
+                                         .arg(where.height())));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &g.window && w->isVisible())
+            w->close();
+    settle();
+    QVERIFY(g.window.isEnabled());
+}
 
 void TestWindows::payTableOpens()
 {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
+
 class QWidget;
 
 namespace morvessa {
@@ -28,6 +30,9 @@ public:
 
     // A blocking wait: nothing else runs meanwhile.
     virtual void sleepMs(int ms) = 0;
+    // Milliseconds from an arbitrary start, never going back: for waits
+    // measured against a deadline rather than one after another.
+    virtual std::int64_t monotonicMs() = 0;
     // Let pending window events run once. Handlers may nest here.
     virtual void processEvents() = 0;
 

@@ -38,6 +38,7 @@ DisplayMode* x11DisplayMode()
 QtPlatform::QtPlatform(SoundSink soundSink)
     : m_random(&clockNow, clockNow()), m_soundSink(std::move(soundSink))
 {
+    m_clock.start();
 }
 
 void QtPlatform::reseedRandom() { m_random.reseed(); }
@@ -48,6 +49,8 @@ void QtPlatform::sleepMs(int ms)
     if (ms > 0)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
+
+std::int64_t QtPlatform::monotonicMs() { return m_clock.elapsed(); }
 
 void QtPlatform::processEvents() { QCoreApplication::processEvents(); }
 

@@ -4,12 +4,14 @@
 #include "platform/platform.h"
 #include "platform/settingsstore.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 namespace morvessa {
 
 // The platform on Qt, X11 and the user's settings directory.
-class QtPlatform final : public Platform {
+class QtPlatform : public Platform {
 public:
     using SoundSink = std::function<void(const QByteArray&)>;
     explicit QtPlatform(SoundSink soundSink);
@@ -17,6 +19,7 @@ public:
     void reseedRandom() override;
     double random() override;
     void sleepMs(int ms) override;
+    std::int64_t monotonicMs() override;
     void processEvents() override;
     int screenLogicalDpi() override;
     QSize screenSize() override;
@@ -32,6 +35,7 @@ public:
 
 private:
     ClockedRandom m_random;
+    QElapsedTimer m_clock;
     SoundSink m_soundSink;
     SettingsStore m_store;
 };

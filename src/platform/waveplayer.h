@@ -2,42 +2,48 @@
 
 // Plays one RIFF WAVE image at a time from memory. The rest of the game hands
 // over the bytes of a sound resource and forgets about it; everything to do
-// with audio devices stays behind this class.
+// with the sound server stays behind this class, on a thread of its own.
+//
+// Why a thread of its own, and why PulseAudio's own client library rather
+// than Qt Multimedia: the game's GUI thread sleeps through the reel
+// animation, so output fed from its event loop falls silent exactly when the
+// reels land; and Qt 6.4's PulseAudio backend waits inside
+// pa_threaded_mainloop_wait on its calls, so a stalled server freezes
+// whichever thread made the call, for as long as the stall lasts. A thread
+// stuck there could not even be joined when the game closes. Here the audio
+// thread runs its own non-blocking PulseAudio main loop: it never waits on
+// the server for more than one poll interval, gives up on a server that does
+// not answer, and connects afresh when a server is back.
 
 #include <QByteArray>
-#include <QObject>
 
-class QAudioSink;
-class QBuffer;
-class QTimer;
+#include <memory>
 
 namespace morvessa {
 
-class WavePlayer : public QObject {
-    Q_OBJECT
+class WavePlayer {
 public:
-    explicit WavePlayer(QObject* parent = nullptr);
-    ~WavePlayer() override;
+    WavePlayer();
+    ~WavePlayer();
+    WavePlayer(const WavePlayer&) = delete;
+    WavePlayer& operator=(const WavePlayer&) = delete;
 
-    // Starts `image` playing and returns at once. Whatever was playing stops:
-    // there is only ever one sound at a time, the latest. An image that is not
-    // PCM WAVE, or a machine without sound, plays nothing and says nothing.
+    // Starts `image` playing and returns at once, whatever the sound server
+    // is doing. Whatever was playing stops: there is only ever one sound at a
+    // time, the latest. An image that is not PCM WAVE stops the sound and
+    // plays nothing; a machine without sound, or a server that does not
+    // answer, loses the sound and says nothing.
     void play(const QByteArray& image);
     void stop();
 
-    // True from play() until the last sample has been handed to the device
-    // and given time to be heard, or until stop().
+    // True from play() until the sound has been heard to its end, or was
+    // lost, or until stop().
     bool isPlaying() const;
 
-private:
-    void onStateChanged();
-    void release();
+    class Engine;
 
-    QAudioSink* sink_ = nullptr;
-    QBuffer* buffer_ = nullptr;
-    QTimer* drain_ = nullptr;
-    QByteArray image_; // owns the bytes that pcm_ points into
-    QByteArray pcm_;
+private:
+    std::unique_ptr<Engine> m_engine;
 };
 
 } // namespace morvessa

@@ -6,6 +6,7 @@
 #include "ui/imagecontrol.h"
 #include "ui/mainwindow.h"
 #include "ui/press.h"
+#include "ui/steadyicon.h"
 #include "ui/texts.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -43,7 +44,7 @@ QPushButton* pictureButton(QWidget* panel, QRect geometry, const QPixmap& pic)
 {
     auto* b = new QPushButton(panel);
     b->setGeometry(geometry);
-    b->setIcon(QIcon(pic));
+    b->setIcon(steadyIcon(pic));
     b->setIconSize(pic.deviceIndependentSize().toSize());
     b->setFocusPolicy(Qt::ClickFocus);
     b->setCursor(Qt::PointingHandCursor);
@@ -115,7 +116,7 @@ void MainWindow::doublebutton_Click()
     m_sounds.play(SoundBank::kClick, s.soundOn);
     piccardholder->setPixmap(m_art.card(5));
     for (int i = 1; i <= 4; ++i)
-        suitbet(i)->setIcon(QIcon(m_art.card(i + 5)));
+        suitbet(i)->setIcon(steadyIcon(m_art.card(i + 5)));
 
     for (auto* box : flasher)
         box->hide();
@@ -178,7 +179,7 @@ void MainWindow::guess(Guess g)
                 if (const int place = layout.placeOf[static_cast<std::size_t>(b)])
                     historypic(b)->move(px(historyPlaceLeft(place)), px(kHistoryTop));
             if (layout.newest) {
-                historypic(layout.newest)->setIcon(QIcon(m_art.card(card + 5)));
+                historypic(layout.newest)->setIcon(steadyIcon(m_art.card(card + 5)));
                 historypic(layout.newest)->show();
             }
         });

@@ -7,6 +7,7 @@
 #include "players/record.h"
 #include "ui/imagecontrol.h"
 #include "ui/press.h"
+#include "ui/steadyicon.h"
 #include "ui/texts.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ QPushButton* MainWindow::makeButton(Artwork::Face face, QRect geometry)
     auto* b = new QPushButton(centralWidget());
     b->setGeometry(geometry);
     const QPixmap pic = m_art.face(face);
-    b->setIcon(QIcon(pic));
+    b->setIcon(steadyIcon(pic));
     b->setIconSize(pic.deviceIndependentSize().toSize());
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:0;background:transparent}"
@@ -101,6 +102,14 @@ void MainWindow::buildDesign()
     setFont(defaultFont);
 
     auto* menu = menuBar();
+    {
+        // The menus keep their look while a secondary window disables the
+        // main window, as the rest of the cabinet does.
+        QPalette look = menu->palette();
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            look.setColor(QPalette::Disabled, role, look.color(QPalette::Active, role));
+        menu->setPalette(look);
+    }
     mnuabout = menu->addAction(QStringLiteral("&about"));
     mnuptble = menu->addAction(QStringLiteral("&Paytable"));
     Mnupaylines = menu->addAction(QStringLiteral("PayLines"));

@@ -3,7 +3,7 @@
 // opens enables it again when it closes, however it is closed.
 
 #include "engine/step.h"
-#include "players/optionswindow.h"
+#include "ui/optionswindow.h"
 #include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/paytablewindow.h"

@@ -8,6 +8,9 @@
 #include "ui/mainwindow.h"
 #include "ui/texts.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace morvessa {
 
 // The window's part at the points of the spin chain where it acts.
@@ -178,6 +181,12 @@ void MainWindow::placeStrip(int r, std::int32_t topTwips)
 void MainWindow::runReelAnimation()
 {
     const auto plan = reelAnimationPlan(s.reelTargetTop, s.reelSpeed);
+    // The waits are kept against the animation's start, not one after the
+    // other: painting eats into each wait instead of adding to it, so the
+    // spin keeps its pace. A placement that is late still shows, with no
+    // wait after it.
+    const std::int64_t start = m_platform.monotonicMs();
+    std::int64_t due = 0;
     for (const ReelPlacement& p : plan) {
         if (m_closeRequested)
             break;   // the player is leaving: land the reels at once
@@ -189,7 +198,9 @@ void MainWindow::runReelAnimation()
         // Each placement must reach the screen now: no events run meanwhile.
         for (auto* window : Picture)
             window->repaint();
-        m_platform.sleepMs(p.waitMs);
+        due += p.waitMs;
+        const std::int64_t left = due - (m_platform.monotonicMs() - start);
+        m_platform.sleepMs(static_cast<int>(std::max<std::int64_t>(left, 0)));
     }
     for (int r = 1; r <= kReelCount; ++r)
         placeStrip(r, s.reelTargetTop[r]);

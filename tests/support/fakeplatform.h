@@ -50,6 +50,11 @@ public:
     std::function<void(int)> onProcessEvents;
     // Runs as a message box comes up, before it is answered.
     std::function<void(const Message&)> onMessage;
+    // A scripted clock: waits move it on by what they wait, and each reading
+    // moves it on by `msPerClockRead` first, standing for the work (painting)
+    // done since the last reading.
+    std::int64_t clockMs = 0;
+    int msPerClockRead = 0;
 
     // Records
     std::vector<int> sounds;
@@ -86,7 +91,16 @@ public:
         draws.pop_front();
         return u;
     }
-    void sleepMs(int ms) override { waits.push_back(ms); }
+    void sleepMs(int ms) override
+    {
+        waits.push_back(ms);
+        clockMs += ms;
+    }
+    std::int64_t monotonicMs() override
+    {
+        clockMs += msPerClockRead;
+        return clockMs;
+    }
     void processEvents() override
     {
         ++processEventsCalls;

@@ -1,4 +1,4 @@
-#include "ui/waveimage.h"
+#include "platform/waveimage.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "players/optionswindow.h"
+#include "ui/optionswindow.h"
 
 #include "engine/step.h"
-#include "players/optionstexts.h"
 #include "players/record.h"
 #include "players/slots.h"
 #include "ui/mainwindow.h"
+#include "ui/optionstexts.h"
 #include "ui/soundbank.h"
 
 #include <QApplication>
@@ -99,6 +99,11 @@ void OptionsWindow::buildDesign()
     resize(572, 326);
     // A form's default font in the design.
     const QFont plain = designFont("MS Sans Serif", 8.25, false);
+    // Where the design's sans serif stands in a narrow place (a twelve-letter
+    // name on a slot button, the note's lines), its usual stand-in is much
+    // wider than the old bitmap font and cuts the text: the narrow cut of
+    // Liberation Sans, at the design's size, keeps it whole.
+    const auto narrow = [](qreal points) { return designFont("Liberation Sans Narrow", points, false); };
     const QColor black = QApplication::palette().color(QPalette::WindowText);
     const QFont frameFont = designFont("Times New Roman", 11.25, true);
     const QFont optionFont = designFont("Times New Roman", 9.75, true);
@@ -137,8 +142,11 @@ void OptionsWindow::buildDesign()
     Framemain = frame(this, T::kFrameMain, twips(0, 120, 8595, 4815), kBlue);
     Framemain->setObjectName(QStringLiteral("Framemain"));
 
+    // A point under the design's 9.75, so that "Input Player Name" ends
+    // before the name box that sits on the prompt, and "Then Enter" starts
+    // after it.
     lblplayername = label(Framemain, T::kNamePrompt, twips(240, 360, 4200, 255),
-                          designFont("Times New Roman", 9.75, true), kBlue);
+                          designFont("Times New Roman", 9, true), kBlue);
     player1 = new QLineEdit(Framemain);
     player1->setObjectName(QStringLiteral("player1"));
     player1->setGeometry(twips(1750, 240, 1455, 375));
@@ -152,7 +160,7 @@ void OptionsWindow::buildDesign()
     auto* slotGroup = new QButtonGroup(this);
     for (int n = 1; n <= kSlotCount; ++n) {
         machine(n) = option(Framemain, QString(), twips(100, 1200 + 360 * (n - 1), 1500, 300),
-                            designFont("MS Sans Serif", 9.75, false), kRed);
+                            narrow(9.75), kRed);
         machine(n)->setObjectName(QStringLiteral("machine%1").arg(n));
         machine(n)->setFocusPolicy(Qt::ClickFocus);   // out of the Tab order
         slotGroup->addButton(machine(n));
@@ -236,13 +244,24 @@ void OptionsWindow::buildDesign()
     Text1 = new QPlainTextEdit(T::kScreenNote, Frame1);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twips(100, 1200, 1750, 705));
-    look(Text1, plain, kRed);
+    look(Text1, narrow(8.25), kRed);
+    // The old text box's text sits a pixel inside its border; the usual
+    // four-pixel margin would leave no room for the note's third line.
+    Text1->document()->setDocumentMargin(1);
+    // A text box of the old kind, without scroll bars: the note fits.
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     {
         QPalette p = Text1->palette();
         p.setColor(QPalette::Base, kYellow);
         Text1->setPalette(p);
     }
     Frame1->raise();   // in front of Framemain, which it overlaps
+
+    // The option buttons are narrow ("Loose" has 49 pixels, a reel speed 25):
+    // the gap between the round mark and the caption is kept to the old 3D
+    // buttons' few pixels instead of the style's wider one.
+    setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
 }
 
 void OptionsWindow::connectHandlers()
