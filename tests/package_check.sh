@@ -29,7 +29,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 depends=$(field Depends)
 # Computed from the binaries by dpkg-shlibdeps, plus the fonts.
-for dep in libc6 libqt6core6 libqt6widgets6 libqt6svg6 libqt6multimedia6 libxrandr2 fonts-comic-neue; do
+for dep in libc6 libqt6core6 libqt6widgets6 libqt6svg6 libpulse0 libxrandr2 fonts-comic-neue; do
     grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 description=$(field Description)

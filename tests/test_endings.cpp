@@ -113,8 +113,9 @@ void TestEndings::everyEndingKeepsWhatWasComplete()
     QFETCH(QString, ending);
     QTemporaryDir home;
     const QString config = home.filePath(QStringLiteral("config"));
-    // Slow reels leave time to end the game while they turn.
-    prepare(config, moment == QLatin1String("spinning") ? 1 : 10);
+    // Speed 10 is the slowest spin (about 3 s), which leaves time to end the
+    // game while the reels turn; speed 1 the quickest (about 1.6 s).
+    prepare(config, moment == QLatin1String("spinning") ? 10 : 1);
 
     PrivateX privateX;
     QString display = m_display;
@@ -134,19 +135,13 @@ void TestEndings::everyEndingKeepsWhatWasComplete()
     qint64 spins = 0;
     for (int tries = 0; tries < 30; ++tries) {
         const Record before = read(config);
+        game.click(at::bet1.x(), at::bet1.y());
         ++spins;
-        // A press that comes right after a spin is sometimes lost before it
-        // reaches the game (it happens with the game as it always was); a
-        // player presses again, and so does the test.
-        bool saved = false;
-        for (int press = 0; press < 3 && !saved; ++press) {
-            game.click(at::bet1.x(), at::bet1.y());
-            saved = waitUntil([&] { return read(config).games == spins; }, 1500);
-        }
-        QVERIFY2(saved, qPrintable(QStringLiteral("spin %1 was not saved: ").arg(spins) + describe(read(config))));
+        QVERIFY2(waitUntil([&] { return read(config).games == spins; }, 5000),
+                 qPrintable(QStringLiteral("spin %1 was not saved: ").arg(spins) + describe(read(config))));
         if (moment == QLatin1String("spinning"))
             break;   // the spin is on disk, the reels still turn
-        QThread::msleep(1500);   // the reels land
+        QThread::msleep(2200);   // the reels land
         if (!wantWin || read(config).total > before.total)
             break;
     }
@@ -209,7 +204,7 @@ void TestEndings::secondCopyRefusesAndStaleLockIsTakenOver()
 {
     QTemporaryDir home;
     const QString config = home.filePath(QStringLiteral("config"));
-    prepare(config, 10);
+    prepare(config, 1);
     PrivateX privateX;
     const QString display = m_display.isEmpty() ? privateX.start(home.path()) : m_display;
     QVERIFY(!display.isEmpty());
