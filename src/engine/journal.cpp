@@ -91,14 +91,16 @@ JournalEntry gameEntry(const MachineState& s, int rejected, const Meters& before
     return e;
 }
 
-JournalEntry guessEntry(const MachineState& s, int guess, int card, std::int32_t stakeBefore,
+JournalEntry guessEntry(const MachineState& s, int guess, int card, bool won, std::int32_t stakeBefore,
                         const Meters& before, const Meters& after)
 {
     JournalEntry e = entryOf(s, JournalKind::Guess, before, after);
     e.guess = guess;
     e.card = card;
     e.stake = stakeBefore;
-    e.stakeAfter = s.gambleStake;
+    // A lost guess leaves the stake in the machine but nothing to collect.
+    e.stakeAfter = won ? s.gambleStake : 0;
+    e.win = s.spinWin;
     return e;
 }
 

@@ -71,7 +71,7 @@ struct JournalEntry {
 
     // Guess: the gamble's Guess in its enum order, the card 1..4 (1 hearts,
     // 2 clubs, 3 diamonds, 4 spades), the stake before and after the guess
-    // (0 after a lost one).
+    // (0 after a lost one); `win` holds the game's win the gamble started from.
     int guess = 0;
     int card = 0;
     std::int32_t stake = 0;
@@ -87,7 +87,7 @@ struct JournalEntry {
 // is settled. `before` and `after` are the meters of the record saved before
 // and with this event; the slot and the player come from `s`.
 JournalEntry gameEntry(const MachineState& s, int rejected, const Meters& before, const Meters& after);
-JournalEntry guessEntry(const MachineState& s, int guess, int card, std::int32_t stakeBefore,
+JournalEntry guessEntry(const MachineState& s, int guess, int card, bool won, std::int32_t stakeBefore,
                         const Meters& before, const Meters& after);
 JournalEntry moneyEntry(const MachineState& s, JournalKind coinOrNote, std::int32_t amount,
                         const Meters& before, const Meters& after);

@@ -131,6 +131,9 @@ JournalEntry entryFrom(const QSqlQuery& q)
     return e;
 }
 
+// Qt binds a null text as NULL; the columns hold '' for none.
+QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
 QString connectionName()
 {
     static std::atomic<int> counter{0};
@@ -243,7 +246,8 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
     if (!run(QStringLiteral("PRAGMA quick_check")) || !q.next())
         return false;
     if (q.value(0).toString() != QLatin1String("ok")) {
-        error = q.value(0).toString();
+        const QStringList report = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        error = QStringLiteral("damaged pages: ") + report.mid(report.size() > 1 ? 1 : 0, 1).join(QString());
         unreadable = true;
         return false;
     }
@@ -271,7 +275,7 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
 
     m_insert = std::make_unique<QSqlQuery>(db);
     if (!m_insert->prepare(QStringLiteral("INSERT INTO entries (") + kColumns.mid(5)
-                           + QStringLiteral(") VALUES (") + QStringLiteral("?,").repeated(32)
+                           + QStringLiteral(") VALUES (") + QStringLiteral("?,").repeated(31)
                            + QStringLiteral("?)"))) {
         error = m_insert->lastError().text();
         return false;
@@ -345,7 +349,7 @@ bool JournalStore::insert(JournalEntry& e, QString& error, bool& unreadable)
     q.addBindValue(e.slot);
     q.addBindValue(static_cast<int>(e.kind));
     q.addBindValue(static_cast<qlonglong>(e.timeMs));
-    q.addBindValue(QString::fromStdString(e.player));
+    q.addBindValue(notNull(QString::fromStdString(e.player)));
     for (const Meters* m : {&e.before, &e.after}) {
         q.addBindValue(m->credit);
         q.addBindValue(m->invested);
@@ -362,7 +366,7 @@ bool JournalStore::insert(JournalEntry& e, QString& error, bool& unreadable)
     q.addBindValue(e.scatterCount);
     q.addBindValue(e.scatterPay);
     q.addBindValue(e.win);
-    q.addBindValue(winningLinesText(e.winningLines));
+    q.addBindValue(notNull(winningLinesText(e.winningLines)));
     q.addBindValue(e.guess);
     q.addBindValue(e.card);
     q.addBindValue(e.stake);

@@ -105,11 +105,14 @@ Expected expectGuess(const JournalEntry& e)
                     + std::to_string(e.card) + " makes it " + std::to_string(stakeAfter);
         return x;
     }
-    // The record counts the open gamble's stake as collected: a guess moves
-    // the credit and the win by what it adds to or takes from the stake.
+    // The record counts the open gamble's stake as collected, the win meter
+    // corrected by what the gamble added to the game's win. A won guess moves
+    // both by what it adds to the stake; a lost one takes the stake from the
+    // credit and leaves the win meter as the game booked it, its win included.
     const std::int64_t delta = static_cast<std::int64_t>(stakeAfter) - e.stake;
+    const std::int64_t wonDelta = stakeAfter > 0 ? delta : static_cast<std::int64_t>(e.win) - e.stake;
     const auto credit = sum(e.before.credit, delta);
-    const auto won = sum(e.before.won, delta);
+    const auto won = sum(e.before.won, wonDelta);
     if (!credit || !won) {
         x.problem = "the guess would pass a meter's 32 bits";
         return x;
@@ -157,6 +160,7 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
     // each guess's outcome; none once anything else has happened.
     constexpr std::int64_t kNoStake = -1;
     std::int64_t openStake = kNoStake;
+    std::int32_t gameWin = 0;   // of the game the open gamble started from
     for (const JournalEntry& e : entries) {
         if (previous && e.before != previous->after)
             find(e, "starts from " + metersText(e.before) + " but the entry before ended at "
@@ -175,6 +179,8 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
                 x.problem = "a guess with no game win to gamble";
             else if (x.problem.empty() && openStake != e.stake)
                 x.problem = "stakes " + std::to_string(e.stake) + " but " + std::to_string(openStake) + " was at risk";
+            else if (x.problem.empty() && gameWin != e.win)
+                x.problem = "gambles a game win of " + std::to_string(e.win) + " but the game won " + std::to_string(gameWin);
             break;
         case JournalKind::Coin:
         case JournalKind::Note:
@@ -194,8 +200,10 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
         else if (x.after && *x.after != e.after)
             find(e, "ends at " + metersText(e.after) + " but its event makes " + metersText(*x.after));
 
-        if (e.kind == JournalKind::Game)
+        if (e.kind == JournalKind::Game) {
             openStake = e.win > 0 ? e.win : kNoStake;
+            gameWin = e.win;
+        }
         else if (e.kind == JournalKind::Guess)
             openStake = e.stakeAfter > 0 ? e.stakeAfter : kNoStake;
         else if (e.kind == JournalKind::Reset)
