@@ -20,7 +20,7 @@ morvessa_need() {
 
 MORVESSA_BUILD_PACKAGES=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins libqt6svg6
+    qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-qpa-plugins libqt6svg6 libqt6sql6-sqlite
     libxrandr-dev libx11-dev libgl-dev
     fonts-comic-neue fonts-liberation2 fonts-dejavu-core
 )
@@ -28,4 +28,5 @@ MORVESSA_TEST_PACKAGES=(
     xvfb xauth xdotool x11-xserver-utils imagemagick
     pulseaudio pulseaudio-utils
     libbenchmark-dev
+    dieharder
 )

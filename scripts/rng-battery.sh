@@ -69,7 +69,7 @@ rows() {
 
 if [ $quick -eq 1 ]; then
     # Cheap tests that still see bias, short cycles and byte structure.
-    selection=("-d 0 -p 20" "-d 100 -p 20" "-d 101 -p 20" "-d 200 -n 8 -p 20" "-d 205 -p 10")
+    selection=("-d 0 -p 20" "-d 2 -p 10" "-d 100 -p 20" "-d 101 -p 20" "-d 200 -n 8 -p 20")
     battery_label="quick subset: ${#selection[@]} tests"
 else
     selection=("-a")
