@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 
 using namespace morvessa;
@@ -138,6 +139,8 @@ private slots:
     void reconcile_data();
     void reconcile();
     void capKeepsLastGamesAuditable();
+    void killedAtAnyMoment_data();
+    void killedAtAnyMoment();
 };
 
 void TestJournal::roundTripInOrder()
@@ -531,5 +534,79 @@ void TestJournal::capKeepsLastGamesAuditable()
     QVERIFY2(findings.empty(), findings.empty() ? "" : findings.front().what.c_str());
 }
 
-QTEST_GUILESS_MAIN(TestJournal)
+void TestJournal::killedAtAnyMoment_data()
+{
+    QTest::addColumn<int>("afterMs");
+    for (int ms : {30, 70, 110, 160, 230, 290, 370, 450})
+        QTest::addRow("%d ms", ms) << ms;
+}
+
+// A player process journals and saves as the game does and is killed with
+// SIGKILL somewhere in its stream of events. On restart the record is either
+// in step with the journal or one event behind it, never anything else, and
+// once rolled forward the journal proves it.
+void TestJournal::killedAtAnyMoment()
+{
+    QFETCH(int, afterMs);
+    Folder f;
+    QProcess player;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MORVESSA_JOURNAL_PLAYER"), f.dir.path());
+    player.setProcessEnvironment(env);
+    player.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(player.waitForReadyRead(20000));
+    QTest::qWait(afterMs);
+    player.kill();
+    QVERIFY(player.waitForFinished(20000));
+    QCOMPARE(player.exitStatus(), QProcess::CrashExit);
+
+    PlayerRecord record;
+    {
+        QSettings ini(f.record(), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("player1"));
+        Meters m;
+        m.credit = ini.value(QStringLiteral("bank"), 0).toInt();
+        m.invested = ini.value(QStringLiteral("amountinvested"), 0).toInt();
+        m.wagered = ini.value(QStringLiteral("wager"), 0).toInt();
+        m.won = ini.value(QStringLiteral("total"), 0).toInt();
+        m.games = ini.value(QStringLiteral("games"), 0).toInt();
+        setMeters(record, m);
+    }
+    JournalStore journal(f.journal());
+    QCOMPARE(journal.open(), std::nullopt);
+    const auto entries = journal.entries(1);
+    QVERIFY(!entries.empty());
+    const Reconcile r = journal.reconcile(1, record);
+    QVERIFY2(r.state == ReconcileState::InStep || r.state == ReconcileState::RecordBehind, r.message.c_str());
+    if (r.state == ReconcileState::RecordBehind)
+        setMeters(record, r.meters);
+    const auto findings = auditJournal(entries, metersOf(record));
+    QVERIFY2(findings.empty(), findings.empty() ? "" : findings.front().what.c_str());
+}
+
+namespace {
+
+// The player process of killedAtAnyMoment: plays until it is killed.
+int playUntilKilled(const QString& folder)
+{
+    JournalStore journal(folder + QStringLiteral("/data/Morvessa/journal.sqlite"));
+    JournalSession p(journal, folder + QStringLiteral("/config/Morvessa/old.ini"));
+    p.coin();
+    std::fputs("playing\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        playSession(p);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("MORVESSA_JOURNAL_PLAYER"))
+        return playUntilKilled(qEnvironmentVariable("MORVESSA_JOURNAL_PLAYER"));
+    TestJournal test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_journal.moc"
