@@ -293,6 +293,9 @@ bool audit(JournalStore& journal, int slot)
         out() << QStringLiteral("  MISMATCH record: %1\n").arg(problem);
     for (const AuditFinding& f : findings)
         out() << QStringLiteral("  MISMATCH %1: %2\n").arg(QString::fromStdString(f.where), QString::fromStdString(f.what));
+    if (record && !entries.empty() && *record == entries.back().before && *record != entries.back().after)
+        out() << QStringLiteral("  The record is one event behind the journal: the game stopped between the two "
+                                "and brings the record forward at its next start.\n");
     if (findings.empty() && record)
         out() << QStringLiteral("  Clean: every game scores as journaled, every entry follows from the one before%1.\n")
                      .arg(QStringLiteral(", and the record holds the journal's last meters"));
