@@ -8,6 +8,7 @@
 #include "ui/recallwindow.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -67,6 +68,35 @@ void BM_JournalCommitPerGame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JournalCommitPerGame)->Iterations(1)->Repetitions(400)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same commit followed by a save of the five meters to an INI file
+// through QSettings, which replaces the file whole (written aside, synced,
+// renamed): a stand-in for the record's own save, which the game makes after
+// each commit.
+void BM_JournalCommitAndSettingsSave(benchmark::State& state)
+{
+    static JournalStore journal(folder().path() + QStringLiteral("/commit2.sqlite"));
+    static Meters meters{100000, 100000, 0, 0, 0};
+    QSettings ini(folder().path() + QStringLiteral("/old.ini"), QSettings::IniFormat);
+    for (auto _ : state) {
+        state.PauseTiming();
+        JournalEntry e = aGame(meters);
+        state.ResumeTiming();
+        if (journal.append(e))
+            state.SkipWithError("append failed");
+        meters = e.after;
+        ini.setValue(QStringLiteral("player1/bank"), meters.credit);
+        ini.setValue(QStringLiteral("player1/amountinvested"), meters.invested);
+        ini.setValue(QStringLiteral("player1/wager"), meters.wagered);
+        ini.setValue(QStringLiteral("player1/total"), meters.won);
+        ini.setValue(QStringLiteral("player1/games"), meters.games);
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_JournalCommitAndSettingsSave)->Iterations(1)->Repetitions(400)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A journal with 100,000 games of player 1 (the cap), made by doubling the
