@@ -5,6 +5,7 @@
 
 #include "support/journalsession.h"
 
+#include "engine/paytable.h"
 #include "players/journalaudit.h"
 #include "platform/journalstore.h"
 
@@ -139,6 +140,7 @@ private slots:
     void reconcile_data();
     void reconcile();
     void capKeepsLastGamesAuditable();
+    void winningLinesAddUpToTheWin();
     void killedAtAnyMoment_data();
     void killedAtAnyMoment();
 };
@@ -532,6 +534,42 @@ void TestJournal::capKeepsLastGamesAuditable()
     QCOMPARE(games.front().after.games, 20 - kCap + 1);
     const auto findings = auditJournal(kept, record);
     QVERIFY2(findings.empty(), findings.empty() ? "" : findings.front().what.c_str());
+}
+
+// What a game entry lists is what scoring paid: its lines and scatter pay add
+// up to the win, each line's pay is its symbol's pay-table figure times the
+// bet, and every paid line is listed once.
+void TestJournal::winningLinesAddUpToTheWin()
+{
+    SeededRandom rng(14);
+    int withLines = 0;
+    for (int spin = 0; spin < 20000; ++spin) {
+        MachineState m;
+        m.linesPlayed = static_cast<std::int16_t>(std::array{1, 5, 10, 15, 25}[spin % 5]);
+        m.betPerLine = static_cast<std::int16_t>(std::array{1, 2, 3, 5, 10, 20}[spin % 6]);
+        clearBook(m);
+        for (int reel = 1; reel <= kReelCount; ++reel) {
+            const int stop = drawStop(rng);
+            m.reelStop[reel] = static_cast<std::int16_t>(stop);
+            bookReel(m, reel, stop);
+        }
+        scoreSpin(m);
+        const JournalEntry e = gameEntry(m, 0, {}, {});
+        std::int64_t sum = e.scatterPay;
+        int paidLines = 0;
+        for (int line = 1; line <= kLineCount; ++line)
+            paidLines += m.lineWon[line] != 0 && line <= m.linesPlayed;
+        QCOMPARE(static_cast<int>(e.winningLines.size()), paidLines);
+        for (const WinningLine& w : e.winningLines) {
+            const LinePay pay = linePay(w.symbol);
+            QCOMPARE(w.pay, m.betPerLine * (w.count == 3 ? pay.three : w.count == 4 ? pay.four : pay.five));
+            QCOMPARE(static_cast<int>(m.lineMatchCount[w.line]), w.count);
+            sum += w.pay;
+        }
+        QCOMPARE(sum, static_cast<std::int64_t>(m.spinWin));
+        withLines += !e.winningLines.empty();
+    }
+    QVERIFY(withLines > 1000);
 }
 
 void TestJournal::killedAtAnyMoment_data()
