@@ -225,6 +225,19 @@ void scoreSpin(MachineState& s)
     }
 }
 
+LineWin lineWinOn(const ReelBook& book, int line)
+{
+    LineWin win;
+    if (line < 1 || line > kLineCount)
+        return win;
+    for (const Symbol sym : kScoringOrder) {
+        const int count = matchCountOf(book.lineCode[index(sym)][line]);
+        if (count != 0)
+            win = {sym, count};
+    }
+    return win;
+}
+
 void bookStatistics(MachineState& s)
 {
     step([&] { addTo(s.totalWon, s.spinWin); });

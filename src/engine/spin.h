@@ -35,6 +35,14 @@ int drawStop(Rng& rng)
 // lineMatchCount. Touches nothing else.
 void scoreSpin(MachineState& s);
 
+// The symbol that pays on `line` of a scored book, as scoring names it; none
+// for a line that does not pay. With its count of 3, 4 or 5.
+struct LineWin {
+    Symbol symbol = Symbol::Ten;
+    int count = 0;
+};
+LineWin lineWinOn(const ReelBook& book, int line);
+
 // Books the spin's statistics and takes the bet from the credit; each of the
 // four figures is its own step.
 void bookStatistics(MachineState& s);

@@ -1,11 +1,14 @@
 // morvessa-par: the machine's return, hit frequency and volatility, exact over
 // the full reel cycle or measured by seeded play through the game's spin chain.
 
+#include "engine/random.h"
 #include "par/parmath.h"
 #include "par/report.h"
 #include "version.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,6 +38,10 @@ constexpr const char* kUsage =
     "  --bet B         coins bet per line: 1, 2, 3, 5, 10 or 20 (default 1)\n"
     "  -h, --help      show this help and exit\n"
     "  --version       show the version and exit\n"
+    "  --rng-stream    write the game's random source, reseeded from the clock before\n"
+    "                  each draw as at each reel draw, as raw 32-bit little-endian\n"
+    "                  words on standard output; endless without --bytes\n"
+    "  --bytes N       with --rng-stream: stop after N bytes\n"
     "\n"
     "See morvessa-par(1) for the figures and examples.\n";
 
@@ -59,10 +66,54 @@ int fail(const std::string& why)
     return 2;
 }
 
+// The same clock and construction as the game's platform: the source starts
+// from a clock reading and mixes a new one in before every draw.
+std::uint64_t systemClockNow()
+{
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+// Each word is one reel draw's uniform value scaled to 32 bits, i.e. the top
+// 32 of the 53 bits the game's draw carries. `bytes` < 0: until stdout closes.
+int rngStream(long long bytes)
+{
+    ClockedRandom rng(&systemClockNow, systemClockNow());
+    std::uint32_t buffer[4096];
+    while (bytes != 0) {
+        for (auto& word : buffer) {
+            rng.reseed();
+            const std::uint32_t w = static_cast<std::uint32_t>(rng.uniform() * 4294967296.0);
+            // Native order on the little-endian machines the game runs on.
+            word = w;
+        }
+        std::size_t n = sizeof buffer;
+        if (bytes > 0 && static_cast<unsigned long long>(bytes) < n)
+            n = static_cast<std::size_t>(bytes);
+        if (std::fwrite(buffer, 1, n, stdout) != n)
+            return 0; // the reader has had enough
+        if (bytes > 0)
+            bytes -= static_cast<long long>(n);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The random stream stands apart from the slot math: its own options.
+    if (argc >= 2 && std::string_view(argv[1]) == "--rng-stream") {
+        long long bytes = -1;
+        if (argc == 4 && std::string_view(argv[2]) == "--bytes") {
+            if (!parseCount(argv[3], bytes))
+                return fail(std::string("--bytes: not a whole number: ") + argv[3]);
+        } else if (argc != 2) {
+            return fail("--rng-stream takes only --bytes N");
+        }
+        return rngStream(bytes);
+    }
+
     bool json = false;
     bool simulateRun = false;
     long long threads = 0;

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "engine/machinestate.h"
+#include "engine/symbols.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvessa {
+
+// The record's five money and statistics meters, in coins and games, as the
+// record on disk holds them. Every journal entry carries them before and
+// after its event, so any stretch of the journal checks on its own.
+struct Meters {
+    std::int32_t credit = 0;
+    std::int32_t invested = 0;
+    std::int32_t wagered = 0;
+    std::int32_t won = 0;
+    std::int32_t games = 0;
+
+    bool operator==(const Meters&) const = default;
+};
+
+Meters metersOf(const PlayerRecord& r);
+void setMeters(PlayerRecord& r, const Meters& m);
+// "credit 1250, invested 1000, wagered 300, won 550, games 12"
+std::string metersText(const Meters& m);
+
+// The stored numbers are part of the file format: never renumber.
+enum class JournalKind : std::uint8_t {
+    Game = 1,    // a spin whose result the payout control let stand
+    Guess = 2,   // one gamble guess
+    Coin = 3,
+    Note = 4,
+    Reset = 5,   // the options window cleared the player's money and statistics
+};
+const char* journalKindName(JournalKind kind);
+
+struct WinningLine {
+    int line = 0;          // 1..25
+    Symbol symbol = Symbol::Ten;
+    int count = 0;         // 3, 4 or 5
+    std::int32_t pay = 0;  // coins
+
+    bool operator==(const WinningLine&) const = default;
+};
+
+// One event of one player. Fields that do not belong to the kind stay 0.
+struct JournalEntry {
+    std::int64_t seq = 0;      // the store's order, assigned when appended
+    JournalKind kind = JournalKind::Game;
+    std::int64_t timeMs = 0;   // UTC, milliseconds since 1970; 0: the store stamps it
+    int slot = 0;              // 1..6
+    std::string player;        // UTF-8, as the record names the player
+    Meters before;
+    Meters after;
+
+    // Game
+    int lines = 0;
+    int betPerLine = 0;
+    std::array<int, kReelCount> stops{};   // 1..22, reel 1 first
+    int machinePay = 0;
+    int rejected = 0;          // results the payout control turned down first; -1 unknown
+    int scatterCount = 0;
+    std::int32_t scatterPay = 0;
+    std::int32_t win = 0;      // the spin's whole win, scatter pay included
+    std::vector<WinningLine> winningLines;
+
+    // Guess: the gamble's Guess in its enum order, the card 1..4 (1 hearts,
+    // 2 clubs, 3 diamonds, 4 spades), the stake before and after the guess
+    // (0 after a lost one); `win` holds the game's win the gamble started from.
+    int guess = 0;
+    int card = 0;
+    std::int32_t stake = 0;
+    std::int32_t stakeAfter = 0;
+
+    // Coin, Note: coins put in.
+    std::int32_t amount = 0;
+
+    bool operator==(const JournalEntry&) const = default;
+};
+
+// The entries, built from the machine as it stands once the event's result
+// is settled. `before` and `after` are the meters of the record saved before
+// and with this event; the slot and the player come from `s`.
+JournalEntry gameEntry(const MachineState& s, int rejected, const Meters& before, const Meters& after);
+JournalEntry guessEntry(const MachineState& s, int guess, int card, bool won, std::int32_t stakeBefore,
+                        const Meters& before, const Meters& after);
+JournalEntry moneyEntry(const MachineState& s, JournalKind coinOrNote, std::int32_t amount,
+                        const Meters& before, const Meters& after);
+JournalEntry resetEntry(const MachineState& s, const Meters& before, const Meters& after);
+
+// The winning lines and scatter pay of a scored spin (scoreSpin's result).
+std::vector<WinningLine> winningLinesOf(const MachineState& scored);
+std::int32_t scatterPayOf(const MachineState& scored);
+
+// A game and the gamble guesses made on its win.
+struct RecalledGame {
+    JournalEntry game;
+    std::vector<JournalEntry> guesses;
+};
+
+// The record as loaded at start beside the journal's last entry of its slot.
+// The game journals an event (committed) right before it saves the record,
+// so a crash between the two leaves the journal one event ahead: the record
+// then rolls forward to the journal's meters, a state the game was bound to
+// reach. Anything else that differs is left as it is and shows in the audit.
+enum class ReconcileState {
+    NoJournal,      // nothing journaled for the slot
+    InStep,         // the record holds the last entry's meters
+    RecordBehind,   // the record holds the last entry's "before": roll forward
+    Differs,        // neither: the record or the journal was changed outside the game
+};
+struct Reconcile {
+    ReconcileState state = ReconcileState::NoJournal;
+    Meters meters;          // RecordBehind: the meters to put in the record
+    std::string message;    // Differs: what differs, for a log
+};
+Reconcile reconcileRecord(const std::optional<JournalEntry>& last, const PlayerRecord& record);
+
+} // namespace morvessa

@@ -1,0 +1,558 @@
+#include "platform/journalstore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <atomic>
+
+namespace morvessa {
+
+namespace {
+
+// The schema, one step per version; a new file runs them all, an older one
+// the steps it lacks. Each step and its version number commit together.
+const char* const kStepToV1[] = {
+    "CREATE TABLE entries ("
+    " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " slot INTEGER NOT NULL, kind INTEGER NOT NULL, time_ms INTEGER NOT NULL, player TEXT NOT NULL,"
+    " credit_before INTEGER NOT NULL, invested_before INTEGER NOT NULL, wagered_before INTEGER NOT NULL,"
+    " won_before INTEGER NOT NULL, games_before INTEGER NOT NULL,"
+    " credit_after INTEGER NOT NULL, invested_after INTEGER NOT NULL, wagered_after INTEGER NOT NULL,"
+    " won_after INTEGER NOT NULL, games_after INTEGER NOT NULL,"
+    " lines INTEGER NOT NULL DEFAULT 0, bet_per_line INTEGER NOT NULL DEFAULT 0,"
+    " stop1 INTEGER NOT NULL DEFAULT 0, stop2 INTEGER NOT NULL DEFAULT 0, stop3 INTEGER NOT NULL DEFAULT 0,"
+    " stop4 INTEGER NOT NULL DEFAULT 0, stop5 INTEGER NOT NULL DEFAULT 0,"
+    " machine_pay INTEGER NOT NULL DEFAULT 0, scatter_count INTEGER NOT NULL DEFAULT 0,"
+    " scatter_pay INTEGER NOT NULL DEFAULT 0, win INTEGER NOT NULL DEFAULT 0,"
+    " winning_lines TEXT NOT NULL DEFAULT '',"
+    " guess INTEGER NOT NULL DEFAULT 0, card INTEGER NOT NULL DEFAULT 0,"
+    " stake INTEGER NOT NULL DEFAULT 0, stake_after INTEGER NOT NULL DEFAULT 0,"
+    " amount INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX entries_slot_seq ON entries(slot, seq)",
+};
+// Version 2 counts the results the payout control turned down before each
+// game (unknown, NULL, for games journaled before), and indexes entries by
+// kind so that the recall finds a player's games without reading the rest.
+const char* const kStepToV2[] = {
+    "ALTER TABLE entries ADD COLUMN rejected INTEGER",
+    "DROP INDEX IF EXISTS entries_slot_seq",
+    "CREATE INDEX entries_slot_kind_seq ON entries(slot, kind, seq)",
+};
+
+const QString kColumns = QStringLiteral(
+    "seq, slot, kind, time_ms, player,"
+    " credit_before, invested_before, wagered_before, won_before, games_before,"
+    " credit_after, invested_after, wagered_after, won_after, games_after,"
+    " lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, rejected,"
+    " scatter_count, scatter_pay, win, winning_lines, guess, card, stake, stake_after, amount");
+
+// SQLite's result codes for a file that is not (or no longer) a database.
+bool isUnreadable(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("26") || code == QLatin1String("11");
+}
+
+QString winningLinesText(const std::vector<WinningLine>& lines)
+{
+    QStringList parts;
+    for (const WinningLine& w : lines) {
+        const std::string_view name = symbolName(w.symbol);
+        parts << QStringLiteral("%1:%2:%3:%4")
+                     .arg(w.line)
+                     .arg(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())))
+                     .arg(w.count)
+                     .arg(w.pay);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+std::vector<WinningLine> parseWinningLines(const QString& text)
+{
+    std::vector<WinningLine> lines;
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList f = part.split(QLatin1Char(':'));
+        if (f.size() != 4)
+            continue;
+        WinningLine w;
+        w.line = f[0].toInt();
+        for (int s = 0; s < kSymbolCount; ++s) {
+            const std::string_view name = symbolName(static_cast<Symbol>(s));
+            if (f[1] == QLatin1String(name.data(), static_cast<qsizetype>(name.size())))
+                w.symbol = static_cast<Symbol>(s);
+        }
+        w.count = f[2].toInt();
+        w.pay = f[3].toInt();
+        lines.push_back(w);
+    }
+    return lines;
+}
+
+JournalEntry entryFrom(const QSqlQuery& q)
+{
+    JournalEntry e;
+    int i = 0;
+    const auto next = [&] { return q.value(i++); };
+    e.seq = next().toLongLong();
+    e.slot = next().toInt();
+    e.kind = static_cast<JournalKind>(next().toInt());
+    e.timeMs = next().toLongLong();
+    e.player = next().toString().toStdString();
+    for (Meters* m : {&e.before, &e.after}) {
+        m->credit = next().toInt();
+        m->invested = next().toInt();
+        m->wagered = next().toInt();
+        m->won = next().toInt();
+        m->games = next().toInt();
+    }
+    e.lines = next().toInt();
+    e.betPerLine = next().toInt();
+    for (int& stop : e.stops)
+        stop = next().toInt();
+    e.machinePay = next().toInt();
+    const QVariant rejected = next();
+    e.rejected = rejected.isNull() ? -1 : rejected.toInt();
+    e.scatterCount = next().toInt();
+    e.scatterPay = next().toInt();
+    e.win = next().toInt();
+    e.winningLines = parseWinningLines(next().toString());
+    e.guess = next().toInt();
+    e.card = next().toInt();
+    e.stake = next().toInt();
+    e.stakeAfter = next().toInt();
+    e.amount = next().toInt();
+    return e;
+}
+
+// Qt binds a null text as NULL; the columns hold '' for none.
+QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+QString connectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("morvessa-journal-%1").arg(++counter);
+}
+
+} // namespace
+
+JournalStore::JournalStore() : JournalStore(defaultPath()) {}
+
+JournalStore::JournalStore(const QString& path, int gameCap)
+    : m_path(path), m_connection(connectionName()), m_gameCap(gameCap > 0 ? gameCap : kGameCap)
+{
+}
+
+JournalStore::~JournalStore() { close(); }
+
+QString JournalStore::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/Morvessa/journal.sqlite");
+}
+
+void JournalStore::close()
+{
+    m_insert.reset();
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+    m_open = false;
+}
+
+std::optional<QString> JournalStore::fail(const QString& what, bool tell)
+{
+    m_lastError = what;
+    qWarning("journal: %s", qUtf8Printable(what));
+    if (!tell)
+        return std::nullopt;
+    return what;
+}
+
+std::optional<QString> JournalStore::open()
+{
+    if (m_open)
+        return std::nullopt;
+    QString error;
+    bool unreadable = false;
+    if (openFile(error, unreadable)) {
+        m_lastError.clear();
+        return std::nullopt;
+    }
+    close();
+    if (!unreadable)
+        return fail(QStringLiteral("The game's journal %1 cannot be used: %2. Play goes on without it.")
+                        .arg(QDir::toNativeSeparators(m_path), error),
+                    true);
+    const QString aside = renameAside();
+    if (aside.isEmpty())
+        return fail(QStringLiteral("The game's journal %1 is damaged (%2) and could not be moved aside. "
+                                   "Play goes on without it.")
+                        .arg(QDir::toNativeSeparators(m_path), error),
+                    true);
+    QString again;
+    const bool reopened = openFile(again, unreadable);
+    if (!reopened)
+        close();
+    return fail(QStringLiteral("The game's journal %1 was damaged (%2). It was kept as %3 and %4")
+                    .arg(QDir::toNativeSeparators(m_path), error, QDir::toNativeSeparators(aside),
+                         reopened ? QStringLiteral("a new journal was started.")
+                                  : QStringLiteral("a new one could not be started: ") + again),
+                true);
+}
+
+bool JournalStore::openFile(QString& error, bool& unreadable)
+{
+    unreadable = false;
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        error = QStringLiteral("its folder cannot be made");
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (!db.isValid()) {
+        error = QStringLiteral("Qt's SQLite driver is not installed");
+        return false;
+    }
+    db.setDatabaseName(m_path);
+    if (!db.open()) {
+        error = db.lastError().text();
+        unreadable = isUnreadable(db.lastError());
+        return false;
+    }
+    QSqlQuery q(db);
+    const auto run = [&](const QString& sql) {
+        if (q.exec(sql))
+            return true;
+        error = q.lastError().text();
+        unreadable = isUnreadable(q.lastError());
+        return false;
+    };
+    if (!run(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return false;
+    const int version = q.value(0).toInt();
+    if (version > kSchemaVersion) {
+        error = QStringLiteral("it was written by a newer version of the game (schema %1)").arg(version);
+        return false;
+    }
+    // A database whose pages no longer hang together is as unreadable as one
+    // that never was a database.
+    if (!run(QStringLiteral("PRAGMA quick_check")) || !q.next())
+        return false;
+    if (q.value(0).toString() != QLatin1String("ok")) {
+        const QStringList report = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        error = QStringLiteral("damaged pages: ") + report.mid(report.size() > 1 ? 1 : 0, 1).join(QString());
+        unreadable = true;
+        return false;
+    }
+    if (version == 0) {
+        if (!run(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
+            return false;
+        if (q.value(0).toInt() != 0) {
+            error = QStringLiteral("it holds some other database");
+            unreadable = true;
+            return false;
+        }
+    }
+    if (!run(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
+        return false;
+    if (q.value(0).toString() != QLatin1String("wal")) {
+        error = QStringLiteral("write-ahead logging is not available here");
+        return false;
+    }
+    // Each commit reaches the disk before the record's save that follows it.
+    if (!run(QStringLiteral("PRAGMA synchronous=FULL")))
+        return false;
+    q.finish();
+    if (!migrate(version, error))
+        return false;
+
+    m_insert = std::make_unique<QSqlQuery>(db);
+    if (!m_insert->prepare(QStringLiteral("INSERT INTO entries (") + kColumns.mid(5)
+                           + QStringLiteral(") VALUES (") + QStringLiteral("?,").repeated(31)
+                           + QStringLiteral("?)"))) {
+        error = m_insert->lastError().text();
+        return false;
+    }
+    m_open = true;
+    for (int slot : slotsWithEntries())
+        trim(slot);
+    return true;
+}
+
+bool JournalStore::migrate(int fromVersion, QString& error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    struct Step {
+        int version;
+        const char* const* sql;
+        std::size_t count;
+    };
+    const Step steps[] = {
+        {1, kStepToV1, std::size(kStepToV1)},
+        {2, kStepToV2, std::size(kStepToV2)},
+    };
+    for (const Step& step : steps) {
+        if (step.version <= fromVersion)
+            continue;
+        if (!db.transaction()) {
+            error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery q(db);
+        bool ok = true;
+        for (std::size_t i = 0; ok && i < step.count; ++i)
+            ok = q.exec(QString::fromLatin1(step.sql[i]));
+        ok = ok && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(step.version));
+        if (!ok) {
+            error = QStringLiteral("schema step to %1: %2").arg(step.version).arg(q.lastError().text());
+            q.finish();
+            db.rollback();
+            return false;
+        }
+        q.finish();
+        if (!db.commit()) {
+            error = db.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString JournalStore::renameAside()
+{
+    close();
+    const QString aside = m_path + QStringLiteral(".unreadable-")
+                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(m_path, aside))
+        return {};
+    // The write-ahead log belongs to the file it was written for; the shared
+    // memory index is rebuilt from it.
+    QFile::rename(m_path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
+    QFile::remove(m_path + QStringLiteral("-shm"));
+    return aside;
+}
+
+bool JournalStore::insert(JournalEntry& e, QString& error, bool& unreadable)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (e.timeMs == 0)
+        e.timeMs = QDateTime::currentMSecsSinceEpoch();
+    QSqlQuery& q = *m_insert;
+    q.addBindValue(e.slot);
+    q.addBindValue(static_cast<int>(e.kind));
+    q.addBindValue(static_cast<qlonglong>(e.timeMs));
+    q.addBindValue(notNull(QString::fromStdString(e.player)));
+    for (const Meters* m : {&e.before, &e.after}) {
+        q.addBindValue(m->credit);
+        q.addBindValue(m->invested);
+        q.addBindValue(m->wagered);
+        q.addBindValue(m->won);
+        q.addBindValue(m->games);
+    }
+    q.addBindValue(e.lines);
+    q.addBindValue(e.betPerLine);
+    for (int stop : e.stops)
+        q.addBindValue(stop);
+    q.addBindValue(e.machinePay);
+    q.addBindValue(e.rejected < 0 ? QVariant() : QVariant(e.rejected));
+    q.addBindValue(e.scatterCount);
+    q.addBindValue(e.scatterPay);
+    q.addBindValue(e.win);
+    q.addBindValue(notNull(winningLinesText(e.winningLines)));
+    q.addBindValue(e.guess);
+    q.addBindValue(e.card);
+    q.addBindValue(e.stake);
+    q.addBindValue(e.stakeAfter);
+    q.addBindValue(e.amount);
+    // One transaction an event: it is on disk whole or not at all.
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        unreadable = isUnreadable(db.lastError());
+        return false;
+    }
+    if (!q.exec()) {
+        error = q.lastError().text();
+        unreadable = isUnreadable(q.lastError());
+        db.rollback();
+        return false;
+    }
+    const qlonglong seq = q.lastInsertId().toLongLong();
+    q.finish();
+    if (!db.commit()) {
+        error = db.lastError().text();
+        unreadable = isUnreadable(db.lastError());
+        db.rollback();
+        return false;
+    }
+    e.seq = seq;
+    return true;
+}
+
+std::optional<QString> JournalStore::append(JournalEntry& entry)
+{
+    std::optional<QString> told;
+    if (!m_open) {
+        told = open();
+        if (!m_open) {
+            // Told once; while it stays unusable, each event only tries again.
+            const bool tell = !m_failing;
+            m_failing = true;
+            return tell ? told : std::nullopt;
+        }
+    }
+    QString error;
+    bool unreadable = false;
+    if (insert(entry, error, unreadable)) {
+        m_failing = false;
+        m_lastError.clear();
+        if (entry.kind == JournalKind::Game && ++m_gamesSinceTrim >= kTrimEvery) {
+            m_gamesSinceTrim = 0;
+            trim(entry.slot);
+        }
+        return told; // a file renamed aside on the way is still news
+    }
+    if (unreadable) {
+        // Damaged under the game's feet: set it aside, start again, and keep
+        // this event in the new journal.
+        close();
+        const QString aside = renameAside();
+        QString again;
+        bool stillUnreadable = false;
+        const bool reopened = !aside.isEmpty() && openFile(again, stillUnreadable)
+                              && insert(entry, again, stillUnreadable);
+        if (!reopened)
+            close();
+        m_failing = !reopened;
+        return fail(QStringLiteral("The game's journal %1 was damaged (%2). %3")
+                        .arg(QDir::toNativeSeparators(m_path), error,
+                             aside.isEmpty() ? QStringLiteral("It could not be moved aside; play goes on without it.")
+                                             : QStringLiteral("It was kept as %1 and %2")
+                                                   .arg(QDir::toNativeSeparators(aside),
+                                                        reopened ? QStringLiteral("a new journal was started.")
+                                                                 : QStringLiteral("a new one could not be started: ")
+                                                                       + again)),
+                    true);
+    }
+    const bool tell = !m_failing;
+    m_failing = true;
+    return fail(QStringLiteral("The game's journal %1 cannot be written: %2. Play goes on; the journal tries "
+                               "again at the next event.")
+                    .arg(QDir::toNativeSeparators(m_path), error),
+                tell);
+}
+
+void JournalStore::trim(int slot)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT seq FROM entries WHERE slot = ? AND kind = ? ORDER BY seq DESC LIMIT 1 OFFSET ?"));
+    q.addBindValue(slot);
+    q.addBindValue(static_cast<int>(JournalKind::Game));
+    q.addBindValue(m_gameCap - 1);
+    if (!q.exec()) {
+        fail(QStringLiteral("trim: %1").arg(q.lastError().text()), false);
+        return;
+    }
+    if (!q.next())
+        return;
+    const qlonglong oldestKept = q.value(0).toLongLong();
+    q.finish();
+    // Whatever came before the oldest game kept goes with the games before it.
+    q.prepare(QStringLiteral("DELETE FROM entries WHERE slot = ? AND seq < ?"));
+    q.addBindValue(slot);
+    q.addBindValue(oldestKept);
+    if (!q.exec())
+        fail(QStringLiteral("trim: %1").arg(q.lastError().text()), false);
+}
+
+std::vector<JournalEntry> JournalStore::select(const QString& where, const QVariantList& values)
+{
+    std::vector<JournalEntry> out;
+    if (!m_open && (open(), !m_open))
+        return out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM entries ") + where)) {
+        fail(q.lastError().text(), false);
+        return out;
+    }
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        fail(q.lastError().text(), false);
+        return out;
+    }
+    while (q.next())
+        out.push_back(entryFrom(q));
+    return out;
+}
+
+std::vector<RecalledGame> JournalStore::lastGames(int slot, int count)
+{
+    std::vector<RecalledGame> games;
+    const auto found = select(QStringLiteral("WHERE slot = ? AND kind = ? ORDER BY seq DESC LIMIT ?"),
+                              {slot, static_cast<int>(JournalKind::Game), count});
+    if (found.empty())
+        return games;
+    for (const JournalEntry& g : found)
+        games.push_back({g, {}});
+    const auto guesses = select(QStringLiteral("WHERE slot = ? AND kind = ? AND seq > ? ORDER BY seq"),
+                                {slot, static_cast<int>(JournalKind::Guess), static_cast<qlonglong>(found.back().seq)});
+    // A guess belongs to the last game before it.
+    for (const JournalEntry& guess : guesses) {
+        for (RecalledGame& g : games) {
+            if (g.game.seq < guess.seq) {
+                g.guesses.push_back(guess);
+                break;
+            }
+        }
+    }
+    return games;
+}
+
+std::vector<JournalEntry> JournalStore::entries(int slot)
+{
+    return select(QStringLiteral("WHERE slot = ? ORDER BY seq"), {slot});
+}
+
+std::optional<JournalEntry> JournalStore::lastEntry(int slot)
+{
+    auto found = select(QStringLiteral("WHERE slot = ? ORDER BY seq DESC LIMIT 1"), {slot});
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+std::vector<int> JournalStore::slotsWithEntries()
+{
+    std::vector<int> out;
+    if (!m_open && (open(), !m_open))
+        return out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    // One step of the index per slot, however many entries each holds.
+    q.prepare(QStringLiteral("SELECT min(slot) FROM entries WHERE slot > ?"));
+    int after = -1;
+    for (;;) {
+        q.addBindValue(after);
+        if (!q.exec() || !q.next() || q.value(0).isNull())
+            break;
+        after = q.value(0).toInt();
+        out.push_back(after);
+    }
+    return out;
+}
+
+Reconcile JournalStore::reconcile(int slot, const PlayerRecord& record)
+{
+    return reconcileRecord(lastEntry(slot), record);
+}
+
+} // namespace morvessa

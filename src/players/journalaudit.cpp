@@ -1,0 +1,222 @@
+#include "players/journalaudit.h"
+
+#include "engine/checked.h"
+#include "engine/spin.h"
+#include "gamble/gamble.h"
+
+#include <limits>
+
+namespace morvessa {
+
+namespace {
+
+std::string whereOf(const JournalEntry& e)
+{
+    const std::string at = "(entry " + std::to_string(e.seq) + ")";
+    if (e.kind == JournalKind::Game)
+        return "game " + std::to_string(e.after.games) + " " + at;
+    return std::string(journalKindName(e.kind)) + " " + at;
+}
+
+// Meters after an event that moves credit and one other meter by the same
+// amount, or none when a meter would pass 32 bits (the game refuses those).
+std::optional<std::int64_t> sum(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t r = a + b;
+    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return r;
+}
+
+struct Expected {
+    std::optional<Meters> after;
+    std::string problem;   // set: the event itself is wrong
+};
+
+Expected expectGame(const JournalEntry& e)
+{
+    Expected x;
+    static constexpr int kLineChoices[] = {1, 5, 10, 15, 25};
+    bool linesOk = false;
+    for (int l : kLineChoices)
+        linesOk = linesOk || e.lines == l;
+    if (!linesOk || buttonOfBet(static_cast<std::int16_t>(e.betPerLine)) == 0 || e.betPerLine > 20) {
+        x.problem = "lines " + std::to_string(e.lines) + " and bet " + std::to_string(e.betPerLine)
+                    + " are no bet the game offers";
+        return x;
+    }
+    MachineState m;
+    m.linesPlayed = static_cast<std::int16_t>(e.lines);
+    m.betPerLine = static_cast<std::int16_t>(e.betPerLine);
+    clearBook(m);
+    for (int reel = 1; reel <= kReelCount; ++reel) {
+        const int stop = e.stops[static_cast<std::size_t>(reel - 1)];
+        if (stop < 1 || stop > kStopCount) {
+            x.problem = "reel " + std::to_string(reel) + " stop " + std::to_string(stop) + " does not exist";
+            return x;
+        }
+        m.reelStop[reel] = static_cast<std::int16_t>(stop);
+        bookReel(m, reel, stop);
+    }
+    scoreSpin(m);
+    if (m.spinWin != e.win) {
+        x.problem = "win " + std::to_string(e.win) + " but the stops score " + std::to_string(m.spinWin);
+        return x;
+    }
+    if (m.scatterCount != e.scatterCount || winningLinesOf(m) != e.winningLines
+        || (m.scatterPaid ? scatterPayOf(m) : 0) != e.scatterPay) {
+        x.problem = "winning lines or scatters differ from what the stops score";
+        return x;
+    }
+    const std::int64_t bet = static_cast<std::int64_t>(e.lines) * e.betPerLine;
+    Meters a = e.before;
+    const auto credit = sum(a.credit, e.win - bet);
+    const auto wagered = sum(a.wagered, bet);
+    const auto won = sum(a.won, e.win);
+    const auto games = sum(a.games, 1);
+    if (!credit || !wagered || !won || !games) {
+        x.problem = "the game would pass a meter's 32 bits";
+        return x;
+    }
+    a.credit = static_cast<std::int32_t>(*credit);
+    a.wagered = static_cast<std::int32_t>(*wagered);
+    a.won = static_cast<std::int32_t>(*won);
+    a.games = static_cast<std::int32_t>(*games);
+    x.after = a;
+    return x;
+}
+
+Expected expectGuess(const JournalEntry& e)
+{
+    Expected x;
+    if (e.guess < 0 || e.guess > static_cast<int>(Guess::Spades) || e.card < 1 || e.card > 4) {
+        x.problem = "guess " + std::to_string(e.guess) + " or card " + std::to_string(e.card) + " does not exist";
+        return x;
+    }
+    const auto guess = static_cast<Guess>(e.guess);
+    std::int32_t stakeAfter = 0;
+    if (guessWins(guess, e.card)) {
+        const std::int64_t raised = static_cast<std::int64_t>(e.stake) * guessFactor(guess);
+        // A stake that would pass 32 bits stays as it was.
+        stakeAfter = raised > std::numeric_limits<std::int32_t>::max() ? e.stake : static_cast<std::int32_t>(raised);
+    }
+    if (stakeAfter != e.stakeAfter) {
+        x.problem = "stake " + std::to_string(e.stake) + " became " + std::to_string(e.stakeAfter) + " but card "
+                    + std::to_string(e.card) + " makes it " + std::to_string(stakeAfter);
+        return x;
+    }
+    // The record counts the open gamble's stake as collected, the win meter
+    // corrected by what the gamble added to the game's win. A won guess moves
+    // both by what it adds to the stake; a lost one takes the stake from the
+    // credit and leaves the win meter as the game booked it, its win included.
+    const std::int64_t delta = static_cast<std::int64_t>(stakeAfter) - e.stake;
+    const std::int64_t wonDelta = stakeAfter > 0 ? delta : static_cast<std::int64_t>(e.win) - e.stake;
+    const auto credit = sum(e.before.credit, delta);
+    const auto won = sum(e.before.won, wonDelta);
+    if (!credit || !won) {
+        x.problem = "the guess would pass a meter's 32 bits";
+        return x;
+    }
+    Meters a = e.before;
+    a.credit = static_cast<std::int32_t>(*credit);
+    a.won = static_cast<std::int32_t>(*won);
+    x.after = a;
+    return x;
+}
+
+Expected expectMoney(const JournalEntry& e)
+{
+    Expected x;
+    const std::int32_t amount = e.kind == JournalKind::Coin ? kJournalCoinAmount : kJournalNoteAmount;
+    if (e.amount != amount) {
+        x.problem = "puts in " + std::to_string(e.amount) + " coins, not " + std::to_string(amount);
+        return x;
+    }
+    const auto credit = sum(e.before.credit, amount);
+    const auto invested = sum(e.before.invested, amount);
+    if (!credit || !invested) {
+        x.problem = "would pass a meter's 32 bits";
+        return x;
+    }
+    Meters a = e.before;
+    a.credit = static_cast<std::int32_t>(*credit);
+    a.invested = static_cast<std::int32_t>(*invested);
+    x.after = a;
+    return x;
+}
+
+} // namespace
+
+std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
+                                       const std::optional<Meters>& recordMeters)
+{
+    std::vector<AuditFinding> findings;
+    const auto find = [&](const JournalEntry& e, std::string what) {
+        findings.push_back({e.seq, whereOf(e), std::move(what)});
+    };
+
+    const JournalEntry* previous = nullptr;
+    // The stake the next guess must start from: the last game's win, then
+    // each guess's outcome; none once anything else has happened.
+    constexpr std::int64_t kNoStake = -1;
+    std::int64_t openStake = kNoStake;
+    std::int32_t gameWin = 0;   // of the game the open gamble started from
+    for (const JournalEntry& e : entries) {
+        if (previous && e.before != previous->after)
+            find(e, "starts from " + metersText(e.before) + " but the entry before ended at "
+                        + metersText(previous->after));
+        if (previous && e.seq <= previous->seq)
+            find(e, "out of order after entry " + std::to_string(previous->seq));
+
+        Expected x;
+        switch (e.kind) {
+        case JournalKind::Game:
+            x = expectGame(e);
+            break;
+        case JournalKind::Guess:
+            x = expectGuess(e);
+            if (x.problem.empty() && openStake == kNoStake)
+                x.problem = "a guess with no game win to gamble";
+            else if (x.problem.empty() && openStake != e.stake)
+                x.problem = "stakes " + std::to_string(e.stake) + " but " + std::to_string(openStake) + " was at risk";
+            else if (x.problem.empty() && gameWin != e.win)
+                x.problem = "gambles a game win of " + std::to_string(e.win) + " but the game won " + std::to_string(gameWin);
+            break;
+        case JournalKind::Coin:
+        case JournalKind::Note:
+            x = expectMoney(e);
+            break;
+        case JournalKind::Reset:
+            if (e.after != Meters{})
+                x.problem = "a reset that leaves " + metersText(e.after);
+            else
+                x.after = e.after;
+            break;
+        default:
+            x.problem = "unknown kind of entry";
+        }
+        if (!x.problem.empty())
+            find(e, x.problem);
+        else if (x.after && *x.after != e.after)
+            find(e, "ends at " + metersText(e.after) + " but its event makes " + metersText(*x.after));
+
+        if (e.kind == JournalKind::Game) {
+            openStake = e.win > 0 ? e.win : kNoStake;
+            gameWin = e.win;
+        }
+        else if (e.kind == JournalKind::Guess)
+            openStake = e.stakeAfter > 0 ? e.stakeAfter : kNoStake;
+        else if (e.kind == JournalKind::Reset)
+            openStake = kNoStake;
+        previous = &e;
+    }
+
+    if (recordMeters && previous && *recordMeters != previous->after)
+        findings.push_back({0, "record", "holds " + metersText(*recordMeters) + " but the journal ends at "
+                                             + metersText(previous->after)});
+    if (recordMeters && !previous && *recordMeters != Meters{})
+        findings.push_back({0, "record", "holds " + metersText(*recordMeters) + " but nothing is journaled"});
+    return findings;
+}
+
+} // namespace morvessa

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/journal.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvessa {
+
+// One thing the audit found wrong, at the entry that shows it.
+struct AuditFinding {
+    std::int64_t seq = 0;       // the entry's place in the journal; 0 for the record
+    std::string where;          // "game 1234 (entry 5678)", "coin (entry 12)", "record"
+    std::string what;
+};
+
+// Checks one player's journal, entries in their order: each game's win and
+// lines scored again from its stops by the game's own scoring, each entry's
+// meters after from its meters before and its event, each guess against its
+// card and its stake against the game's win or the guess before, continuity
+// from entry to entry, and the last entry's meters against the record's.
+// Empty: the journal proves the record.
+std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
+                                       const std::optional<Meters>& recordMeters);
+
+// Coins a coin press and a note put in.
+inline constexpr std::int32_t kJournalCoinAmount = 25;
+inline constexpr std::int32_t kJournalNoteAmount = 50000;
+
+} // namespace morvessa

@@ -1,0 +1,650 @@
+// The journal: what goes in comes back in order, the schema moves up from an
+// older version, a damaged file is set aside, the record is reconciled, and
+// morvessa-history's audit proves a played session and finds every kind of
+// tampering; its CSV and JSON parse.
+
+#include "support/journalsession.h"
+
+#include "engine/paytable.h"
+#include "players/journalaudit.h"
+#include "platform/journalstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+using namespace morvessa;
+using namespace morvessa::test;
+
+namespace {
+
+struct Folder {
+    QTemporaryDir dir;
+    QString data() const { return dir.path() + QStringLiteral("/data"); }
+    QString config() const { return dir.path() + QStringLiteral("/config"); }
+    QString journal() const { return data() + QStringLiteral("/Morvessa/journal.sqlite"); }
+    QString record() const { return config() + QStringLiteral("/Morvessa/old.ini"); }
+};
+
+// Coins, a note, spins with line and scatter wins, a won then a lost gamble,
+// a won gamble collected, a spin the payout control turned down twice first.
+void playSession(JournalSession& p)
+{
+    for (int i = 0; i < 4; ++i)
+        p.coin();
+    p.note();
+    p.spin(kLineWin);
+    p.spin(kNoWin);
+    p.spin(kBothWin, 25, 2);
+    p.guess(Guess::Red, 1);      // hearts: won, 460 -> 920
+    p.guess(Guess::Hearts, 2);   // clubs: lost
+    p.spin(kScatterWin, 25, 1, 2);
+    p.guess(Guess::Black, 4);    // spades: won, 125 -> 250
+    p.collect();
+    p.spin(kLineWin, 10, 5);
+    p.coin();
+}
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+};
+
+Run history(const Folder& f, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), f.data());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), f.config());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MORVESSA_HISTORY_TOOL), args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError())};
+}
+
+// SQL on the journal file from outside the game, as a hand edit would.
+void editJournal(const QString& path, const QStringList& statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+}
+
+// Fields of one CSV line, quotes undone.
+QStringList csvFields(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == QLatin1Char('"') && i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
+            field += c;
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(',') && !quoted) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+std::vector<JournalEntry> gamesIn(const std::vector<JournalEntry>& entries)
+{
+    std::vector<JournalEntry> games;
+    for (const JournalEntry& e : entries)
+        if (e.kind == JournalKind::Game)
+            games.push_back(e);
+    return games;
+}
+
+} // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripInOrder();
+    void auditFindsTampering_data();
+    void auditFindsTampering();
+    void csvAndJsonParse();
+    void migratesFromVersion1();
+    void newerSchemaIsLeftAlone();
+    void damagedFileSetAside_data();
+    void damagedFileSetAside();
+    void unwritableJournalNeverBlocks();
+    void reconcile_data();
+    void reconcile();
+    void capKeepsLastGamesAuditable();
+    void winningLinesAddUpToTheWin();
+    void killedAtAnyMoment_data();
+    void killedAtAnyMoment();
+};
+
+void TestJournal::roundTripInOrder()
+{
+    Folder f;
+    std::vector<JournalEntry> appended;
+    {
+        JournalStore journal(f.journal());
+        QCOMPARE(journal.open(), std::nullopt);
+        JournalSession p(journal, f.record());
+        playSession(p);
+        appended = p.appended;
+        QCOMPARE(journal.entries(1), appended);
+    }
+    QCOMPARE(appended.size(), std::size_t{14});
+    for (std::size_t i = 1; i < appended.size(); ++i)
+        QVERIFY(appended[i].seq > appended[i - 1].seq);
+
+    // Read back by a new connection, as the next start of the game would.
+    JournalStore journal(f.journal());
+    QCOMPARE(journal.entries(1), appended);
+    QVERIFY(journal.entries(2).empty());
+    QCOMPARE(journal.lastEntry(1), appended.back());
+
+    const auto recalled = journal.lastGames(1, 10);
+    const auto games = gamesIn(appended);
+    QCOMPARE(recalled.size(), games.size());
+    for (std::size_t i = 0; i < recalled.size(); ++i)
+        QCOMPARE(recalled[i].game, games[games.size() - 1 - i]);   // newest first
+    // The 230 win at 2 a line was gambled twice, the scatter win once.
+    QCOMPARE(recalled[2].game.win, 460);
+    QCOMPARE(recalled[2].guesses.size(), std::size_t{2});
+    QCOMPARE(recalled[2].guesses[0].stakeAfter, 920);
+    QCOMPARE(recalled[2].guesses[1].stakeAfter, 0);
+    QCOMPARE(recalled[1].game.rejected, 2);
+    QCOMPARE(recalled[1].guesses.size(), std::size_t{1});
+    QCOMPARE(recalled[0].guesses.size(), std::size_t{0});
+    QCOMPARE(journal.lastGames(1, 2).size(), std::size_t{2});
+}
+
+void TestJournal::auditFindsTampering_data()
+{
+    QTest::addColumn<int>("entry");          // index into the session's entries; -1: none
+    QTest::addColumn<QString>("sql");        // %1: that entry's seq
+    QTest::addColumn<int>("bankChange");     // coins added to the record by hand
+    QTest::addColumn<QString>("finding");    // text the audit must print; empty: clean
+
+    QTest::newRow("clean") << -1 << QString() << 0 << QString();
+    QTest::newRow("record edited") << -1 << QString() << 100 << QStringLiteral("MISMATCH record: holds credit");
+    QTest::newRow("win raised") << 5 << QStringLiteral("UPDATE entries SET win = win + 5, credit_after = credit_after + 5, "
+                                                       "won_after = won_after + 5 WHERE seq = %1")
+                                << 0 << QStringLiteral("MISMATCH game 1 (entry %1): win 70 but the stops score 65");
+    QTest::newRow("stop changed") << 5 << QStringLiteral("UPDATE entries SET stop3 = 3 WHERE seq = %1") << 0
+                                  << QStringLiteral("MISMATCH game 1 (entry %1): win 65 but the stops score 0");
+    QTest::newRow("coin credited twice") << 2 << QStringLiteral("UPDATE entries SET credit_after = credit_after + 25 WHERE seq = %1")
+                                         << 0 << QStringLiteral("MISMATCH coin (entry %1): ends at credit 100");
+    QTest::newRow("entry removed") << 4 << QStringLiteral("DELETE FROM entries WHERE seq = %1") << 0
+                                   << QStringLiteral("but the entry before ended at credit 100,");
+    QTest::newRow("losing card made hearts") << 9 << QStringLiteral("UPDATE entries SET card = 1 WHERE seq = %1") << 0
+                                             << QStringLiteral("MISMATCH guess (entry %1): stake 920 became 0 but card 1 makes it 3680");
+}
+
+void TestJournal::auditFindsTampering()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, sql);
+    QFETCH(int, bankChange);
+    QFETCH(QString, finding);
+
+    Folder f;
+    std::vector<JournalEntry> appended;
+    {
+        JournalStore journal(f.journal());
+        JournalSession p(journal, f.record());
+        playSession(p);
+        appended = p.appended;
+    }
+    // The entries the rows name are the ones they mean.
+    QCOMPARE(appended[5].kind, JournalKind::Game);
+    QCOMPARE(appended[9].kind, JournalKind::Guess);
+    QCOMPARE(appended[2].kind, JournalKind::Coin);
+
+    const QString seq = entry >= 0 ? QString::number(appended[static_cast<std::size_t>(entry)].seq) : QString();
+    if (!sql.isEmpty())
+        editJournal(f.journal(), {sql.arg(seq)});
+    if (bankChange != 0) {
+        QSettings ini(f.record(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("player1/bank"), ini.value(QStringLiteral("player1/bank")).toInt() + bankChange);
+    }
+
+    const Run run = history(f, {QStringLiteral("--audit")});
+    if (finding.isEmpty()) {
+        QVERIFY2(run.out.contains(QStringLiteral("The journal proves the record.")), qPrintable(run.out));
+        QVERIFY2(!run.out.contains(QStringLiteral("MISMATCH")), qPrintable(run.out));
+        QCOMPARE(run.exitCode, 0);
+    } else {
+        const QString expected = seq.isEmpty() ? finding : finding.arg(seq);
+        QVERIFY2(run.out.contains(expected), qPrintable(run.out));
+        QCOMPARE(run.exitCode, 1);
+    }
+}
+
+void TestJournal::csvAndJsonParse()
+{
+    Folder f;
+    std::vector<JournalEntry> games;
+    {
+        JournalStore journal(f.journal());
+        JournalSession p(journal, f.record(), 3, "Ada, \"the\" Bold");
+        playSession(p);
+        games = gamesIn(p.appended);
+    }
+
+    const Run csv = history(f, {QStringLiteral("--player"), QStringLiteral("3"), QStringLiteral("--format"),
+                                QStringLiteral("csv")});
+    QCOMPARE(csv.exitCode, 0);
+    const QStringList lines = csv.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), static_cast<qsizetype>(games.size() + 1));
+    const QStringList header = csvFields(lines[0]);
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        const QStringList row = csvFields(lines[static_cast<qsizetype>(i + 1)]);
+        QCOMPARE(row.size(), header.size());
+        const auto field = [&](const char* name) { return row[header.indexOf(QLatin1String(name))]; };
+        const JournalEntry& g = games[i];
+        QCOMPARE(field("player"), QStringLiteral("Ada, \"the\" Bold"));
+        QCOMPARE(field("game").toInt(), g.after.games);
+        for (int reel = 1; reel <= 5; ++reel)
+            QCOMPARE(field(qPrintable(QStringLiteral("stop%1").arg(reel))).toInt(), g.stops[static_cast<std::size_t>(reel - 1)]);
+        QCOMPARE(field("win").toInt(), g.win);
+        QCOMPARE(field("credit_before").toInt(), g.before.credit);
+        QCOMPARE(field("credit_after").toInt(), g.after.credit);
+    }
+
+    const Run json = history(f, {QStringLiteral("--player"), QStringLiteral("3"), QStringLiteral("--format"),
+                                 QStringLiteral("json"), QStringLiteral("--last"), QStringLiteral("3")});
+    QCOMPARE(json.exitCode, 0);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.out.toUtf8(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray array = doc.array();
+    QCOMPARE(array.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const JournalEntry& g = games[games.size() - 3 + static_cast<std::size_t>(i)];
+        const QJsonObject o = array[i].toObject();
+        QCOMPARE(o[QStringLiteral("entry")].toInteger(), g.seq);
+        QCOMPARE(o[QStringLiteral("win")].toInt(), g.win);
+        QCOMPARE(o[QStringLiteral("stops")].toArray().size(), 5);
+        QCOMPARE(o[QStringLiteral("stops")].toArray()[4].toInt(), g.stops[4]);
+        QCOMPARE(o[QStringLiteral("winningLines")].toArray().size(), static_cast<qsizetype>(g.winningLines.size()));
+        QCOMPARE(o[QStringLiteral("after")].toObject()[QStringLiteral("credit")].toInt(), g.after.credit);
+    }
+    // The scatter game, with its one won guess and the control's two turn-downs.
+    const QJsonObject scatter = array[1].toObject();
+    QCOMPARE(scatter[QStringLiteral("rejected")].toInt(), 2);
+    QCOMPARE(scatter[QStringLiteral("scatterPay")].toInt(), 125);
+    QCOMPARE(scatter[QStringLiteral("gamble")].toArray().size(), 1);
+    QCOMPARE(scatter[QStringLiteral("gamble")].toArray()[0].toObject()[QStringLiteral("card")].toString(),
+             QStringLiteral("spades"));
+}
+
+void TestJournal::migratesFromVersion1()
+{
+    Folder f;
+    QVERIFY(QDir().mkpath(f.data() + QStringLiteral("/Morvessa")));
+    // The first layout, as a game of that version left it: one game, without
+    // the count of the payout control's turn-downs.
+    editJournal(f.journal(), {
+        QStringLiteral("CREATE TABLE entries (seq INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL, "
+                       "kind INTEGER NOT NULL, time_ms INTEGER NOT NULL, player TEXT NOT NULL, "
+                       "credit_before INTEGER NOT NULL, invested_before INTEGER NOT NULL, wagered_before INTEGER NOT NULL, "
+                       "won_before INTEGER NOT NULL, games_before INTEGER NOT NULL, credit_after INTEGER NOT NULL, "
+                       "invested_after INTEGER NOT NULL, wagered_after INTEGER NOT NULL, won_after INTEGER NOT NULL, "
+                       "games_after INTEGER NOT NULL, lines INTEGER NOT NULL DEFAULT 0, bet_per_line INTEGER NOT NULL DEFAULT 0, "
+                       "stop1 INTEGER NOT NULL DEFAULT 0, stop2 INTEGER NOT NULL DEFAULT 0, stop3 INTEGER NOT NULL DEFAULT 0, "
+                       "stop4 INTEGER NOT NULL DEFAULT 0, stop5 INTEGER NOT NULL DEFAULT 0, machine_pay INTEGER NOT NULL DEFAULT 0, "
+                       "scatter_count INTEGER NOT NULL DEFAULT 0, scatter_pay INTEGER NOT NULL DEFAULT 0, "
+                       "win INTEGER NOT NULL DEFAULT 0, winning_lines TEXT NOT NULL DEFAULT '', guess INTEGER NOT NULL DEFAULT 0, "
+                       "card INTEGER NOT NULL DEFAULT 0, stake INTEGER NOT NULL DEFAULT 0, stake_after INTEGER NOT NULL DEFAULT 0, "
+                       "amount INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE INDEX entries_slot_seq ON entries(slot, seq)"),
+        QStringLiteral("INSERT INTO entries (slot, kind, time_ms, player, credit_before, invested_before, wagered_before, "
+                       "won_before, games_before, credit_after, invested_after, wagered_after, won_after, games_after, "
+                       "lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, scatter_count, win) "
+                       "VALUES (1, 1, 1700000000000, 'Ada', 100, 100, 0, 0, 0, 75, 100, 25, 0, 1, 25, 1, 1, 1, 3, 1, 1, 4, 1, 0)"),
+        QStringLiteral("PRAGMA user_version = 1"),
+    });
+
+    JournalStore journal(f.journal());
+    QCOMPARE(journal.open(), std::nullopt);
+    auto entries = journal.entries(1);
+    QCOMPARE(entries.size(), std::size_t{1});
+    QCOMPARE(entries[0].rejected, -1);   // not known for the old game
+    QCOMPARE(entries[0].stops, (std::array<int, 5>{1, 1, 3, 1, 1}));
+    QCOMPARE(entries[0].after.credit, 75);
+    QVERIFY(auditJournal(entries, Meters{75, 100, 25, 0, 1}).empty());
+
+    MachineState s;
+    s.playerSlot = "1";
+    JournalEntry next = gameEntry(s, 3, entries[0].after, entries[0].after);
+    QCOMPARE(journal.append(next), std::nullopt);
+    QCOMPARE(journal.lastEntry(1)->rejected, 3);
+
+    QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    {
+        check.setDatabaseName(f.journal());
+        QVERIFY(check.open());
+        QSqlQuery v(check);
+        QVERIFY(v.exec(QStringLiteral("PRAGMA user_version")) && v.next());
+        QCOMPARE(v.value(0).toInt(), JournalStore::kSchemaVersion);
+        QVERIFY(v.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'entries_slot_kind_seq'")) && v.next());
+        QCOMPARE(v.value(0).toInt(), 1);
+        QVERIFY(v.exec(QStringLiteral("PRAGMA journal_mode")) && v.next());
+        QCOMPARE(v.value(0).toString(), QStringLiteral("wal"));
+    }
+    check.close();
+    check = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+void TestJournal::newerSchemaIsLeftAlone()
+{
+    Folder f;
+    QVERIFY(QDir().mkpath(f.data() + QStringLiteral("/Morvessa")));
+    editJournal(f.journal(), {QStringLiteral("CREATE TABLE future (x)"), QStringLiteral("PRAGMA user_version = 99")});
+    QFile file(f.journal());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    JournalStore journal(f.journal());
+    const auto told = journal.open();
+    QVERIFY(told && told->contains(QStringLiteral("newer version")));
+    QVERIFY(!journal.isOpen());
+    MachineState s;
+    s.playerSlot = "1";
+    JournalEntry coin = moneyEntry(s, JournalKind::Coin, 25, {}, {25, 25, 0, 0, 0});
+    QVERIFY(journal.append(coin).has_value());      // told once
+    QCOMPARE(journal.append(coin), std::nullopt);   // then only logged; play goes on
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QVERIFY(QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("*unreadable*")}).isEmpty());
+}
+
+void TestJournal::damagedFileSetAside_data()
+{
+    QTest::addColumn<QByteArray>("garbage");   // written over the journal
+    QTest::addColumn<int>("at");               // from this byte; -1: the file is replaced
+
+    QTest::newRow("not a database") << QByteArray("this is a note, not a database\n").repeated(40) << -1;
+    QTest::newRow("header overwritten") << QByteArray(100, '\x5a') << 0;
+    QTest::newRow("pages overwritten") << QByteArray(16384, '\xa5') << 8192;
+}
+
+void TestJournal::damagedFileSetAside()
+{
+    QFETCH(QByteArray, garbage);
+    QFETCH(int, at);
+
+    Folder f;
+    {
+        JournalStore journal(f.journal());
+        JournalSession p(journal, f.record());
+        for (int i = 0; i < 25; ++i)   // some 50 kB: pages past the overwritten ones
+            playSession(p);
+    }
+    QFile file(f.journal());
+    QVERIFY(file.open(at < 0 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite));
+    if (at > 0)
+        QVERIFY2(file.size() > at + garbage.size(), qPrintable(QString::number(file.size())));
+    file.seek(at < 0 ? 0 : at);
+    file.write(garbage);
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+
+    JournalStore journal(f.journal());
+    const auto told = journal.open();
+    QVERIFY(told.has_value());
+    QVERIFY2(told->contains(QStringLiteral("a new journal was started")), qPrintable(*told));
+    QVERIFY(journal.isOpen());
+    const QStringList aside =
+        QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(told->contains(aside[0]));
+    QFile kept(f.data() + QStringLiteral("/Morvessa/") + aside[0]);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);
+
+    // The new journal takes the next event.
+    JournalSession p(journal, f.record(), 2);
+    p.coin();
+    QCOMPARE(journal.entries(2), p.appended);
+    QVERIFY(journal.entries(1).empty());
+}
+
+void TestJournal::unwritableJournalNeverBlocks()
+{
+    Folder f;
+    // Where the journal's folder should be, a file.
+    QVERIFY(QDir().mkpath(f.data()));
+    QFile blocker(f.data() + QStringLiteral("/Morvessa"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    JournalStore journal(f.journal());
+    MachineState s;
+    s.playerSlot = "1";
+    JournalEntry coin = moneyEntry(s, JournalKind::Coin, 25, {}, {25, 25, 0, 0, 0});
+    const auto first = journal.append(coin);
+    QVERIFY(first.has_value());
+    QVERIFY2(first->contains(f.journal()), qPrintable(*first));
+    QCOMPARE(journal.append(coin), std::nullopt);
+    QVERIFY(!journal.lastError().isEmpty());
+
+    QVERIFY(blocker.remove());
+    QCOMPARE(journal.append(coin), std::nullopt);
+    QVERIFY(journal.lastError().isEmpty());
+    QCOMPARE(journal.entries(1).size(), std::size_t{1});
+}
+
+void TestJournal::reconcile_data()
+{
+    QTest::addColumn<int>("events");   // coin, then spins: how many were journaled
+    QTest::addColumn<int>("saved");    // of those, how many reached the record
+    QTest::addColumn<int>("bankChange");
+    QTest::addColumn<int>("state");
+
+    QTest::newRow("nothing journaled") << 0 << 0 << 0 << static_cast<int>(ReconcileState::NoJournal);
+    QTest::newRow("in step") << 3 << 3 << 0 << static_cast<int>(ReconcileState::InStep);
+    QTest::newRow("killed before the save") << 3 << 2 << 0 << static_cast<int>(ReconcileState::RecordBehind);
+    QTest::newRow("record edited") << 3 << 3 << 500 << static_cast<int>(ReconcileState::Differs);
+    QTest::newRow("two events behind") << 3 << 1 << 0 << static_cast<int>(ReconcileState::Differs);
+}
+
+void TestJournal::reconcile()
+{
+    QFETCH(int, events);
+    QFETCH(int, saved);
+    QFETCH(int, bankChange);
+    QFETCH(int, state);
+
+    Folder f;
+    JournalStore journal(f.journal());
+    JournalSession p(journal, f.record());
+    std::vector<PlayerRecord> records{p.s};
+    for (int i = 0; i < events; ++i) {
+        if (i == 0)
+            p.note();
+        else
+            p.spin(i == 1 ? kLineWin : kBothWin);
+        PlayerRecord r = p.s;
+        setMeters(r, p.recordMeters());
+        records.push_back(r);
+    }
+    PlayerRecord loaded = records[static_cast<std::size_t>(saved)];
+    loaded.creditCoins += bankChange;
+
+    const Reconcile r = journal.reconcile(1, loaded);
+    QCOMPARE(static_cast<int>(r.state), state);
+    if (r.state == ReconcileState::RecordBehind) {
+        setMeters(loaded, r.meters);
+        QCOMPARE(loaded, records.back());
+    }
+    if (r.state == ReconcileState::Differs)
+        QVERIFY(!r.message.empty());
+}
+
+void TestJournal::capKeepsLastGamesAuditable()
+{
+    Folder f;
+    constexpr int kCap = 5;
+    std::vector<JournalEntry> appended;
+    Meters record;
+    {
+        JournalStore journal(f.journal(), kCap);
+        JournalSession p(journal, f.record());
+        for (int i = 0; i < 4; ++i)
+            playSession(p);   // 5 games each
+        appended = p.appended;
+        record = p.recordMeters();
+    }
+    JournalStore journal(f.journal(), kCap);   // trims as it opens
+    const auto kept = journal.entries(1);
+    const auto games = gamesIn(kept);
+    QCOMPARE(games.size(), std::size_t{kCap});
+    QCOMPARE(kept.front().kind, JournalKind::Game);
+    QCOMPARE(kept.back(), appended.back());
+    QCOMPARE(games.front().after.games, 20 - kCap + 1);
+    const auto findings = auditJournal(kept, record);
+    QVERIFY2(findings.empty(), findings.empty() ? "" : findings.front().what.c_str());
+}
+
+// What a game entry lists is what scoring paid: its lines and scatter pay add
+// up to the win, each line's pay is its symbol's pay-table figure times the
+// bet, and every paid line is listed once.
+void TestJournal::winningLinesAddUpToTheWin()
+{
+    SeededRandom rng(14);
+    int withLines = 0;
+    for (int spin = 0; spin < 20000; ++spin) {
+        MachineState m;
+        m.linesPlayed = static_cast<std::int16_t>(std::array{1, 5, 10, 15, 25}[spin % 5]);
+        m.betPerLine = static_cast<std::int16_t>(std::array{1, 2, 3, 5, 10, 20}[spin % 6]);
+        clearBook(m);
+        for (int reel = 1; reel <= kReelCount; ++reel) {
+            const int stop = drawStop(rng);
+            m.reelStop[reel] = static_cast<std::int16_t>(stop);
+            bookReel(m, reel, stop);
+        }
+        scoreSpin(m);
+        const JournalEntry e = gameEntry(m, 0, {}, {});
+        std::int64_t sum = e.scatterPay;
+        int paidLines = 0;
+        for (int line = 1; line <= kLineCount; ++line)
+            paidLines += m.lineWon[line] != 0 && line <= m.linesPlayed;
+        QCOMPARE(static_cast<int>(e.winningLines.size()), paidLines);
+        for (const WinningLine& w : e.winningLines) {
+            const LinePay pay = linePay(w.symbol);
+            QCOMPARE(w.pay, m.betPerLine * (w.count == 3 ? pay.three : w.count == 4 ? pay.four : pay.five));
+            QCOMPARE(static_cast<int>(m.lineMatchCount[w.line]), w.count);
+            sum += w.pay;
+        }
+        QCOMPARE(sum, static_cast<std::int64_t>(m.spinWin));
+        withLines += !e.winningLines.empty();
+    }
+    QVERIFY(withLines > 1000);
+}
+
+void TestJournal::killedAtAnyMoment_data()
+{
+    QTest::addColumn<int>("afterMs");
+    for (int ms : {30, 70, 110, 160, 230, 290, 370, 450})
+        QTest::addRow("%d ms", ms) << ms;
+}
+
+// A player process journals and saves as the game does and is killed with
+// SIGKILL somewhere in its stream of events. On restart the record is either
+// in step with the journal or one event behind it, never anything else, and
+// once rolled forward the journal proves it.
+void TestJournal::killedAtAnyMoment()
+{
+    QFETCH(int, afterMs);
+    Folder f;
+    QProcess player;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MORVESSA_JOURNAL_PLAYER"), f.dir.path());
+    player.setProcessEnvironment(env);
+    player.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(player.waitForReadyRead(20000));
+    QTest::qWait(afterMs);
+    player.kill();
+    QVERIFY(player.waitForFinished(20000));
+    QCOMPARE(player.exitStatus(), QProcess::CrashExit);
+
+    PlayerRecord record;
+    {
+        QSettings ini(f.record(), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("player1"));
+        Meters m;
+        m.credit = ini.value(QStringLiteral("bank"), 0).toInt();
+        m.invested = ini.value(QStringLiteral("amountinvested"), 0).toInt();
+        m.wagered = ini.value(QStringLiteral("wager"), 0).toInt();
+        m.won = ini.value(QStringLiteral("total"), 0).toInt();
+        m.games = ini.value(QStringLiteral("games"), 0).toInt();
+        setMeters(record, m);
+    }
+    JournalStore journal(f.journal());
+    QCOMPARE(journal.open(), std::nullopt);
+    const auto entries = journal.entries(1);
+    QVERIFY(!entries.empty());
+    const Reconcile r = journal.reconcile(1, record);
+    QVERIFY2(r.state == ReconcileState::InStep || r.state == ReconcileState::RecordBehind, r.message.c_str());
+    if (r.state == ReconcileState::RecordBehind)
+        setMeters(record, r.meters);
+    const auto findings = auditJournal(entries, metersOf(record));
+    QVERIFY2(findings.empty(), findings.empty() ? "" : findings.front().what.c_str());
+}
+
+namespace {
+
+// The player process of killedAtAnyMoment: plays until it is killed.
+int playUntilKilled(const QString& folder)
+{
+    JournalStore journal(folder + QStringLiteral("/data/Morvessa/journal.sqlite"));
+    JournalSession p(journal, folder + QStringLiteral("/config/Morvessa/old.ini"));
+    p.coin();
+    std::fputs("playing\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        playSession(p);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("MORVESSA_JOURNAL_PLAYER"))
+        return playUntilKilled(qEnvironmentVariable("MORVESSA_JOURNAL_PLAYER"));
+    TestJournal test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_journal.moc"

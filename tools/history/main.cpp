@@ -1,0 +1,389 @@
+// morvessa-history: a player's games from the game's journal, as a table, CSV
+// or JSON, and an audit that proves the record's meters from the journal.
+
+#include "engine/journal.h"
+#include "engine/money.h"
+#include "players/journalaudit.h"
+#include "players/record.h"
+#include "engine/store.h"
+#include "platform/journalstore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace morvessa;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: morvessa-history [--player N] [--last N] [--format table|csv|json] [--audit]\n"
+    "\n"
+    "Shows player N's games (slot 1..6, default 1) from the game's journal,\n"
+    "oldest first; --last N only the last N. --format csv: a header and one line a\n"
+    "game; json: an array of games.\n"
+    "--audit checks the journal: each game's win scored again from its stops, every\n"
+    "entry's meters from its event, continuity from entry to entry, and the last\n"
+    "entry's meters against the player's record. Every mismatch is listed; the exit\n"
+    "code is 1 if there is any. Without --player it audits every player.\n"
+    "\n"
+    "Journal: $XDG_DATA_HOME/Morvessa/journal.sqlite\n"
+    "Record:  $XDG_CONFIG_HOME/Morvessa/old.ini\n";
+
+const char* const kGuessNames[] = {"red", "black", "hearts", "clubs", "diamonds", "spades"};
+const char* const kCardNames[] = {"?", "hearts", "clubs", "diamonds", "spades"};
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+int usageError(const QString& why)
+{
+    std::fprintf(stderr, "morvessa-history: %s\n%s", qUtf8Printable(why), kUsage);
+    return 2;
+}
+
+QString recordPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Morvessa/old.ini");
+}
+
+// The record's meters as the store holds them; none when the slot has no
+// record or a meter does not read as a number.
+std::optional<Meters> recordMeters(int slot, QString& problem)
+{
+    if (!QFile::exists(recordPath())) {
+        problem = QStringLiteral("no record at %1").arg(recordPath());
+        return std::nullopt;
+    }
+    QSettings settings(recordPath(), QSettings::IniFormat);
+    const std::string section = sectionOfSlot(std::to_string(slot));
+    settings.beginGroup(QString::fromStdString(section));
+    if (settings.childKeys().isEmpty()) {
+        problem = QStringLiteral("no record for player %1 in %2").arg(slot).arg(recordPath());
+        return std::nullopt;
+    }
+    Meters m;
+    const struct {
+        std::string_view key;
+        std::int32_t* meter;
+    } meters[] = {{keys::bank, &m.credit}, {keys::amountInvested, &m.invested}, {keys::wager, &m.wagered},
+                  {keys::total, &m.won}, {keys::games, &m.games}};
+    for (const auto& k : meters) {
+        const QString key = QString::fromLatin1(k.key.data(), static_cast<qsizetype>(k.key.size()));
+        const QVariant v = settings.value(key);
+        const std::string text =
+            v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')).toStdString()
+                                                 : v.toString().toStdString();
+        const auto n = parseInt32(text);
+        if (!n) {
+            problem = QStringLiteral("player %1's record: %2 = \"%3\" is not a number")
+                          .arg(slot)
+                          .arg(key, QString::fromStdString(text));
+            return std::nullopt;
+        }
+        *k.meter = *n;
+    }
+    return m;
+}
+
+QString timeText(std::int64_t ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+QString stopsText(const JournalEntry& g)
+{
+    QStringList s;
+    for (int stop : g.stops)
+        s << QString::number(stop);
+    return s.join(QLatin1Char('-'));
+}
+
+QString symbolText(Symbol s)
+{
+    const std::string_view n = symbolName(s);
+    return QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size()));
+}
+
+QString linesText(const JournalEntry& g)
+{
+    QStringList s;
+    for (const WinningLine& w : g.winningLines)
+        s << QStringLiteral("line %1: %2 x%3 = %4").arg(w.line).arg(symbolText(w.symbol)).arg(w.count).arg(w.pay);
+    return s.join(QStringLiteral("; "));
+}
+
+QString guessesText(const std::vector<JournalEntry>& guesses)
+{
+    QStringList s;
+    for (const JournalEntry& g : guesses)
+        s << QStringLiteral("%1 on %2, drew %3: %4")
+                 .arg(g.stake)
+                 .arg(QLatin1String(g.guess >= 0 && g.guess < 6 ? kGuessNames[g.guess] : "?"),
+                      QLatin1String(g.card >= 1 && g.card <= 4 ? kCardNames[g.card] : "?"))
+                 .arg(g.stakeAfter);
+    return s.join(QStringLiteral("; "));
+}
+
+QString rejectedText(int rejected) { return rejected < 0 ? QStringLiteral("?") : QString::number(rejected); }
+
+// Games in journal order, each with the guesses made on its win.
+std::vector<RecalledGame> gamesOf(const std::vector<JournalEntry>& entries)
+{
+    std::vector<RecalledGame> games;
+    for (const JournalEntry& e : entries) {
+        if (e.kind == JournalKind::Game)
+            games.push_back({e, {}});
+        else if (e.kind == JournalKind::Guess && !games.empty())
+            games.back().guesses.push_back(e);
+    }
+    return games;
+}
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void printTable(const std::vector<RecalledGame>& games)
+{
+    out() << QStringLiteral("%1  %2  %3 %4  %5  %6 %7 %8 %9  %10  %11\n")
+                 .arg(QStringLiteral("game"), 6)
+                 .arg(QStringLiteral("time (UTC)"), -24)
+                 .arg(QStringLiteral("lines"), 5)
+                 .arg(QStringLiteral("bet"), 3)
+                 .arg(QStringLiteral("stops"), -14)
+                 .arg(QStringLiteral("pay"), 3)
+                 .arg(QStringLiteral("rej"), 3)
+                 .arg(QStringLiteral("win"), 6)
+                 .arg(QStringLiteral("credit before"), 13)
+                 .arg(QStringLiteral("credit after"), 12)
+                 .arg(QStringLiteral("winning lines, scatters, gamble"));
+    for (const RecalledGame& r : games) {
+        const JournalEntry& g = r.game;
+        QStringList notes;
+        if (!g.winningLines.empty())
+            notes << linesText(g);
+        if (g.scatterPay > 0)
+            notes << QStringLiteral("%1 scatters = %2").arg(g.scatterCount).arg(g.scatterPay);
+        if (!r.guesses.empty())
+            notes << QStringLiteral("gamble: ") + guessesText(r.guesses);
+        out() << QStringLiteral("%1  %2  %3 %4  %5  %6 %7 %8 %9  %10  %11\n")
+                     .arg(g.after.games, 6)
+                     .arg(timeText(g.timeMs), -24)
+                     .arg(g.lines, 5)
+                     .arg(g.betPerLine, 3)
+                     .arg(stopsText(g), -14)
+                     .arg(g.machinePay, 3)
+                     .arg(rejectedText(g.rejected), 3)
+                     .arg(g.win, 6)
+                     .arg(QString::fromStdString(moneyText(g.before.credit)), 13)
+                     .arg(QString::fromStdString(moneyText(g.after.credit)), 12)
+                     .arg(notes.join(QStringLiteral(" | ")));
+    }
+}
+
+void printCsv(const std::vector<RecalledGame>& games)
+{
+    out() << "entry,time_utc,slot,player,game,lines,bet_per_line,stop1,stop2,stop3,stop4,stop5,machine_pay,"
+             "rejected,scatter_count,scatter_pay,win,winning_lines,gamble,"
+             "credit_before,credit_after,invested_after,wagered_after,won_after,games_after\n";
+    for (const RecalledGame& r : games) {
+        const JournalEntry& g = r.game;
+        QStringList f;
+        f << QString::number(g.seq) << timeText(g.timeMs) << QString::number(g.slot)
+          << csvField(QString::fromStdString(g.player)) << QString::number(g.after.games) << QString::number(g.lines)
+          << QString::number(g.betPerLine);
+        for (int stop : g.stops)
+            f << QString::number(stop);
+        f << QString::number(g.machinePay) << (g.rejected < 0 ? QString() : QString::number(g.rejected))
+          << QString::number(g.scatterCount) << QString::number(g.scatterPay) << QString::number(g.win)
+          << csvField(linesText(g)) << csvField(guessesText(r.guesses)) << QString::number(g.before.credit)
+          << QString::number(g.after.credit) << QString::number(g.after.invested) << QString::number(g.after.wagered)
+          << QString::number(g.after.won) << QString::number(g.after.games);
+        out() << f.join(QLatin1Char(',')) << '\n';
+    }
+}
+
+QJsonObject metersJson(const Meters& m)
+{
+    return {{QStringLiteral("credit"), m.credit},   {QStringLiteral("invested"), m.invested},
+            {QStringLiteral("wagered"), m.wagered}, {QStringLiteral("won"), m.won},
+            {QStringLiteral("games"), m.games}};
+}
+
+void printJson(const std::vector<RecalledGame>& games)
+{
+    QJsonArray array;
+    for (const RecalledGame& r : games) {
+        const JournalEntry& g = r.game;
+        QJsonArray stops;
+        for (int stop : g.stops)
+            stops.append(stop);
+        QJsonArray lines;
+        for (const WinningLine& w : g.winningLines)
+            lines.append(QJsonObject{{QStringLiteral("line"), w.line},
+                                     {QStringLiteral("symbol"), symbolText(w.symbol)},
+                                     {QStringLiteral("count"), w.count},
+                                     {QStringLiteral("pay"), w.pay}});
+        QJsonArray guesses;
+        for (const JournalEntry& q : r.guesses)
+            guesses.append(QJsonObject{
+                {QStringLiteral("entry"), static_cast<qint64>(q.seq)},
+                {QStringLiteral("stake"), q.stake},
+                {QStringLiteral("guess"), QLatin1String(q.guess >= 0 && q.guess < 6 ? kGuessNames[q.guess] : "?")},
+                {QStringLiteral("card"), QLatin1String(q.card >= 1 && q.card <= 4 ? kCardNames[q.card] : "?")},
+                {QStringLiteral("stakeAfter"), q.stakeAfter},
+                {QStringLiteral("before"), metersJson(q.before)},
+                {QStringLiteral("after"), metersJson(q.after)}});
+        array.append(QJsonObject{
+            {QStringLiteral("entry"), static_cast<qint64>(g.seq)},
+            {QStringLiteral("time"), timeText(g.timeMs)},
+            {QStringLiteral("slot"), g.slot},
+            {QStringLiteral("player"), QString::fromStdString(g.player)},
+            {QStringLiteral("game"), g.after.games},
+            {QStringLiteral("lines"), g.lines},
+            {QStringLiteral("betPerLine"), g.betPerLine},
+            {QStringLiteral("stops"), stops},
+            {QStringLiteral("machinePay"), g.machinePay},
+            {QStringLiteral("rejected"), g.rejected < 0 ? QJsonValue() : QJsonValue(g.rejected)},
+            {QStringLiteral("scatterCount"), g.scatterCount},
+            {QStringLiteral("scatterPay"), g.scatterPay},
+            {QStringLiteral("win"), g.win},
+            {QStringLiteral("winningLines"), lines},
+            {QStringLiteral("gamble"), guesses},
+            {QStringLiteral("before"), metersJson(g.before)},
+            {QStringLiteral("after"), metersJson(g.after)}});
+    }
+    out() << QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+// The audit of one player; whether it found nothing.
+bool audit(JournalStore& journal, int slot)
+{
+    const std::vector<JournalEntry> entries = journal.entries(slot);
+    QString problem;
+    const std::optional<Meters> record = recordMeters(slot, problem);
+    const auto findings = auditJournal(entries, record);
+    const auto games = std::count_if(entries.begin(), entries.end(),
+                                     [](const JournalEntry& e) { return e.kind == JournalKind::Game; });
+    out() << QStringLiteral("Player %1: %2 entries, %3 games.\n").arg(slot).arg(entries.size()).arg(games);
+    if (!record)
+        out() << QStringLiteral("  MISMATCH record: %1\n").arg(problem);
+    for (const AuditFinding& f : findings)
+        out() << QStringLiteral("  MISMATCH %1: %2\n").arg(QString::fromStdString(f.where), QString::fromStdString(f.what));
+    if (record && !entries.empty() && *record == entries.back().before && *record != entries.back().after)
+        out() << QStringLiteral("  The record is one event behind the journal: the game stopped between the two "
+                                "and brings the record forward at its next start.\n");
+    if (findings.empty() && record)
+        out() << QStringLiteral("  Clean: every game scores as journaled, every entry follows from the one before%1.\n")
+                     .arg(QStringLiteral(", and the record holds the journal's last meters"));
+    return findings.empty() && record.has_value();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Morvessa"));
+
+    std::optional<int> player;
+    std::optional<long long> last;
+    QString format = QStringLiteral("table");
+    bool auditRun = false;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == QLatin1String("--audit")) {
+            auditRun = true;
+            continue;
+        }
+        if (a != QLatin1String("--player") && a != QLatin1String("--last") && a != QLatin1String("--format"))
+            return usageError(QStringLiteral("unknown option ") + a);
+        if (i + 1 >= args.size())
+            return usageError(a + QStringLiteral(" needs a value"));
+        const QString v = args[++i];
+        bool ok = false;
+        if (a == QLatin1String("--format")) {
+            if (v != QLatin1String("table") && v != QLatin1String("csv") && v != QLatin1String("json"))
+                return usageError(QStringLiteral("--format is table, csv or json"));
+            format = v;
+        } else if (a == QLatin1String("--player")) {
+            const int n = v.toInt(&ok);
+            if (!ok || n < 1 || n > 6)
+                return usageError(QStringLiteral("--player is 1 to 6"));
+            player = n;
+        } else {
+            const long long n = v.toLongLong(&ok);
+            if (!ok || n < 1)
+                return usageError(QStringLiteral("--last is a whole number of games, at least 1"));
+            last = n;
+        }
+    }
+
+    const QString path = JournalStore::defaultPath();
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr, "morvessa-history: no journal at %s\n", qUtf8Printable(path));
+        return 2;
+    }
+    JournalStore journal(path);
+    if (const auto message = journal.open(); message || !journal.isOpen()) {
+        std::fprintf(stderr, "morvessa-history: %s\n", qUtf8Printable(message.value_or(journal.lastError())));
+        if (!journal.isOpen())
+            return 2;
+    }
+
+    if (auditRun) {
+        std::vector<int> auditSlots;
+        if (player)
+            auditSlots.push_back(*player);
+        else
+            auditSlots = journal.slotsWithEntries();
+        bool clean = true;
+        for (int slot : auditSlots)
+            clean = audit(journal, slot) && clean;
+        if (auditSlots.empty())
+            out() << "The journal holds no entries.\n";
+        out() << (clean ? "The journal proves the record.\n" : "The audit found mismatches.\n");
+        out().flush();
+        return clean ? 0 : 1;
+    }
+
+    std::vector<RecalledGame> games = gamesOf(journal.entries(player.value_or(1)));
+    if (last && static_cast<long long>(games.size()) > *last)
+        games.erase(games.begin(), games.end() - *last);
+    if (format == QLatin1String("csv"))
+        printCsv(games);
+    else if (format == QLatin1String("json"))
+        printJson(games);
+    else
+        printTable(games);
+    out().flush();
+    return 0;
+}
