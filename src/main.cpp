@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "engine/machinestate.h"
+#include "platform/journalstore.h"
 #include "platform/qtplatform.h"
 #include "platform/systemend.h"
 #include "platform/waveplayer.h"
@@ -47,7 +48,12 @@ int main(int argc, char* argv[])
     const QScreen* screen = QGuiApplication::primaryScreen();
     morvessa::Artwork artwork(screen ? screen->devicePixelRatio() : 1.0);
 
+    // Every game, coin and guess, journaled beside the record for the Last
+    // Games window and morvessa-history's audit.
+    morvessa::JournalStore journal;
+
     morvessa::MainWindow window(platform, state, artwork);
+    window.setJournal(&journal);
     QObject::connect(&systemEnd, &morvessa::SystemEnd::endRequested, &window, &morvessa::MainWindow::endBySystem);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.endBySystem(); });

@@ -1,7 +1,8 @@
 // The real game ended every way a player's session can end: killed, signalled,
 // its X server gone. Whatever the ending, a restart finds every coin, spin
-// and gamble that was complete, and the meters balance. A second copy on
-// the same record refuses to start; a killed copy's lock does not block.
+// and gamble that was complete, the meters balance, and the journal proves
+// the record. A second copy on the same record refuses to start; a killed
+// copy's lock does not block.
 
 #include "support/realgame.h"
 
@@ -61,6 +62,7 @@ QProcessEnvironment TestEndings::envFor(const QString& config, const QString& di
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), config + QStringLiteral("/../data"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return env;
 }
@@ -198,6 +200,13 @@ void TestEndings::everyEndingKeepsWhatWasComplete()
     QVERIFY(again.waitForExit());
     QCOMPARE(again.process().exitCode(), 0);
     QCOMPARE(read(config), kept);
+
+    // The journal agrees with the record, event for event.
+    QProcess audit;
+    audit.setProcessEnvironment(again.env());
+    audit.start(QStringLiteral(MORVESSA_HISTORY), {QStringLiteral("--audit")});
+    QVERIFY(audit.waitForFinished(30000));
+    QVERIFY2(audit.exitCode() == 0, audit.readAllStandardOutput().constData());
 }
 
 void TestEndings::secondCopyRefusesAndStaleLockIsTakenOver()

@@ -37,9 +37,10 @@ void MainWindow::COINSIN_Click()
     });
     if (refuseUnlessBooked(fits))
         return;
+    const Meters before = metersOnDisk();
     step([&] { addTo(s.creditCoins, kCoinPress); });
     step([&] { addTo(s.amountInvested, kCoinPress); });
-    keepRecord();
+    keepEvent(moneyEntry(s, JournalKind::Coin, kCoinPress, before, metersOnDisk()));
     showCredit();
     setFocus();
     doublebutton->setEnabled(false);
@@ -62,9 +63,10 @@ void MainWindow::notes_Click()
     if (refuseUnlessBooked(step([&] { checkedAdd<std::int32_t>(s.amountInvested, kNotePress); })))
         return;
     pannomoney->hide();
+    const Meters before = metersOnDisk();
     s.creditCoins = credit;
     step([&] { addTo(s.amountInvested, kNotePress); });
-    keepRecord();
+    keepEvent(moneyEntry(s, JournalKind::Note, kNotePress, before, metersOnDisk()));
     showCredit();
     setKeyPreview(true);
 }

@@ -170,6 +170,8 @@ void MainWindow::guess(Guess g)
         step([&] { s.gambleCardCount = nextCardCount(s.gambleCardCount); });
         risklab->setText(q(atRiskText(s.gambleStake)));
 
+        const Meters before = metersOnDisk();
+        const std::int32_t stakeBefore = s.gambleStake;
         PlatformRandom rng{m_platform};
         const int card = drawCard(rng);
 
@@ -189,7 +191,7 @@ void MainWindow::guess(Guess g)
         if (guessWins(g, card)) {
             m_sounds.play(103, s.soundOn);
             winGuess(s, g);
-            keepRecord();
+            keepEvent(guessEntry(s, static_cast<int>(g), card, true, stakeBefore, before, metersOnDisk()));
             betred->setEnabled(true);
             betblack->setEnabled(true);
             cancelbet->setEnabled(true);
@@ -199,7 +201,7 @@ void MainWindow::guess(Guess g)
             slideBanner(gamblewin);
         } else {
             m_gamble = Gamble::Lost;
-            keepRecord();
+            keepEvent(guessEntry(s, static_cast<int>(g), card, false, stakeBefore, before, metersOnDisk()));
             doublebutton->setEnabled(false);
             m_sounds.play(115, s.soundOn);
             slideBanner(gamblelose);
@@ -255,6 +257,8 @@ void MainWindow::restoreGameButtons()
     COINSIN->setEnabled(true);
     setFocus();
     setKeyPreview(true);
+    if (m_recallWanted && m_busyDepth == 0)
+        openRecall();
 }
 
 } // namespace morvessa

@@ -4,6 +4,7 @@
 #include "engine/spin.h"
 #include "engine/step.h"
 #include "gamble/gamble.h"
+#include "platform/journalstore.h"
 #include "players/record.h"
 #include "ui/imagecontrol.h"
 #include "ui/press.h"
@@ -323,6 +324,11 @@ bool MainWindow::Form_Load()
                                                               QString::fromStdString(*copy)));
     }
     loadStartRecord(store, s);
+    if (m_journal) {
+        if (const auto message = m_journal->open())
+            m_platform.showNotice(this, texts::kGameTitle, *message);
+        reconcileWithJournal();
+    }
     setWindowTitle(texts::playerCaption(QString::fromStdString(s.currentPlayer)));
     showCredit();
     m_platform.setBusyCursor(false);
@@ -415,8 +421,12 @@ void MainWindow::afterHandler()
         (this->*item)();
     }
     m_deferred.clear();
-    if (m_closeRequested && !m_shutDown)
+    if (m_closeRequested && !m_shutDown) {
         close();
+        return;
+    }
+    if (m_recallWanted && m_gamble == Gamble::Closed)
+        openRecall();
 }
 
 PlayerRecord MainWindow::recordToKeep() const
@@ -487,12 +497,22 @@ void MainWindow::runShutdown()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !m_keyPreview || !isEnabled())
+    if (event->type() != QEvent::KeyPress || !isEnabled())
         return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)
         return QMainWindow::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F2) {
+        // The last games show results, never a spin or a gamble half done.
+        if (m_busyDepth > 0 || m_gamble != Gamble::Closed)
+            m_recallWanted = true;
+        else
+            openRecall();
+        return true;
+    }
+    if (!m_keyPreview)
+        return QMainWindow::eventFilter(watched, event);
     const QString text = key->text();
     if (text.size() != 1 || (text.at(0).unicode() < 32 && text.at(0) != QLatin1Char('\r')))
         return QMainWindow::eventFilter(watched, event);   // Tab, arrows and the like are not characters

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/indexed.h"
+#include "engine/journal.h"
 #include "engine/machinestate.h"
 #include "gamble/gamble.h"
 #include "platform/platform.h"
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace morvessa {
+
+class JournalStore;
 
 // The game's main window: the cabinet with its reels, meters and buttons.
 // Controls keep their design names; handlers are named by control and event.
@@ -65,6 +68,16 @@ public:
     // changed the player (name shown in capitals there).
     void showPlayer(bool capitals);
     void Form_KeyPress(int keyAscii);
+
+    // The journal of every game; the game plays on without one.
+    void setJournal(JournalStore* journal) { m_journal = journal; }
+    // The options window cleared the player's money and statistics.
+    void journalReset(const Meters& before);
+    // A record one event behind its journal (the game ended between the
+    // two writes) is brought forward to the state it was bound to reach.
+    void reconcileWithJournal();
+    // F2: the current player's last games, once no spin or gamble is under way.
+    void openRecall();
 
     // The options window's saves go through the same keeper as the game's.
     void saveRecordFromOptions(std::string_view spinCountText);
@@ -162,6 +175,9 @@ private:
     // Saves the current player's record after an event that changed it.
     void keepRecord();
     void reportSave(const RecordKeeper::Outcome& outcome);
+    // Journals the event (committed first), then saves the record with it.
+    void keepEvent(JournalEntry entry);
+    Meters metersOnDisk() const { return metersOf(recordToKeep()); }
     // True when the money can be booked whole; otherwise the player is told.
     bool refuseUnlessBooked(bool booked);
 
@@ -207,6 +223,9 @@ private:
     bool m_shutDown = false;
     bool m_winUnpaid = false;         // accepted by the payout control, not yet in the credit
     RecordKeeper m_keeper;
+    JournalStore* m_journal = nullptr;
+    int m_spinChains = 0;             // draws of the spin under way, rejected ones included
+    bool m_recallWanted = false;      // F2 came during a spin or a gamble
     std::vector<void (MainWindow::*)()> m_deferred;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/optionswindow.h"
 
+#include "engine/journal.h"
+
 #include "engine/step.h"
 #include "players/record.h"
 #include "players/slots.h"
@@ -393,6 +395,10 @@ void OptionsWindow::machine_Click(int index)
 {
     QPointer<OptionsWindow> self(this);
     step([&] { m_spinCount = changeSlot(m_platform.store(), s, index); });
+    step([&] {
+        if (m_main)
+            m_main->reconcileWithJournal();
+    });
     player1->setFocus();
     m_platform.processEvents();
     if (!self || m_closed)
@@ -447,11 +453,14 @@ void OptionsWindow::Btndeletedetails_Click()
     if (!self || m_closed)
         return;
     if (answer == Platform::Answer::Yes) {
+        const Meters before = metersOf(s);
         resetStatistics(s);
         m_spinCount = "0";
         step([&] {
-            if (m_main)
+            if (m_main) {
+                m_main->journalReset(before);
                 m_main->saveRecordFromOptions(m_spinCount);
+            }
         });
         showStatistics(StatisticsMoment::Reset);
         // The meters show nothing until the credit next changes.

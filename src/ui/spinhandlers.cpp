@@ -20,6 +20,7 @@ struct MainWindow::SpinHooks {
     // The start of each chain: presentation stopped, markers and boxes reset.
     void chainStarting()
     {
+        ++w.m_spinChains;
         step([&] { w.doublebutton->setEnabled(false); });
         w.tmrlineflash->stop();
         w.Tmrscatters->stop();
@@ -126,12 +127,14 @@ int MainWindow::spinOnce(int index)
 
 void MainWindow::SpinReel1()
 {
+    const Meters before = metersOnDisk();
     PlatformRandom rng{m_platform};
+    m_spinChains = 0;
     spinUntilAccepted(s, rng, SpinHooks{*this});
     // The result stands from here on: on disk it is whole, win included,
     // even while the reels still turn.
     m_winUnpaid = true;
-    keepRecord();
+    keepEvent(gameEntry(s, m_spinChains - 1, before, metersOnDisk()));
     EvaluateSpin();
 }
 

@@ -1,0 +1,58 @@
+// The journal of every game: each event journaled right before the record
+// is saved with it, the record brought forward when a crash fell between
+// the two, and the Last Games window on F2.
+
+#include "platform/journalstore.h"
+#include "players/slots.h"
+#include "ui/mainwindow.h"
+#include "ui/recallwindow.h"
+#include "ui/texts.h"
+
+namespace morvessa {
+
+void MainWindow::keepEvent(JournalEntry entry)
+{
+    if (m_journal) {
+        // The journal tells once when it starts failing, and play goes on.
+        if (const auto message = m_journal->append(entry))
+            m_platform.showNotice(this, texts::kGameTitle, *message);
+    }
+    keepRecord();
+}
+
+void MainWindow::journalReset(const Meters& before)
+{
+    if (!m_journal)
+        return;
+    JournalEntry entry = resetEntry(s, before, metersOf(s));
+    if (const auto message = m_journal->append(entry))
+        m_platform.showNotice(this, texts::kGameTitle, *message);
+}
+
+void MainWindow::reconcileWithJournal()
+{
+    if (!m_journal)
+        return;
+    const auto slot = slotNumber(s.playerSlot);
+    if (!slot)
+        return;
+    const Reconcile r = m_journal->reconcile(*slot, s);
+    if (r.state != ReconcileState::RecordBehind)
+        return;
+    setMeters(s, r.meters);
+    keepRecord();
+}
+
+void MainWindow::openRecall()
+{
+    m_recallWanted = false;
+    if (!m_journal || m_shutDown || !isEnabled() || s.autoplayOn > 0)
+        return;
+    const auto slot = slotNumber(s.playerSlot);
+    if (!slot)
+        return;
+    m_sounds.play(SoundBank::kClick, s.soundOn);
+    RecallWindow::open(*this, *m_journal, *slot, m_art);
+}
+
+} // namespace morvessa

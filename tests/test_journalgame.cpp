@@ -1,0 +1,180 @@
+// The game's own journal: the main window journals each coin, note, spin and
+// guess right before it saves the record, so the audit proves the record
+// from the journal; a record left one event behind by a crash is brought
+// forward at the next start; F2 shows the last games once no spin or gamble
+// is under way.
+
+#include "platform/journalstore.h"
+#include "players/journalaudit.h"
+#include "players/record.h"
+#include "support/fakeplatform.h"
+#include "ui/mainwindow.h"
+#include "ui/recallwindow.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace morvessa;
+using test::FakePlatform;
+
+namespace {
+
+double drawForCard(int card) { return (card - 0.5) / 4.0; }
+
+struct Game {
+    QTemporaryDir dir;
+    FakePlatform platform;
+    JournalStore journal{dir.filePath(QStringLiteral("journal.sqlite"))};
+    MachineState state;
+    Artwork art;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Game(std::int32_t credit)
+    {
+        PlayerRecord r;
+        r.creditCoins = credit;
+        r.amountInvested = credit;
+        r.reelSpeed = 1;
+        saveRecord(platform.settings(), "player1", r, SaveVariant::WithoutSpinCount);
+        platform.settings().commit();
+        start();
+    }
+    void start()
+    {
+        window = std::make_unique<MainWindow>(platform, state, art);
+        window->setJournal(&journal);
+        if (!window->Form_Load())
+            qFatal("load failed");
+        window->show();
+    }
+    // Two scatters on 25 lines at 1 coin: a win of 50 that stands.
+    void winningSpin()
+    {
+        platform.stopsForSpin({1, 8, 2, 2, 2});
+        platform.draws.push_back(0.0);
+        window->play_Click(1);
+    }
+    std::vector<AuditFinding> audit() { return auditJournal(journal.entries(1), metersOf(state)); }
+    void pressF2() { QTest::keyClick(window.get(), Qt::Key_F2); }
+    RecallWindow* recall() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<RecallWindow*>(w); r && r->isVisible())
+                return r;
+        return nullptr;
+    }
+};
+
+QString findings(const std::vector<AuditFinding>& found)
+{
+    QString text;
+    for (const AuditFinding& f : found)
+        text += QString::fromStdString(f.where + ": " + f.what) + QLatin1Char('\n');
+    return text;
+}
+
+} // namespace
+
+class TestJournalGame : public QObject {
+    Q_OBJECT
+private slots:
+    void everyEventIsJournaledOnceInOrder();
+    void recordOneEventBehindIsBroughtForward();
+    void f2ShowsTheLastGamesAfterTheSpin();
+};
+
+void TestJournalGame::everyEventIsJournaledOnceInOrder()
+{
+    Game g(1000);
+    g.window->COINSIN_Click();
+    g.winningSpin();                                   // 50
+    g.window->doublebutton_Click();
+    g.platform.draws.push_back(drawForCard(3));        // diamonds: red wins
+    g.window->betred_Click();
+    g.window->cancelbet_Click();                       // collects 100
+    g.winningSpin();
+    g.window->doublebutton_Click();
+    g.platform.draws.push_back(drawForCard(4));        // spades: red loses
+    g.window->betred_Click();
+    g.window->notes_Click();
+    g.platform.stopsForSpin({3, 3, 3, 3, 3});
+    g.window->play_Click(2);
+
+    const auto entries = g.journal.entries(1);
+    std::vector<JournalKind> kinds;
+    for (const JournalEntry& e : entries)
+        kinds.push_back(e.kind);
+    const std::vector<JournalKind> expected{JournalKind::Coin, JournalKind::Game, JournalKind::Guess,
+                                            JournalKind::Game, JournalKind::Guess, JournalKind::Note,
+                                            JournalKind::Game};
+    QVERIFY(kinds == expected);
+    QCOMPARE(entries[1].win, 50);
+    QCOMPARE(entries[1].stops, (std::array<int, 5>{1, 8, 2, 2, 2}));
+    QCOMPARE(entries[2].stakeAfter, 100);
+    QCOMPARE(entries[4].stakeAfter, 0);
+    QCOMPARE(entries[6].betPerLine, 2);
+    QCOMPARE(entries.back().after, metersOf(g.state));
+
+    const auto found = g.audit();
+    QVERIFY2(found.empty(), qPrintable(findings(found)));
+
+    // A record changed behind the game's back is found.
+    PlayerRecord edited = g.state;
+    edited.creditCoins += 500;
+    QVERIFY(!auditJournal(entries, metersOf(edited)).empty());
+}
+
+void TestJournalGame::recordOneEventBehindIsBroughtForward()
+{
+    Game g(1000);
+    g.window->COINSIN_Click();
+    // The game ended after the journal took the next coin and before the
+    // record did: the record on disk is one event behind.
+    JournalEntry coin = moneyEntry(g.state, JournalKind::Coin, 25, metersOf(g.state), [&] {
+        Meters m = metersOf(g.state);
+        m.credit += 25;
+        m.invested += 25;
+        return m;
+    }());
+    QVERIFY(!g.journal.append(coin));
+    g.window.reset();
+    g.platform.reopenStore();
+    g.state = MachineState{};
+    g.start();
+    QCOMPARE(g.state.creditCoins, 1050);
+    QCOMPARE(g.state.amountInvested, 1050);
+    QVERIFY(g.audit().empty());
+}
+
+void TestJournalGame::f2ShowsTheLastGamesAfterTheSpin()
+{
+    Game g(1000);
+    g.platform.stopsForSpin({3, 3, 3, 3, 3});
+    g.window->play_Click(1);
+    // F2 pressed where the next spin lets events run: the window comes once
+    // that spin is paid, and shows it.
+    bool pressed = false;
+    bool openDuringSpin = false;
+    g.platform.onProcessEvents = [&](int) {
+        if (!pressed && g.state.gamesPlayed == 2) {
+            pressed = true;
+            g.pressF2();
+            openDuringSpin = g.recall() != nullptr;
+        }
+    };
+    g.winningSpin();
+    QVERIFY(pressed);
+    QVERIFY(!openDuringSpin);
+    RecallWindow* recall = g.recall();
+    QVERIFY(recall);
+    QVERIFY(!g.window->isEnabled());
+    QCOMPARE(int(recall->games().size()), 2);
+    QCOMPARE(recall->games().front().game.stops, (std::array<int, 5>{1, 8, 2, 2, 2}));
+    QCOMPARE(recall->games().front().game.after.credit, 1000 - 25 - 25 + 50);
+    QTest::keyClick(recall, Qt::Key_Escape);
+    QTRY_VERIFY(g.window->isEnabled());
+}
+
+QTEST_MAIN(TestJournalGame)
+#include "test_journalgame.moc"
