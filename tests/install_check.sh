@@ -22,7 +22,7 @@ top=$root$prefix
 echo "== files"
 diff -u <(expected_files "$here/installed-files.txt" "$appid") <(files_under "$top") \
     || fail "installed files differ from tests/installed-files.txt (- expected, + installed)"
-for f in "$top/games/morvessa" "$top/bin/morvessa-par"; do
+for f in "$top/games/morvessa" "$top/bin/morvessa-par" "$top/bin/morvessa-history"; do
     [ -x "$f" ] || fail "$f is not executable"
 done
 extra=$(find "$top/share" -type f -perm /111)
@@ -51,7 +51,8 @@ if [ -n "$shot" ]; then
 fi
 
 echo "== manual pages"
-for page in "$top/share/man/man6/morvessa.6.gz" "$top/share/man/man1/morvessa-par.1.gz"; do
+for page in "$top/share/man/man6/morvessa.6.gz" "$top/share/man/man1/morvessa-par.1.gz" \
+    "$top/share/man/man1/morvessa-history.1.gz"; do
     warnings=$( { LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/page.txt"; } 2>&1)
     [ -z "$warnings" ] || fail "$(basename "$page") renders with warnings: $warnings"
     warnings=$(zcat "$page" | groff -man -ww -z -Tutf8 2>&1)
@@ -67,7 +68,7 @@ done
 
 echo "== command lines"
 nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
-for binary in "$top/games/morvessa" "$top/bin/morvessa-par"; do
+for binary in "$top/games/morvessa" "$top/bin/morvessa-par" "$top/bin/morvessa-history"; do
     name=$(basename "$binary")
     out=$("${nodisplay[@]}" "$binary" --help 2>"$work/err") || fail "$name --help exits $?"
     grep -q -- "--version" <<<"$out" || fail "$name --help lists no --version"

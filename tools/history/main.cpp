@@ -6,6 +6,7 @@
 #include "players/journalaudit.h"
 #include "players/record.h"
 #include "engine/store.h"
+#include "version.h"
 #include "platform/journalstore.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: morvessa-history [--player N] [--last N] [--format table|csv|json] [--audit]\n"
+    "       morvessa-history --help | --version\n"
     "\n"
     "Shows player N's games (slot 1..6, default 1) from the game's journal,\n"
     "oldest first; --last N only the last N. --format csv: a header and one line a\n"
@@ -318,6 +320,10 @@ int main(int argc, char** argv)
         const QString& a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == QLatin1String("--version")) {
+            std::printf("morvessa-history %s\n", kVersion);
             return 0;
         }
         if (a == QLatin1String("--audit")) {
