@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::string_view(argv[1]) == "--rng-stream") {
         long long bytes = -1;
         if (argc == 4 && std::string_view(argv[2]) == "--bytes") {
-            if (!parseCount(argv[3], bytes))
+            if (!parseCount(argv[3], bytes) || bytes < 0)
                 return fail(std::string("--bytes: not a whole number: ") + argv[3]);
         } else if (argc != 2) {
             return fail("--rng-stream takes only --bytes N");
