@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QThread>
 
-
 namespace morvessa {
 
 namespace {
