@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 using namespace morvessa;
@@ -27,6 +28,22 @@ QTemporaryDir& folder()
 {
     static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-journal-XXXXXX"));
     return dir;
+}
+
+// Journals kept open across repetitions, closed in main() while Qt's SQL
+// driver is still loaded.
+std::map<QString, std::unique_ptr<JournalStore>>& openJournals()
+{
+    static std::map<QString, std::unique_ptr<JournalStore>> journals;
+    return journals;
+}
+
+JournalStore& keptOpen(const QString& name)
+{
+    auto& j = openJournals()[name];
+    if (!j)
+        j = std::make_unique<JournalStore>(folder().path() + QLatin1Char('/') + name);
+    return *j;
 }
 
 JournalEntry aGame(const Meters& before)
@@ -56,7 +73,7 @@ JournalEntry aGame(const Meters& before)
 // aggregates give the median commit.
 void BM_JournalCommitPerGame(benchmark::State& state)
 {
-    static JournalStore journal(folder().path() + QStringLiteral("/commit.sqlite"));
+    JournalStore& journal = keptOpen(QStringLiteral("commit.sqlite"));
     static Meters meters{100000, 100000, 0, 0, 0};
     for (auto _ : state) {
         state.PauseTiming();
@@ -76,7 +93,7 @@ BENCHMARK(BM_JournalCommitPerGame)->Iterations(1)->Repetitions(400)->ReportAggre
 // each commit.
 void BM_JournalCommitAndSettingsSave(benchmark::State& state)
 {
-    static JournalStore journal(folder().path() + QStringLiteral("/commit2.sqlite"));
+    JournalStore& journal = keptOpen(QStringLiteral("commit2.sqlite"));
     static Meters meters{100000, 100000, 0, 0, 0};
     QSettings ini(folder().path() + QStringLiteral("/old.ini"), QSettings::IniFormat);
     for (auto _ : state) {
@@ -195,5 +212,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    openJournals().clear();
     return 0;
 }

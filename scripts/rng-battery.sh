@@ -10,8 +10,10 @@
 # goes to standard output unless --report says otherwise.
 #
 # Every WEAK result is run again on its own with twice (then four times) the
-# p-samples; a test that still reads WEAK after that, or any FAILED result,
-# makes the exit code 1.
+# p-samples, and at least 100: dieharder's final KS test over one or two
+# p-values is void (its mt19937 "fails" dab_dct with -p 2 most times). A
+# test that still reads WEAK after that, or any FAILED result, makes the exit
+# code 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -96,6 +98,7 @@ while read -r name ntup tsamples psamples pvalue verdict; do
     settled=
     for factor in 2 4; do
         p=$((psamples * factor))
+        [ "$p" -ge $((50 * factor)) ] || p=$((50 * factor))
         args=(-d "$n" -n "$ntup" -p "$p")
         battery "$work/rerun.txt" "${args[@]}" || { cat "$work/rerun.txt" >&2; status=1; break; }
         {

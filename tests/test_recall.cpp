@@ -10,6 +10,7 @@
 #include "ui/recallwindow.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -127,6 +128,10 @@ void TestRecall::showsEachOfTheLastTen()
     const RecalledGame& shown = w->games()[static_cast<std::size_t>(back)];
     QCOMPARE(shown.game, g);
     QVERIFY2(w->title->text().startsWith(QStringLiteral("Game %1 ").arg(12 - back)), qPrintable(w->title->text()));
+    QCOMPARE(w->time->text(), QStringLiteral("Played %1 UTC")
+                                  .arg(QDateTime::fromMSecsSinceEpoch(g.timeMs, Qt::UTC).toString(Qt::ISODate).replace(QLatin1Char('T'), QLatin1Char(' ')).chopped(1)));
+    QCOMPARE(w->stops->text(), QStringLiteral("Stops %1-%2-%3-%4-%5")
+                                   .arg(g.stops[0]).arg(g.stops[1]).arg(g.stops[2]).arg(g.stops[3]).arg(g.stops[4]));
     QCOMPARE(w->bet->text(), QStringLiteral("%1 lines x %2 = bet %3").arg(g.lines).arg(g.betPerLine).arg(g.lines * g.betPerLine));
     QCOMPARE(w->win->text(), g.win > 0 ? QStringLiteral("Win %1").arg(g.win) : QStringLiteral("No win"));
     QCOMPARE(w->lines->text().count(QStringLiteral("Line ")), static_cast<qsizetype>(g.winningLines.size()));

@@ -1,5 +1,7 @@
 #include "engine/random.h"
 
+#include <chrono>
+
 namespace morvessa {
 
 namespace {
@@ -48,5 +50,10 @@ std::uint64_t RandomSource::next()
 }
 
 double RandomSource::uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+
+std::uint64_t systemClockTicks()
+{
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
 
 } // namespace morvessa

@@ -43,6 +43,9 @@ private:
 
 namespace morvessa {
 
+// The clock the game's source reads: the system clock's ticks since 1970.
+std::uint64_t systemClockTicks();
+
 // The game's source: reseeds mix a reading of the given clock into the state.
 // The clock is passed in so that tests can freeze it.
 class ClockedRandom {

@@ -10,16 +10,9 @@
 #include <QScreen>
 #include <QThread>
 
-#include <chrono>
-
 namespace morvessa {
 
 namespace {
-
-std::uint64_t clockNow()
-{
-    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-}
 
 // The display mode is the X server's, so it is switched only when the game
 // runs on X; under Wayland or the offscreen platform it would be some other
@@ -36,7 +29,7 @@ DisplayMode* x11DisplayMode()
 } // namespace
 
 QtPlatform::QtPlatform(SoundSink soundSink)
-    : m_random(&clockNow, clockNow()), m_soundSink(std::move(soundSink))
+    : m_random(&systemClockTicks, systemClockTicks()), m_soundSink(std::move(soundSink))
 {
     m_clock.start();
 }

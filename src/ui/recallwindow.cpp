@@ -118,13 +118,18 @@ RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwo
         auto* l = new QLabel(this);
         l->setObjectName(QLatin1String(name));
         l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
         return l;
     };
     title = label("title");
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
+    title->setWordWrap(false);
+    time = label("time");
+    time->setWordWrap(false);
     reels = new RecallReels(art, this);
+    stops = label("stops");
     bet = label("bet");
     win = label("win");
     lines = label("lines");
@@ -156,14 +161,16 @@ RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwo
     top->addWidget(newerButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(time, 0, Qt::AlignHCenter);
     layout->addWidget(reels, 0, Qt::AlignHCenter);
+    layout->addWidget(stops, 0, Qt::AlignHCenter);
     for (QWidget* w : {static_cast<QWidget*>(bet), static_cast<QWidget*>(win), static_cast<QWidget*>(lines),
                        static_cast<QWidget*>(scatter), static_cast<QWidget*>(gamble), cards,
                        static_cast<QWidget*>(credit)})
         layout->addWidget(w);
     layout->addStretch(1);
-    setFixedWidth(reels->width() + 40);
-    setMinimumHeight(460);
+    setFixedWidth(reels->width() + 80);
+    setMinimumHeight(580);
     setFocusPolicy(Qt::StrongFocus);
 
     create();
@@ -180,7 +187,7 @@ void RecallWindow::showGame(int index)
         m_index = 0;
         title->setText(QStringLiteral("No games played yet"));
         reels->setGame(nullptr);
-        for (QLabel* l : {bet, win, lines, scatter, gamble, credit})
+        for (QLabel* l : {time, stops, bet, win, lines, scatter, gamble, credit})
             l->clear();
         olderButton->setEnabled(false);
         newerButton->setEnabled(false);
@@ -190,19 +197,20 @@ void RecallWindow::showGame(int index)
     const RecalledGame& r = m_games[static_cast<std::size_t>(m_index)];
     const JournalEntry& g = r.game;
 
-    title->setText(QStringLiteral("Game %1  (%2 of the last %3)  %4 UTC")
-                       .arg(g.after.games)
-                       .arg(m_index + 1)
-                       .arg(count)
-                       .arg(QDateTime::fromMSecsSinceEpoch(g.timeMs, Qt::UTC)
-                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    title->setText(QStringLiteral("Game %1  (%2 of the last %3)").arg(g.after.games).arg(m_index + 1).arg(count));
+    time->setText(QStringLiteral("Played %1 UTC")
+                      .arg(QDateTime::fromMSecsSinceEpoch(g.timeMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     reels->setGame(&g);
+    QStringList stopTexts;
+    for (int stop : g.stops)
+        stopTexts << QString::number(stop);
+    stops->setText(QStringLiteral("Stops ") + stopTexts.join(QLatin1Char('-')));
     bet->setText(QStringLiteral("%1 lines x %2 = bet %3").arg(g.lines).arg(g.betPerLine).arg(g.lines * g.betPerLine));
     win->setText(g.win > 0 ? QStringLiteral("Win %1").arg(g.win) : QStringLiteral("No win"));
     QStringList lineTexts;
     for (const WinningLine& w : g.winningLines)
         lineTexts << QStringLiteral("Line %1: %2 x %3 pays %4").arg(w.line).arg(symbolWord(w.symbol)).arg(w.count).arg(w.pay);
-    lines->setText(lineTexts.join(QLatin1Char('\n')));
+    lines->setText(lineTexts.join(QStringLiteral("; ")));
     lines->setVisible(!lineTexts.isEmpty());
     scatter->setText(g.scatterPay > 0 ? QStringLiteral("Scatters: %1 pay %2").arg(g.scatterCount).arg(g.scatterPay)
                                       : QStringLiteral("Scatters: %1, no pay").arg(g.scatterCount));
@@ -230,10 +238,11 @@ void RecallWindow::showGame(int index)
     QString creditText = QStringLiteral("Credit %1 before, %2 after")
                              .arg(q(moneyText(g.before.credit)), q(moneyText(g.after.credit)));
     if (!r.guesses.empty())
-        creditText += QStringLiteral(", %1 after the gamble").arg(q(moneyText(r.guesses.back().after.credit)));
+        creditText += QStringLiteral("\n%1 after the gamble").arg(q(moneyText(r.guesses.back().after.credit)));
     credit->setText(creditText);
     olderButton->setEnabled(m_index + 1 < count);
     newerButton->setEnabled(m_index > 0);
+    layout()->activate();   // the new texts' heights now, not at the next event
 }
 
 void RecallWindow::keyPressEvent(QKeyEvent* event)

@@ -60,8 +60,10 @@ public:
     void newer() { showGame(m_index - 1); }
 
     RecallReels* reels = nullptr;
-    QLabel* title = nullptr;      // "Game 12 of the last 10 · 2026-12-13 03:25:56 UTC"
-    QLabel* bet = nullptr;        // "25 lines x 1 = 25"
+    QLabel* title = nullptr;      // "Game 12  (1 of the last 10)"
+    QLabel* time = nullptr;       // "Played 2026-12-13 03:25:56 UTC"
+    QLabel* stops = nullptr;      // "Stops 1-1-5-1-1", as morvessa-history prints them
+    QLabel* bet = nullptr;        // "25 lines x 1 = bet 25"
     QLabel* win = nullptr;        // "Win 65"
     QLabel* lines = nullptr;      // one winning line a row
     QLabel* scatter = nullptr;

@@ -7,7 +7,6 @@
 #include "version.h"
 
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -66,18 +65,13 @@ int fail(const std::string& why)
     return 2;
 }
 
-// The same clock and construction as the game's platform: the source starts
-// from a clock reading and mixes a new one in before every draw.
-std::uint64_t systemClockNow()
-{
-    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-}
-
 // Each word is one reel draw's uniform value scaled to 32 bits, i.e. the top
 // 32 of the 53 bits the game's draw carries. `bytes` < 0: until stdout closes.
 int rngStream(long long bytes)
 {
-    ClockedRandom rng(&systemClockNow, systemClockNow());
+    // Built as the game's platform builds it: started from a clock reading,
+    // a new one mixed in before every draw.
+    ClockedRandom rng(&systemClockTicks, systemClockTicks());
     std::uint32_t buffer[4096];
     while (bytes != 0) {
         for (auto& word : buffer) {
@@ -106,7 +100,7 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::string_view(argv[1]) == "--rng-stream") {
         long long bytes = -1;
         if (argc == 4 && std::string_view(argv[2]) == "--bytes") {
-            if (!parseCount(argv[3], bytes))
+            if (!parseCount(argv[3], bytes) || bytes < 0)
                 return fail(std::string("--bytes: not a whole number: ") + argv[3]);
         } else if (argc != 2) {
             return fail("--rng-stream takes only --bytes N");
