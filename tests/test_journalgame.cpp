@@ -138,12 +138,30 @@ void TestJournalGame::recordOneEventBehindIsBroughtForward()
         return m;
     }());
     QVERIFY(!g.journal.append(coin));
+    // And the same for player 3, whom the game does not start with.
+    MachineState three;
+    three.playerSlot = "3";
+    three.creditCoins = 700;
+    three.amountInvested = 700;
+    saveRecord(g.platform.settings(), "player3", three, SaveVariant::WithoutSpinCount);
+    g.platform.settings().commit();
+    JournalEntry note = moneyEntry(three, JournalKind::Note, 50000, metersOf(three), [&] {
+        Meters m = metersOf(three);
+        m.credit += 50000;
+        m.invested += 50000;
+        return m;
+    }());
+    QVERIFY(!g.journal.append(note));
     g.window.reset();
     g.platform.reopenStore();
     g.state = MachineState{};
     g.start();
     QCOMPARE(g.state.creditCoins, 1050);
     QCOMPARE(g.state.amountInvested, 1050);
+    PlayerRecord back;
+    readRecord(g.platform.settings(), "player3", back);
+    QCOMPARE(back.creditCoins, 50700);
+    QVERIFY(auditJournal(g.journal.entries(3), metersOf(back)).empty());
     QVERIFY(g.audit().empty());
 }
 

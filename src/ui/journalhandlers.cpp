@@ -3,6 +3,7 @@
 // the two, and the Last Games window on F2.
 
 #include "platform/journalstore.h"
+#include "players/record.h"
 #include "players/slots.h"
 #include "ui/mainwindow.h"
 #include "ui/recallwindow.h"
@@ -27,6 +28,23 @@ void MainWindow::journalReset(const Meters& before)
     JournalEntry entry = resetEntry(s, before, metersOf(s));
     if (const auto message = m_journal->append(entry))
         m_platform.showNotice(this, texts::kGameTitle, *message);
+}
+
+void MainWindow::reconcileAllWithJournal()
+{
+    // A crash may have fallen between the journal and the record of any
+    // player, not only the one the game starts with.
+    for (const int slot : m_journal->slotsWithEntries()) {
+        const std::string section = sectionOfSlot(std::to_string(slot));
+        PlayerRecord record;
+        readRecord(m_platform.store(), section, record);
+        const Reconcile r = m_journal->reconcile(slot, record);
+        if (r.state != ReconcileState::RecordBehind)
+            continue;
+        setMeters(record, r.meters);
+        // The whole record as stored, the meters brought forward.
+        reportSave(m_keeper.save(section, record));
+    }
 }
 
 void MainWindow::reconcileWithJournal()

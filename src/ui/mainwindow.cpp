@@ -323,12 +323,12 @@ bool MainWindow::Form_Load()
                                   texts::unreadableRecordText(QString::fromStdString(store.location()),
                                                               QString::fromStdString(*copy)));
     }
-    loadStartRecord(store, s);
     if (m_journal) {
         if (const auto message = m_journal->open())
             m_platform.showNotice(this, texts::kGameTitle, *message);
-        reconcileWithJournal();
+        reconcileAllWithJournal();
     }
+    loadStartRecord(store, s);
     setWindowTitle(texts::playerCaption(QString::fromStdString(s.currentPlayer)));
     showCredit();
     m_platform.setBusyCursor(false);

@@ -76,6 +76,7 @@ public:
     // A record one event behind its journal (the game ended between the
     // two writes) is brought forward to the state it was bound to reach.
     void reconcileWithJournal();
+    void reconcileAllWithJournal();
     // F2: the current player's last games, once no spin or gamble is under way.
     void openRecall();
 
