@@ -4,11 +4,12 @@
 #include "engine/journal.h"
 #include "engine/spin.h"
 #include "platform/journalstore.h"
+#include "platform/settingsstore.h"
+#include "players/recordkeeper.h"
 #include "ui/artwork.h"
 #include "ui/recallwindow.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -87,15 +88,17 @@ void BM_JournalCommitPerGame(benchmark::State& state)
 BENCHMARK(BM_JournalCommitPerGame)->Iterations(1)->Repetitions(400)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same commit followed by a save of the five meters to an INI file
-// through QSettings, which replaces the file whole (written aside, synced,
-// renamed): a stand-in for the record's own save, which the game makes after
-// each commit.
-void BM_JournalCommitAndSettingsSave(benchmark::State& state)
+// The same commit followed by the record's own save, as the game makes it
+// after each game: the whole record written aside, flushed to disk, renamed
+// over the old one, the folder flushed.
+void BM_JournalCommitAndRecordSave(benchmark::State& state)
 {
     JournalStore& journal = keptOpen(QStringLiteral("commit2.sqlite"));
     static Meters meters{100000, 100000, 0, 0, 0};
-    QSettings ini(folder().path() + QStringLiteral("/old.ini"), QSettings::IniFormat);
+    static SettingsStore store(folder().path() + QStringLiteral("/old.ini"));
+    static RecordKeeper keeper(store);
+    PlayerRecord record;
+    record.currentPlayer = "Benchmark";
     for (auto _ : state) {
         state.PauseTiming();
         JournalEntry e = aGame(meters);
@@ -103,17 +106,12 @@ void BM_JournalCommitAndSettingsSave(benchmark::State& state)
         if (journal.append(e))
             state.SkipWithError("append failed");
         meters = e.after;
-        ini.setValue(QStringLiteral("player1/bank"), meters.credit);
-        ini.setValue(QStringLiteral("player1/amountinvested"), meters.invested);
-        ini.setValue(QStringLiteral("player1/wager"), meters.wagered);
-        ini.setValue(QStringLiteral("player1/total"), meters.won);
-        ini.setValue(QStringLiteral("player1/games"), meters.games);
-        ini.sync();
-        if (ini.status() != QSettings::NoError)
+        setMeters(record, meters);
+        if (!keeper.save("player1", record).saved)
             state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_JournalCommitAndSettingsSave)->Iterations(1)->Repetitions(400)->ReportAggregatesOnly(true)
+BENCHMARK(BM_JournalCommitAndRecordSave)->Iterations(1)->Repetitions(400)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A journal with 100,000 games of player 1 (the cap), made by doubling the

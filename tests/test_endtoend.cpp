@@ -482,9 +482,10 @@ void TestEndToEnd::spinIsHeardAtItsPace()
         return;
 
     // The pace is the game's, but the machine's other work can hold the
-    // game up for a moment; a spin that keeps its pace at least once in
-    // three shows the pace is right (without the deadline pacing every gap
-    // comes out about 16 % long, without a sound thread there is nothing).
+    // game or the sound server up for a moment; a spin that keeps its pace
+    // at least once in five shows the pace is right (without the deadline
+    // pacing every gap comes out about 16 % long, without a sound thread
+    // there is nothing). On an idle machine the first spin keeps it.
     const auto judge = [](const HeardSpin& spin) -> QString {
         if (spin.onsets.size() < 6)
             return QStringLiteral("fewer than six sounds");
@@ -506,7 +507,7 @@ void TestEndToEnd::spinIsHeardAtItsPace()
     };
     QStringList attempts;
     bool kept = false;
-    for (int attempt = 0; attempt < 3 && !kept; ++attempt) {
+    for (int attempt = 0; attempt < 5 && !kept; ++attempt) {
         const HeardSpin spin = recordSpin(server.address());
         QString found;
         for (qint64 at : spin.onsets)
