@@ -44,35 +44,35 @@ constexpr pa_usec_t kTargetLatencyUs = 10'000;
 
 std::optional<pa_sample_spec> sampleSpec(const WaveImage& wave)
 {
-    pa_sample_spec spec{};
+    pa_sample_spec format{};
     switch (wave.bitsPerSample) {
     case 8:
-        spec.format = PA_SAMPLE_U8;
+        format.format = PA_SAMPLE_U8;
         break;
     case 16:
-        spec.format = PA_SAMPLE_S16LE;
+        format.format = PA_SAMPLE_S16LE;
         break;
     case 24:
-        spec.format = PA_SAMPLE_S24LE;
+        format.format = PA_SAMPLE_S24LE;
         break;
     case 32:
-        spec.format = PA_SAMPLE_S32LE;
+        format.format = PA_SAMPLE_S32LE;
         break;
     default:
         return std::nullopt;
     }
-    spec.rate = wave.sampleRate;
+    format.rate = wave.sampleRate;
     if (wave.channels > PA_CHANNELS_MAX)
         return std::nullopt;
-    spec.channels = static_cast<std::uint8_t>(wave.channels);
-    if (!pa_sample_spec_valid(&spec))
+    format.channels = static_cast<std::uint8_t>(wave.channels);
+    if (!pa_sample_spec_valid(&format))
         return std::nullopt;
-    return spec;
+    return format;
 }
 
 struct Sound {
     QByteArray image; // owns the bytes the samples are read from
-    pa_sample_spec spec{};
+    pa_sample_spec format{};
     std::size_t offset = 0;
     std::size_t size = 0;
     Clock::duration length{};
@@ -239,15 +239,15 @@ private:
     void startStream(Sound sound, Clock::time_point now)
     {
         pa_channel_map map;
-        pa_channel_map_init_extend(&map, sound.spec.channels, PA_CHANNEL_MAP_WAVEEX);
-        m_stream = pa_stream_new(m_context, "Sound effect", &sound.spec, &map);
+        pa_channel_map_init_extend(&map, sound.format.channels, PA_CHANNEL_MAP_WAVEEX);
+        m_stream = pa_stream_new(m_context, "Sound effect", &sound.format, &map);
         if (!m_stream) {
             finish(sound.serial);
             return;
         }
         pa_buffer_attr attr;
         attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &sound.spec));
+        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &sound.format));
         attr.prebuf = static_cast<std::uint32_t>(-1);
         attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(-1);
@@ -384,14 +384,14 @@ WavePlayer::~WavePlayer() = default;
 void WavePlayer::play(const QByteArray& image)
 {
     const auto wave = WaveImage::parse(image.constData(), static_cast<std::size_t>(image.size()));
-    const auto spec = wave ? sampleSpec(*wave) : std::nullopt;
-    if (!spec || wave->dataSize == 0) {
+    const auto format = wave ? sampleSpec(*wave) : std::nullopt;
+    if (!format || wave->dataSize == 0) {
         stop();
         return;
     }
     Sound sound;
     sound.image = image; // shared, not copied
-    sound.spec = *spec;
+    sound.format = *format;
     sound.offset = wave->dataOffset;
     sound.size = wave->dataSize;
     sound.length = std::chrono::duration_cast<Clock::duration>(
