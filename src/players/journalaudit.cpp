@@ -1,5 +1,7 @@
 #include "players/journalaudit.h"
 
+#include "engine/money.h"
+
 #include "engine/checked.h"
 #include "engine/spin.h"
 #include "gamble/gamble.h"
@@ -127,7 +129,7 @@ Expected expectGuess(const JournalEntry& e)
 Expected expectMoney(const JournalEntry& e)
 {
     Expected x;
-    const std::int32_t amount = e.kind == JournalKind::Coin ? kJournalCoinAmount : kJournalNoteAmount;
+    const std::int32_t amount = e.kind == JournalKind::Coin ? kCoinPress : kNotePress;
     if (e.amount != amount) {
         x.problem = "puts in " + std::to_string(e.amount) + " coins, not " + std::to_string(amount);
         return x;

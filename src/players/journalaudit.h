@@ -25,8 +25,5 @@ struct AuditFinding {
 std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
                                        const std::optional<Meters>& recordMeters);
 
-// Coins a coin press and a note put in.
-inline constexpr std::int32_t kJournalCoinAmount = 25;
-inline constexpr std::int32_t kJournalNoteAmount = 50000;
 
 } // namespace morvessa

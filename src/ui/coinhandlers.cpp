@@ -9,8 +9,6 @@ namespace morvessa {
 
 namespace {
 
-constexpr std::int32_t kCoinPress = 25;
-constexpr std::int32_t kNotePress = 50000;
 constexpr std::int32_t kNoteCreditLimit = 500000;
 
 } // namespace

@@ -11,24 +11,21 @@
 
 namespace morvessa {
 
-void MainWindow::keepEvent(JournalEntry entry)
+void MainWindow::journal(JournalEntry entry)
 {
-    if (m_journal) {
-        // The journal tells once when it starts failing, and play goes on.
+    // The journal tells once when it starts failing, and play goes on.
+    if (m_journal)
         if (const auto message = m_journal->append(entry))
             m_platform.showNotice(this, texts::kGameTitle, *message);
-    }
+}
+
+void MainWindow::keepEvent(JournalEntry entry)
+{
+    journal(std::move(entry));
     keepRecord();
 }
 
-void MainWindow::journalReset(const Meters& before)
-{
-    if (!m_journal)
-        return;
-    JournalEntry entry = resetEntry(s, before, metersOf(s));
-    if (const auto message = m_journal->append(entry))
-        m_platform.showNotice(this, texts::kGameTitle, *message);
-}
+void MainWindow::journalReset(const Meters& before) { journal(resetEntry(s, before, metersOf(s))); }
 
 void MainWindow::reconcileAllWithJournal()
 {

@@ -178,6 +178,7 @@ private:
     void reportSave(const RecordKeeper::Outcome& outcome);
     // Journals the event (committed first), then saves the record with it.
     void keepEvent(JournalEntry entry);
+    void journal(JournalEntry entry);
     Meters metersOnDisk() const { return metersOf(recordToKeep()); }
     // True when the money can be booked whole; otherwise the player is told.
     bool refuseUnlessBooked(bool booked);
