@@ -5,6 +5,12 @@
 // copy's lock does not block.
 
 #include "support/realgame.h"
+#include "support/symbolmatch.h"
+
+#include "engine/reels.h"
+#include "platform/journalstore.h"
+#include "ui/artwork.h"
+#include "ui/recallwindow.h"
 
 #include <QDir>
 #include <QImage>
@@ -39,6 +45,7 @@ private slots:
     void everyEndingKeepsWhatWasComplete_data();
     void everyEndingKeepsWhatWasComplete();
     void secondCopyRefusesAndStaleLockIsTakenOver();
+    void lastGamesShowTheReelsOnScreen();
 
 private:
     QProcessEnvironment envFor(const QString& config, const QString& display) const;
@@ -254,5 +261,65 @@ void TestEndings::secondCopyRefusesAndStaleLockIsTakenOver()
     QCOMPARE(third.process().exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestEndings)
+void TestEndings::lastGamesShowTheReelsOnScreen()
+{
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config"));
+    prepare(config, 1);
+    PrivateX privateX;
+    const QString display = m_display.isEmpty() ? privateX.start(home.path()) : m_display;
+    QVERIFY(!display.isEmpty());
+
+    RealGame game(envFor(config, display));
+    game.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY(game.waitForWindow());
+    game.click(at::bet1.x(), at::bet1.y());
+    QVERIFY(waitUntil([&] { return read(config).games == 1; }, 5000));
+    QThread::msleep(2200);   // the reels land
+    game.click(700, 40);     // the keyboard, without a window manager
+    QThread::msleep(200);
+    game.key(QStringLiteral("F2"));
+    const QString id = runTool(QStringLiteral("xdotool"),
+                               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--name"), QStringLiteral("Last Games")},
+                               game.env(), 20000);
+    QVERIFY2(!id.isEmpty(), "F2 opened no Last Games window");
+    QPoint origin;
+    for (const QString& line : runTool(QStringLiteral("xdotool"),
+                                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                        id.split('\n').first()},
+                                       game.env())
+                                   .split('\n')) {
+        if (line.startsWith(QStringLiteral("X=")))
+            origin.setX(line.mid(2).toInt());
+        if (line.startsWith(QStringLiteral("Y=")))
+            origin.setY(line.mid(2).toInt());
+    }
+    QThread::msleep(500);   // painted
+    const QImage screen = grab(game.env(), home.filePath(QStringLiteral("recall.png")));
+
+    // The game the window names, from the journal the game wrote.
+    morvessa::JournalStore journal(home.filePath(QStringLiteral("data/Morvessa/journal.sqlite")));
+    const auto games = journal.lastGames(1, 10);
+    QCOMPARE(int(games.size()), 1);
+    const auto& stops = games.front().game.stops;
+
+    // Where the reels stand in the window: the same window laid out here.
+    morvessa::Artwork art;
+    QWidget main;
+    morvessa::RecallWindow layout(main, games, art);
+    layout.show();
+    const QPoint reelsAt = origin + layout.reels->mapTo(&layout, QPoint(0, 0));
+    for (int reel = 1; reel <= morvessa::kReelCount; ++reel)
+        for (int row = 0; row < morvessa::kRows; ++row) {
+            const QImage cell = screen.copy(morvessa::RecallReels::cellRect(reel, row).translated(reelsAt));
+            const morvessa::Symbol expected =
+                morvessa::stripCell(reel, stops[static_cast<std::size_t>(reel - 1)] + 1 + row);
+            QCOMPARE(morvessa::symbolName(nearestSymbol(art, cell)), morvessa::symbolName(expected));
+        }
+    ::kill(game.process().processId(), SIGTERM);
+    QVERIFY(game.waitForExit());
+}
+
+QTEST_MAIN(TestEndings)
 #include "test_endings.moc"

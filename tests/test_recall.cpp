@@ -4,6 +4,7 @@
 // back; a grab of the reels shows the symbols the stops land on.
 
 #include "support/journalsession.h"
+#include "support/symbolmatch.h"
 
 #include "engine/money.h"
 #include "ui/artwork.h"
@@ -23,30 +24,6 @@ namespace {
 
 // Twelve games: the scripted wins and losses in turn, the third gambled.
 constexpr std::array<std::array<int, 5>, 4> kStops{kLineWin, kNoWin, kBothWin, kScatterWin};
-
-// The symbol whose small picture is nearest to a cell of the grab.
-Symbol nearestSymbol(Artwork& art, const QImage& cell)
-{
-    Symbol best = Symbol::Ten;
-    qint64 bestDistance = -1;
-    for (int s = 0; s < kSymbolCount; ++s) {
-        const QImage ref = art.symbol(static_cast<Symbol>(s))
-                               .toImage()
-                               .scaled(cell.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                               .convertToFormat(QImage::Format_RGB32);
-        qint64 d = 0;
-        for (int y = 0; y < cell.height(); ++y)
-            for (int x = 0; x < cell.width(); ++x) {
-                const QRgb a = cell.pixel(x, y), b = ref.pixel(x, y);
-                d += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
-            }
-        if (bestDistance < 0 || d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<Symbol>(s);
-        }
-    }
-    return best;
-}
 
 } // namespace
 
