@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -466,16 +467,29 @@ void TestJournal::unwritableJournalNeverBlocks()
 
 void TestJournal::reconcile_data()
 {
-    QTest::addColumn<int>("events");   // coin, then spins: how many were journaled
-    QTest::addColumn<int>("saved");    // of those, how many reached the record
+    QTest::addColumn<int>("events");     // a note, then spins: how many were journaled
+    QTest::addColumn<int>("saved");      // of those, how many reached the record
     QTest::addColumn<int>("bankChange");
+    QTest::addColumn<int>("broken");     // this entry's credit before nudged by hand; -1: none
     QTest::addColumn<int>("state");
+    QTest::addColumn<int>("restored");
 
-    QTest::newRow("nothing journaled") << 0 << 0 << 0 << static_cast<int>(ReconcileState::NoJournal);
-    QTest::newRow("in step") << 3 << 3 << 0 << static_cast<int>(ReconcileState::InStep);
-    QTest::newRow("killed before the save") << 3 << 2 << 0 << static_cast<int>(ReconcileState::RecordBehind);
-    QTest::newRow("record edited") << 3 << 3 << 500 << static_cast<int>(ReconcileState::Differs);
-    QTest::newRow("two events behind") << 3 << 1 << 0 << static_cast<int>(ReconcileState::Differs);
+    const int none = static_cast<int>(ReconcileState::NoJournal);
+    const int inStep = static_cast<int>(ReconcileState::InStep);
+    const int behind = static_cast<int>(ReconcileState::RecordBehind);
+    const int differs = static_cast<int>(ReconcileState::Differs);
+    QTest::newRow("nothing journaled") << 0 << 0 << 0 << -1 << none << 0;
+    QTest::newRow("in step") << 3 << 3 << 0 << -1 << inStep << 0;
+    QTest::newRow("killed before the save") << 3 << 2 << 0 << -1 << behind << 1;
+    QTest::newRow("three saves failed") << 5 << 2 << 0 << -1 << behind << 3;
+    QTest::newRow("ten saves failed") << 12 << 2 << 0 << -1 << behind << 10;
+    QTest::newRow("never saved") << 12 << 0 << 0 << -1 << behind << 12;
+    QTest::newRow("several pages behind") << 600 << 1 << 0 << -1 << behind << 599;
+    QTest::newRow("record edited") << 3 << 3 << 500 << -1 << differs << 0;
+    QTest::newRow("record edited, behind") << 5 << 2 << 500 << -1 << differs << 0;
+    QTest::newRow("chain broken between") << 5 << 2 << 0 << 3 << differs << 0;
+    QTest::newRow("chain broken before the record") << 5 << 2 << 0 << 1 << behind << 3;
+    QTest::newRow("chain broken at the last entry") << 5 << 4 << 0 << 4 << differs << 0;
 }
 
 void TestJournal::reconcile()
@@ -483,7 +497,9 @@ void TestJournal::reconcile()
     QFETCH(int, events);
     QFETCH(int, saved);
     QFETCH(int, bankChange);
+    QFETCH(int, broken);
     QFETCH(int, state);
+    QFETCH(int, restored);
 
     Folder f;
     JournalStore journal(f.journal());
@@ -493,22 +509,34 @@ void TestJournal::reconcile()
         if (i == 0)
             p.note();
         else
-            p.spin(i == 1 ? kLineWin : kBothWin);
+            p.spin(i % 2 ? kLineWin : kBothWin);
         PlayerRecord r = p.s;
         setMeters(r, p.recordMeters());
         records.push_back(r);
     }
+    if (broken >= 0)
+        editJournal(f.journal(), {QStringLiteral("UPDATE entries SET credit_before = credit_before + 1 WHERE seq = %1")
+                                      .arg(p.appended[static_cast<std::size_t>(broken)].seq)});
     PlayerRecord loaded = records[static_cast<std::size_t>(saved)];
     loaded.creditCoins += bankChange;
+    const PlayerRecord asLoaded = loaded;
 
     const Reconcile r = journal.reconcile(1, loaded);
     QCOMPARE(static_cast<int>(r.state), state);
+    QCOMPARE(r.events, restored);
     if (r.state == ReconcileState::RecordBehind) {
         setMeters(loaded, r.meters);
         QCOMPARE(loaded, records.back());
     }
     if (r.state == ReconcileState::Differs)
         QVERIFY(!r.message.empty());
+    // The same walk over the entries in memory comes to the same end.
+    std::vector<JournalEntry> newestFirst = journal.entries(1);
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    const Reconcile inMemory = reconcileRecord(newestFirst, asLoaded);
+    QCOMPARE(static_cast<int>(inMemory.state), state);
+    QCOMPARE(inMemory.events, restored);
+    QCOMPARE(inMemory.meters, r.meters);
 }
 
 void TestJournal::capKeepsLastGamesAuditable()

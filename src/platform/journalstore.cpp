@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <limits>
 
 namespace morvessa {
 
@@ -52,6 +53,9 @@ const QString kColumns = QStringLiteral(
     " credit_after, invested_after, wagered_after, won_after, games_after,"
     " lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, rejected,"
     " scatter_count, scatter_pay, win, winning_lines, guess, card, stake, stake_after, amount");
+
+constexpr JournalKind kAllKinds[] = {JournalKind::Game, JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
+                                     JournalKind::Reset};
 
 // SQLite's result codes for a file that is not (or no longer) a database.
 bool isUnreadable(const QSqlError& e)
@@ -473,25 +477,31 @@ void JournalStore::trim(int slot)
         fail(QStringLiteral("trim: %1").arg(q.lastError().text()), false);
 }
 
-std::vector<JournalEntry> JournalStore::select(const QString& where, const QVariantList& values)
+std::vector<JournalEntry> JournalStore::select(const QString& where, const QVariantList& values, bool* ok)
 {
     std::vector<JournalEntry> out;
-    if (!m_open && (open(), !m_open))
+    const auto failed = [&](const QString& why) {
+        if (ok)
+            *ok = false;
+        fail(why, false);
+        out.clear();
         return out;
+    };
+    if (!m_open && (open(), !m_open))
+        return failed(m_lastError);
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM entries ") + where)) {
-        fail(q.lastError().text(), false);
-        return out;
-    }
+    if (!q.prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM entries ") + where))
+        return failed(q.lastError().text());
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (!q.exec()) {
-        fail(q.lastError().text(), false);
-        return out;
-    }
+    if (!q.exec())
+        return failed(q.lastError().text());
     while (q.next())
         out.push_back(entryFrom(q));
+    // A page that cannot be read ends the rows early.
+    if (q.lastError().isValid())
+        return failed(q.lastError().text());
     return out;
 }
 
@@ -523,9 +533,28 @@ std::vector<JournalEntry> JournalStore::entries(int slot)
     return select(QStringLiteral("WHERE slot = ? ORDER BY seq"), {slot});
 }
 
+std::vector<JournalEntry> JournalStore::newestBefore(int slot, qint64 beforeSeq, int count, bool* ok)
+{
+    // Each kind is its own run of the (slot, kind, seq) index, read from its
+    // newest end: the slot's latest entries cost a few index steps however
+    // long its history, where ordering the slot's entries by seq would sort
+    // all of them.
+    QStringList runs;
+    QVariantList values;
+    for (const JournalKind kind : kAllKinds) {
+        runs << QStringLiteral("SELECT seq FROM (SELECT seq FROM entries WHERE slot = ? AND kind = ? AND seq < ?"
+                               " ORDER BY seq DESC LIMIT ?)");
+        values << slot << static_cast<int>(kind) << beforeSeq << count;
+    }
+    values << count;
+    return select(QStringLiteral("WHERE seq IN (") + runs.join(QStringLiteral(" UNION ALL "))
+                      + QStringLiteral(") ORDER BY seq DESC LIMIT ?"),
+                  values, ok);
+}
+
 std::optional<JournalEntry> JournalStore::lastEntry(int slot)
 {
-    auto found = select(QStringLiteral("WHERE slot = ? ORDER BY seq DESC LIMIT 1"), {slot});
+    auto found = newestBefore(slot, std::numeric_limits<qint64>::max(), 1);
     if (found.empty())
         return std::nullopt;
     return found.front();
@@ -537,22 +566,41 @@ std::vector<int> JournalStore::slotsWithEntries()
     if (!m_open && (open(), !m_open))
         return out;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    // One step of the index per slot, however many entries each holds.
-    q.prepare(QStringLiteral("SELECT min(slot) FROM entries WHERE slot > ?"));
-    int after = -1;
-    for (;;) {
-        q.addBindValue(after);
-        if (!q.exec() || !q.next() || q.value(0).isNull())
+    // One probe of the index per slot the game has; a row of any other slot
+    // is the audit's to report.
+    q.prepare(QStringLiteral("SELECT 1 FROM entries WHERE slot = ? LIMIT 1"));
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        q.addBindValue(slot);
+        if (!q.exec()) {
+            fail(q.lastError().text(), false);
             break;
-        after = q.value(0).toInt();
-        out.push_back(after);
+        }
+        if (q.next())
+            out.push_back(slot);
     }
     return out;
 }
 
 Reconcile JournalStore::reconcile(int slot, const PlayerRecord& record)
 {
-    return reconcileRecord(lastEntry(slot), record);
+    // Back from the newest entry a page at a time, as far as the chain goes.
+    constexpr int kPage = 256;
+    RollForward walk(metersOf(record));
+    qint64 before = std::numeric_limits<qint64>::max();
+    for (;;) {
+        bool ok = true;
+        const auto page = newestBefore(slot, before, kPage, &ok);
+        if (!ok)
+            return {};   // unreadable: as if nothing were journaled, the record left alone
+        bool more = true;
+        for (const JournalEntry& e : page)
+            if (!(more = walk.take(e)))
+                break;
+        if (!more || static_cast<int>(page.size()) < kPage)
+            break;
+        before = page.back().seq;
+    }
+    return walk.result();
 }
 
 } // namespace morvessa

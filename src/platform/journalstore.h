@@ -28,6 +28,7 @@ public:
     static constexpr int kSchemaVersion = 2;
     static constexpr int kGameCap = 100000;
     static constexpr int kTrimEvery = 1000;
+    static constexpr int kSlots = 6;
 
     // The per-user journal.
     JournalStore();
@@ -64,7 +65,8 @@ public:
     std::vector<int> slotsWithEntries();
 
     // The start-up check of a slot's record against the journal: see
-    // reconcileRecord. A journal that cannot be read reads as NoJournal.
+    // RollForward. Reads back from the newest entry only as far as the chain
+    // goes. A journal that cannot be read reads as NoJournal.
     Reconcile reconcile(int slot, const PlayerRecord& record);
 
     // The last failure, for logs and tests; empty when the last call worked.
@@ -77,7 +79,9 @@ private:
     QString renameAside();
     bool insert(JournalEntry& entry, QString& error, bool& unreadable);
     void trim(int slot);
-    std::vector<JournalEntry> select(const QString& where, const QVariantList& values);
+    std::vector<JournalEntry> select(const QString& where, const QVariantList& values, bool* ok = nullptr);
+    // The slot's `count` newest entries before `beforeSeq`, newest first.
+    std::vector<JournalEntry> newestBefore(int slot, qint64 beforeSeq, int count, bool* ok = nullptr);
     std::optional<QString> fail(const QString& what, bool tell);
 
     QString m_path;
