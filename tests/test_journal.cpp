@@ -9,6 +9,7 @@
 #include "players/journalaudit.h"
 #include "platform/journalstore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 using namespace morvessa;
 using namespace morvessa::test;
@@ -138,6 +140,8 @@ private slots:
     void damagedFileSetAside_data();
     void damagedFileSetAside();
     void unwritableJournalNeverBlocks();
+    void gapAfterFailedWrites_data();
+    void gapAfterFailedWrites();
     void reconcile_data();
     void reconcile();
     void capKeepsLastGamesAuditable();
@@ -460,9 +464,154 @@ void TestJournal::unwritableJournalNeverBlocks()
     QVERIFY(!journal.lastError().isEmpty());
 
     QVERIFY(blocker.remove());
-    QCOMPARE(journal.append(coin), std::nullopt);
+    JournalEntry next = moneyEntry(s, JournalKind::Coin, 25, {50, 50, 0, 0, 0}, {75, 75, 0, 0, 0});
+    QCOMPARE(journal.append(next), std::nullopt);
     QVERIFY(journal.lastError().isEmpty());
-    QCOMPARE(journal.entries(1).size(), std::size_t{1});
+    // The two coins it missed, named as a gap ahead of the one it took.
+    const auto entries = journal.entries(1);
+    QCOMPARE(entries.size(), std::size_t{2});
+    QCOMPARE(entries[0].kind, JournalKind::Gap);
+    QCOMPARE(entries[0].amount, 2);
+    QCOMPARE(entries[1], next);
+}
+
+// A small file system of its own (as root), or the journal's folder taken
+// by a file: the journal's writes fail for some events while play goes on,
+// the player is told once, and once writing works again the events it
+// missed are named as one gap, which the audit reports apart from any
+// mismatch, with exit status 3. Closed while still failing, the store
+// journals the gap as it closes if it can by then.
+void TestJournal::gapAfterFailedWrites_data()
+{
+    QTest::addColumn<bool>("fullDisk");        // else the folder is blocked
+    QTest::addColumn<bool>("closedFailing");   // the fault gone only after the last event
+
+    QTest::newRow("folder blocked") << false << false;
+    QTest::newRow("folder blocked, closed failing") << false << true;
+    QTest::newRow("full disk") << true << false;
+    QTest::newRow("full disk, closed failing") << true << true;
+}
+
+void TestJournal::gapAfterFailedWrites()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, closedFailing);
+
+    Folder f;
+    const QString folder = f.data() + QStringLiteral("/Morvessa");
+    QVERIFY(QDir().mkpath(folder));
+    struct Unmount {
+        QString at;
+        ~Unmount()
+        {
+            if (!at.isEmpty())
+                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at});
+        }
+    } unmount;
+    if (fullDisk) {
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                        QStringLiteral("size=512k"), QStringLiteral("tmpfs"), folder})
+            != 0)
+            QSKIP("no tmpfs can be mounted here (it needs root)");
+        unmount.at = folder;
+    }
+    const QString filler = folder + QStringLiteral("/filler");
+
+    MachineState s;
+    s.playerSlot = "1";
+    Meters m;
+    std::vector<JournalEntry> kept;
+    std::optional<JournalStore> journal;
+    journal.emplace(f.journal());
+    const auto coin = [&]() {
+        Meters after = m;
+        after.credit += 25;
+        after.invested += 25;
+        JournalEntry e = moneyEntry(s, JournalKind::Coin, 25, m, after);
+        m = after;
+        const auto told = journal->append(e);
+        if (!told)
+            kept.push_back(e);
+        return told;
+    };
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(coin(), std::nullopt);
+
+    // The fault.
+    if (fullDisk) {
+        QFile fill(filler);
+        QVERIFY(fill.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (fill.write(block) == block.size() && fill.flush()) {
+        }
+        fill.close();
+    } else {
+        journal.reset();   // closed, and its folder taken by a file
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        journal.emplace(f.journal());
+    }
+    const Meters gapBefore = m;
+    const auto told = coin();
+    QVERIFY(told.has_value());
+    QVERIFY2(told->contains(QStringLiteral("cannot")), qPrintable(*told));
+    QCOMPARE(coin(), std::nullopt);   // told once
+    QCOMPARE(coin(), std::nullopt);
+    const Meters gapAfter = m;
+
+    // The fault gone.
+    if (fullDisk) {
+        QVERIFY(QFile::remove(filler));
+    } else {
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().mkpath(folder));
+    }
+    if (closedFailing)
+        journal.reset();
+    else
+        QCOMPARE(coin(), std::nullopt);
+    journal.reset();
+
+    // What the store holds: the entries before the fault (none when the
+    // folder went with them), the gap, the coin after it.
+    JournalStore reread(f.journal());
+    const auto entries = reread.entries(1);
+    const std::size_t before = fullDisk ? 3 : 0;
+    QCOMPARE(entries.size(), before + 1 + (closedFailing ? 0 : 1));
+    for (std::size_t i = 0; i < before; ++i)
+        QCOMPARE(entries[i], kept[i]);
+    const JournalEntry& gap = entries[before];
+    QCOMPARE(gap.kind, JournalKind::Gap);
+    QCOMPARE(gap.amount, 3);
+    QCOMPARE(gap.before, gapBefore);
+    QCOMPARE(gap.after, gapAfter);
+    QVERIFY(gap.timeMs > 0 && gap.timeMs <= QDateTime::currentMSecsSinceEpoch());
+    if (!closedFailing)
+        QCOMPARE(entries.back(), kept.back());
+
+    {
+        QSettings ini(f.record(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("player1/bank"), QString::number(m.credit));
+        ini.setValue(QStringLiteral("player1/amountinvested"), QString::number(m.invested));
+        ini.setValue(QStringLiteral("player1/wager"), QStringLiteral("0"));
+        ini.setValue(QStringLiteral("player1/total"), QStringLiteral("0"));
+        ini.setValue(QStringLiteral("player1/games"), QStringLiteral("0"));
+    }
+    Run run = history(f, {QStringLiteral("--audit")});
+    QVERIFY2(run.out.contains(QStringLiteral("GAP gap (entry %1) at ").arg(gap.seq)), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("3 events not journaled")), qPrintable(run.out));
+    QVERIFY2(!run.out.contains(QStringLiteral("MISMATCH")), qPrintable(run.out));
+    QCOMPARE(run.exitCode, 3);
+
+    // A gap does not hide a record changed by hand.
+    {
+        QSettings ini(f.record(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("player1/bank"), QString::number(m.credit + 100));
+    }
+    run = history(f, {QStringLiteral("--audit")});
+    QVERIFY2(run.out.contains(QStringLiteral("MISMATCH record")), qPrintable(run.out));
+    QCOMPARE(run.exitCode, 1);
 }
 
 void TestJournal::reconcile_data()

@@ -33,6 +33,7 @@ const char* journalKindName(JournalKind kind)
     case JournalKind::Coin: return "coin";
     case JournalKind::Note: return "note";
     case JournalKind::Reset: return "reset";
+    case JournalKind::Gap: return "gap";
     }
     return "unknown";
 }

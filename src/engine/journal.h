@@ -36,6 +36,10 @@ enum class JournalKind : std::uint8_t {
     Coin = 3,
     Note = 4,
     Reset = 5,   // the options window cleared the player's money and statistics
+    // Events the journal could not take (its writes failed) while play went
+    // on: `before` and `after` span them, `timeMs` is the first one's time
+    // and `amount` how many there were. Journaled when writes work again.
+    Gap = 6,
 };
 const char* journalKindName(JournalKind kind);
 

@@ -55,7 +55,7 @@ const QString kColumns = QStringLiteral(
     " scatter_count, scatter_pay, win, winning_lines, guess, card, stake, stake_after, amount");
 
 constexpr JournalKind kAllKinds[] = {JournalKind::Game, JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
-                                     JournalKind::Reset};
+                                     JournalKind::Reset, JournalKind::Gap};
 
 // SQLite's result codes for a file that is not (or no longer) a database.
 bool isUnreadable(const QSqlError& e)
@@ -153,7 +153,21 @@ JournalStore::JournalStore(const QString& path, int gameCap)
 {
 }
 
-JournalStore::~JournalStore() { close(); }
+JournalStore::~JournalStore()
+{
+    // Events the journal missed and that no later event carried in: one last
+    // try, so that the gap is named rather than left as a break in the chain.
+    if (!m_unjournaled.empty() && (m_open || (open(), m_open))) {
+        QString error;
+        bool unreadable = false;
+        if (!insert(nullptr, error, unreadable))
+            fail(QStringLiteral("the gap of %1 events could not be journaled: %2")
+                     .arg(m_unjournaled.begin()->second.events)
+                     .arg(error),
+                 false);
+    }
+    close();
+}
 
 QString JournalStore::defaultPath()
 {
@@ -344,11 +358,8 @@ QString JournalStore::renameAside()
     return aside;
 }
 
-bool JournalStore::insert(JournalEntry& e, QString& error, bool& unreadable)
+bool JournalStore::bindAndRun(JournalEntry& e, QString& error, bool& unreadable)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (e.timeMs == 0)
-        e.timeMs = QDateTime::currentMSecsSinceEpoch();
     QSqlQuery& q = *m_insert;
     q.addBindValue(e.slot);
     q.addBindValue(static_cast<int>(e.kind));
@@ -376,28 +387,84 @@ bool JournalStore::insert(JournalEntry& e, QString& error, bool& unreadable)
     q.addBindValue(e.stake);
     q.addBindValue(e.stakeAfter);
     q.addBindValue(e.amount);
-    // One transaction an event: it is on disk whole or not at all.
+    if (!q.exec()) {
+        error = q.lastError().text();
+        unreadable = isUnreadable(q.lastError());
+        return false;
+    }
+    e.seq = q.lastInsertId().toLongLong();
+    q.finish();
+    return true;
+}
+
+bool JournalStore::insert(JournalEntry* e, QString& error, bool& unreadable)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (e && e->timeMs == 0)
+        e->timeMs = QDateTime::currentMSecsSinceEpoch();
+    // What the journal missed goes in first, in the same transaction as the
+    // event that finds it working again: the chain then runs on unbroken,
+    // across a gap the audit names.
+    std::vector<JournalEntry> rows = gapEntries();
+    if (e)
+        rows.push_back(*e);
+    if (rows.empty())
+        return true;
+    // One transaction: on disk whole or not at all.
     if (!db.transaction()) {
         error = db.lastError().text();
         unreadable = isUnreadable(db.lastError());
         return false;
     }
-    if (!q.exec()) {
-        error = q.lastError().text();
-        unreadable = isUnreadable(q.lastError());
-        db.rollback();
-        return false;
+    for (JournalEntry& row : rows) {
+        if (!bindAndRun(row, error, unreadable)) {
+            db.rollback();
+            return false;
+        }
     }
-    const qlonglong seq = q.lastInsertId().toLongLong();
-    q.finish();
     if (!db.commit()) {
         error = db.lastError().text();
         unreadable = isUnreadable(db.lastError());
+        // A commit that failed for want of space is still open; one that hit
+        // an I/O error was rolled back by SQLite already.
         db.rollback();
         return false;
     }
-    e.seq = seq;
+    m_unjournaled.clear();
+    if (e)
+        e->seq = rows.back().seq;
     return true;
+}
+
+std::vector<JournalEntry> JournalStore::gapEntries() const
+{
+    std::vector<JournalEntry> gaps;
+    for (const auto& [slot, missed] : m_unjournaled) {
+        JournalEntry gap;
+        gap.kind = JournalKind::Gap;
+        gap.slot = slot;
+        gap.player = missed.player;
+        gap.timeMs = missed.firstTimeMs;
+        gap.before = missed.before;
+        gap.after = missed.after;
+        gap.amount = missed.events;
+        gaps.push_back(gap);
+    }
+    return gaps;
+}
+
+void JournalStore::missed(JournalEntry& e)
+{
+    if (e.timeMs == 0)
+        e.timeMs = QDateTime::currentMSecsSinceEpoch();
+    Unjournaled& m = m_unjournaled[e.slot];
+    if (m.events == 0) {
+        m.before = e.before;
+        m.firstTimeMs = e.timeMs;
+    }
+    ++m.events;
+    m.after = e.after;
+    m.player = e.player;
 }
 
 std::optional<QString> JournalStore::append(JournalEntry& entry)
@@ -406,6 +473,7 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
     if (!m_open) {
         told = open();
         if (!m_open) {
+            missed(entry);
             // Told once; while it stays unusable, each event only tries again.
             const bool tell = !m_failing;
             m_failing = true;
@@ -414,7 +482,7 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
     }
     QString error;
     bool unreadable = false;
-    if (insert(entry, error, unreadable)) {
+    if (insert(&entry, error, unreadable)) {
         m_failing = false;
         m_lastError.clear();
         if (entry.kind == JournalKind::Game && ++m_gamesSinceTrim >= kTrimEvery) {
@@ -431,9 +499,11 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
         QString again;
         bool stillUnreadable = false;
         const bool reopened = !aside.isEmpty() && openFile(again, stillUnreadable)
-                              && insert(entry, again, stillUnreadable);
-        if (!reopened)
+                              && insert(&entry, again, stillUnreadable);
+        if (!reopened) {
             close();
+            missed(entry);
+        }
         m_failing = !reopened;
         return fail(QStringLiteral("The game's journal %1 was damaged (%2). %3")
                         .arg(QDir::toNativeSeparators(m_path), error,
@@ -445,6 +515,7 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
                                                                        + again)),
                     true);
     }
+    missed(entry);
     const bool tell = !m_failing;
     m_failing = true;
     return fail(QStringLiteral("The game's journal %1 cannot be written: %2. Play goes on; the journal tries "

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,7 +53,10 @@ public:
     // Commits one event. Fills in its seq and, when 0, its time. A message
     // for the player the first time an append fails after one that worked
     // (and when the file had to be renamed aside); failures after that are
-    // only logged, until one succeeds again.
+    // only logged, until one succeeds again. The events it could not take
+    // are named by a gap entry of their slot (their meters before and after,
+    // the time of the first, how many) committed with the next event that
+    // it can take, or at the latest when the store closes.
     std::optional<QString> append(JournalEntry& entry);
 
     // The slot's last `count` games, newest first, each with the guesses made
@@ -77,7 +81,13 @@ private:
     bool migrate(int fromVersion, QString& error);
     void close();
     QString renameAside();
-    bool insert(JournalEntry& entry, QString& error, bool& unreadable);
+    // Commits the gaps the journal owes and then `entry` (none: only the
+    // gaps) in one transaction.
+    bool insert(JournalEntry* entry, QString& error, bool& unreadable);
+    bool bindAndRun(JournalEntry& e, QString& error, bool& unreadable);
+    // An event the journal could not take, kept to be named as a gap.
+    void missed(JournalEntry& entry);
+    std::vector<JournalEntry> gapEntries() const;
     void trim(int slot);
     std::vector<JournalEntry> select(const QString& where, const QVariantList& values, bool* ok = nullptr);
     // The slot's `count` newest entries before `beforeSeq`, newest first.
@@ -92,6 +102,17 @@ private:
     int m_gamesSinceTrim = 0;
     QString m_lastError;
     std::unique_ptr<QSqlQuery> m_insert;
+
+    // The events of each slot the journal could not take since it last took
+    // one: from the meters before the first to the meters after the last.
+    struct Unjournaled {
+        int events = 0;
+        std::int64_t firstTimeMs = 0;
+        Meters before;
+        Meters after;
+        std::string player;
+    };
+    std::map<int, Unjournaled> m_unjournaled;
 };
 
 } // namespace morvessa

@@ -39,11 +39,16 @@ constexpr const char* kUsage =
     "game; json: an array of games.\n"
     "--audit checks the journal: each game's win scored again from its stops, every\n"
     "entry's meters from its event, continuity from entry to entry, and the last\n"
-    "entry's meters against the player's record. Every mismatch is listed; the exit\n"
-    "code is 1 if there is any. Without --player it audits every player.\n"
+    "entry's meters against the player's record. Every mismatch is listed, and every\n"
+    "gap the journal names (events it could not write while play went on). Exit\n"
+    "code 1 on any mismatch or a journal that cannot be read, 3 on gaps alone.\n"
+    "Without --player it audits every player.\n"
     "\n"
     "Journal: $XDG_DATA_HOME/Morvessa/journal.sqlite\n"
     "Record:  $XDG_CONFIG_HOME/Morvessa/old.ini\n";
+
+// Exit status of an audit that found gaps the journal names and no mismatch.
+constexpr int kExitGaps = 3;
 
 const char* const kGuessNames[] = {"red", "black", "hearts", "clubs", "diamonds", "spades"};
 const char* const kCardNames[] = {"?", "hearts", "clubs", "diamonds", "spades"};
@@ -281,8 +286,10 @@ void printJson(const std::vector<RecalledGame>& games)
     out() << QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
-// The audit of one player; whether it found nothing.
-bool audit(JournalStore& journal, int slot)
+enum class Verdict { Clean, Gaps, Mismatch };
+
+// The audit of one player.
+Verdict audit(JournalStore& journal, int slot)
 {
     const std::vector<JournalEntry> entries = journal.entries(slot);
     QString problem;
@@ -293,15 +300,26 @@ bool audit(JournalStore& journal, int slot)
     out() << QStringLiteral("Player %1: %2 entries, %3 games.\n").arg(slot).arg(entries.size()).arg(games);
     if (!record)
         out() << QStringLiteral("  MISMATCH record: %1\n").arg(problem);
-    for (const AuditFinding& f : findings)
-        out() << QStringLiteral("  MISMATCH %1: %2\n").arg(QString::fromStdString(f.where), QString::fromStdString(f.what));
+    for (const AuditFinding& f : findings) {
+        if (f.gap)
+            out() << QStringLiteral("  GAP %1 at %2: %3\n")
+                         .arg(QString::fromStdString(f.where), timeText(f.timeMs), QString::fromStdString(f.what));
+        else
+            out() << QStringLiteral("  MISMATCH %1: %2\n")
+                         .arg(QString::fromStdString(f.where), QString::fromStdString(f.what));
+    }
     if (record && !entries.empty() && *record == entries.back().before && *record != entries.back().after)
         out() << QStringLiteral("  The record is one event behind the journal: the game stopped between the two "
                                 "and brings the record forward at its next start.\n");
-    if (findings.empty() && record)
+    const bool mismatch = anyMismatch(findings) || !record;
+    if (!mismatch && findings.empty())
         out() << QStringLiteral("  Clean: every game scores as journaled, every entry follows from the one before%1.\n")
                      .arg(QStringLiteral(", and the record holds the journal's last meters"));
-    return findings.empty() && record.has_value();
+    else if (!mismatch)
+        out() << QStringLiteral("  No mismatch: every journaled game scores as journaled, every entry follows from "
+                                "the one before, and the record holds the journal's last meters; the gaps above "
+                                "went unjournaled.\n");
+    return mismatch ? Verdict::Mismatch : findings.empty() ? Verdict::Clean : Verdict::Gaps;
 }
 
 } // namespace
@@ -371,14 +389,16 @@ int main(int argc, char** argv)
             auditSlots.push_back(*player);
         else
             auditSlots = journal.slotsWithEntries();
-        bool clean = true;
+        Verdict verdict = Verdict::Clean;
         for (int slot : auditSlots)
-            clean = audit(journal, slot) && clean;
+            verdict = std::max(verdict, audit(journal, slot));
         if (auditSlots.empty())
             out() << "The journal holds no entries.\n";
-        out() << (clean ? "The journal proves the record.\n" : "The audit found mismatches.\n");
+        out() << (verdict == Verdict::Clean  ? "The journal proves the record.\n"
+                  : verdict == Verdict::Gaps ? "The journal proves the record but for the gaps named above.\n"
+                                             : "The audit found mismatches.\n");
         out().flush();
-        return clean ? 0 : 1;
+        return verdict == Verdict::Clean ? 0 : verdict == Verdict::Gaps ? kExitGaps : 1;
     }
 
     std::vector<RecalledGame> games = gamesOf(journal.entries(player.value_or(1)));
