@@ -72,8 +72,11 @@ Run history(const Folder& f, const QStringList& args)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), f.config());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(MORVESSA_HISTORY_TOOL), args);
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
         return {};
+    }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError())};
 }
@@ -116,6 +119,32 @@ QStringList csvFields(const QString& line)
     return fields;
 }
 
+// The first layout, as a game of that version left it: one game of Ada's,
+// without the count of the payout control's turn-downs.
+QStringList version1Journal()
+{
+    return {
+        QStringLiteral("CREATE TABLE entries (seq INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL, "
+                       "kind INTEGER NOT NULL, time_ms INTEGER NOT NULL, player TEXT NOT NULL, "
+                       "credit_before INTEGER NOT NULL, invested_before INTEGER NOT NULL, wagered_before INTEGER NOT NULL, "
+                       "won_before INTEGER NOT NULL, games_before INTEGER NOT NULL, credit_after INTEGER NOT NULL, "
+                       "invested_after INTEGER NOT NULL, wagered_after INTEGER NOT NULL, won_after INTEGER NOT NULL, "
+                       "games_after INTEGER NOT NULL, lines INTEGER NOT NULL DEFAULT 0, bet_per_line INTEGER NOT NULL DEFAULT 0, "
+                       "stop1 INTEGER NOT NULL DEFAULT 0, stop2 INTEGER NOT NULL DEFAULT 0, stop3 INTEGER NOT NULL DEFAULT 0, "
+                       "stop4 INTEGER NOT NULL DEFAULT 0, stop5 INTEGER NOT NULL DEFAULT 0, machine_pay INTEGER NOT NULL DEFAULT 0, "
+                       "scatter_count INTEGER NOT NULL DEFAULT 0, scatter_pay INTEGER NOT NULL DEFAULT 0, "
+                       "win INTEGER NOT NULL DEFAULT 0, winning_lines TEXT NOT NULL DEFAULT '', guess INTEGER NOT NULL DEFAULT 0, "
+                       "card INTEGER NOT NULL DEFAULT 0, stake INTEGER NOT NULL DEFAULT 0, stake_after INTEGER NOT NULL DEFAULT 0, "
+                       "amount INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE INDEX entries_slot_seq ON entries(slot, seq)"),
+        QStringLiteral("INSERT INTO entries (slot, kind, time_ms, player, credit_before, invested_before, wagered_before, "
+                       "won_before, games_before, credit_after, invested_after, wagered_after, won_after, games_after, "
+                       "lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, scatter_count, win) "
+                       "VALUES (1, 1, 1700000000000, 'Ada', 100, 100, 0, 0, 0, 75, 100, 25, 0, 1, 25, 1, 1, 1, 3, 1, 1, 4, 1, 0)"),
+        QStringLiteral("PRAGMA user_version = 1"),
+        };
+}
+
 std::vector<JournalEntry> gamesIn(const std::vector<JournalEntry>& entries)
 {
     std::vector<JournalEntry> games;
@@ -142,6 +171,8 @@ private slots:
     void unwritableJournalNeverBlocks();
     void gapAfterFailedWrites_data();
     void gapAfterFailedWrites();
+    void readingToolOnlyReads_data();
+    void readingToolOnlyReads();
     void reconcile_data();
     void reconcile();
     void capKeepsLastGamesAuditable();
@@ -314,26 +345,7 @@ void TestJournal::migratesFromVersion1()
     QVERIFY(QDir().mkpath(f.data() + QStringLiteral("/Morvessa")));
     // The first layout, as a game of that version left it: one game, without
     // the count of the payout control's turn-downs.
-    editJournal(f.journal(), {
-        QStringLiteral("CREATE TABLE entries (seq INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL, "
-                       "kind INTEGER NOT NULL, time_ms INTEGER NOT NULL, player TEXT NOT NULL, "
-                       "credit_before INTEGER NOT NULL, invested_before INTEGER NOT NULL, wagered_before INTEGER NOT NULL, "
-                       "won_before INTEGER NOT NULL, games_before INTEGER NOT NULL, credit_after INTEGER NOT NULL, "
-                       "invested_after INTEGER NOT NULL, wagered_after INTEGER NOT NULL, won_after INTEGER NOT NULL, "
-                       "games_after INTEGER NOT NULL, lines INTEGER NOT NULL DEFAULT 0, bet_per_line INTEGER NOT NULL DEFAULT 0, "
-                       "stop1 INTEGER NOT NULL DEFAULT 0, stop2 INTEGER NOT NULL DEFAULT 0, stop3 INTEGER NOT NULL DEFAULT 0, "
-                       "stop4 INTEGER NOT NULL DEFAULT 0, stop5 INTEGER NOT NULL DEFAULT 0, machine_pay INTEGER NOT NULL DEFAULT 0, "
-                       "scatter_count INTEGER NOT NULL DEFAULT 0, scatter_pay INTEGER NOT NULL DEFAULT 0, "
-                       "win INTEGER NOT NULL DEFAULT 0, winning_lines TEXT NOT NULL DEFAULT '', guess INTEGER NOT NULL DEFAULT 0, "
-                       "card INTEGER NOT NULL DEFAULT 0, stake INTEGER NOT NULL DEFAULT 0, stake_after INTEGER NOT NULL DEFAULT 0, "
-                       "amount INTEGER NOT NULL DEFAULT 0)"),
-        QStringLiteral("CREATE INDEX entries_slot_seq ON entries(slot, seq)"),
-        QStringLiteral("INSERT INTO entries (slot, kind, time_ms, player, credit_before, invested_before, wagered_before, "
-                       "won_before, games_before, credit_after, invested_after, wagered_after, won_after, games_after, "
-                       "lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, scatter_count, win) "
-                       "VALUES (1, 1, 1700000000000, 'Ada', 100, 100, 0, 0, 0, 75, 100, 25, 0, 1, 25, 1, 1, 1, 3, 1, 1, 4, 1, 0)"),
-        QStringLiteral("PRAGMA user_version = 1"),
-    });
+    editJournal(f.journal(), version1Journal());
 
     JournalStore journal(f.journal());
     QCOMPARE(journal.open(), std::nullopt);
@@ -612,6 +624,132 @@ void TestJournal::gapAfterFailedWrites()
     run = history(f, {QStringLiteral("--audit")});
     QVERIFY2(run.out.contains(QStringLiteral("MISMATCH record")), qPrintable(run.out));
     QCOMPARE(run.exitCode, 1);
+}
+
+void TestJournal::readingToolOnlyReads_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("auditExit");
+    QTest::addColumn<QString>("auditSays");   // in the audit's output
+    QTest::addColumn<int>("listExit");        // of the table, CSV and JSON
+
+    const QString cannotProve = QStringLiteral("The audit cannot prove the record");
+    QTest::newRow("missing") << "missing" << 1 << cannotProve << 1;
+    QTest::newRow("empty file") << "empty" << 1 << QStringLiteral("MISMATCH record: holds credit") << 0;
+    QTest::newRow("zero-filled") << "zeros" << 1 << cannotProve << 1;
+    QTest::newRow("not a database") << "garbage" << 1 << cannotProve << 1;
+    QTest::newRow("truncated") << "truncated" << 1 << cannotProve << 1;
+    QTest::newRow("pages overwritten") << "pages" << 1 << cannotProve << 1;
+    QTest::newRow("slot 2^32") << "slot" << 1 << QStringLiteral("slot 4294967296 is no player's slot") << 0;
+    QTest::newRow("meter 2^32") << "meter" << 1
+                                << QStringLiteral("cannot be read: credit_after = 4294967376 is not a whole number") << 1;
+    QTest::newRow("text for a number") << "text" << 1 << QStringLiteral("cannot be read: won_after = lots") << 1;
+    QTest::newRow("first layout") << "version1" << 0 << QStringLiteral("The journal proves the record.") << 0;
+    QTest::newRow("game running") << "running" << 0 << QStringLiteral("The journal proves the record.") << 0;
+}
+
+// morvessa-history reads and never writes: on every kind of damaged journal,
+// every command leaves the journal's bytes and its folder as they were, and
+// the audit of a funded record never says the journal proves it unless it
+// read the journal whole.
+void TestJournal::readingToolOnlyReads()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, auditExit);
+    QFETCH(QString, auditSays);
+    QFETCH(int, listExit);
+
+    Folder f;
+    const QString folder = f.data() + QStringLiteral("/Morvessa");
+    Meters record;
+    std::optional<JournalStore> running;
+    if (damage == QLatin1String("version1")) {
+        QVERIFY(QDir().mkpath(folder));
+        editJournal(f.journal(), version1Journal());
+        record = {75, 100, 25, 0, 1};
+    } else {
+        running.emplace(f.journal());
+        JournalSession p(*running, f.record());
+        for (int i = 0; i < 25; ++i)   // some 50 kB: pages past the damaged ones
+            playSession(p);
+        record = p.recordMeters();
+        if (damage != QLatin1String("running"))
+            running.reset();
+    }
+    {
+        QSettings ini(f.record(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("player1/bank"), QString::number(record.credit));
+        ini.setValue(QStringLiteral("player1/amountinvested"), QString::number(record.invested));
+        ini.setValue(QStringLiteral("player1/wager"), QString::number(record.wagered));
+        ini.setValue(QStringLiteral("player1/total"), QString::number(record.won));
+        ini.setValue(QStringLiteral("player1/games"), QString::number(record.games));
+    }
+    const auto last = [&] {
+        return QStringLiteral("(SELECT max(seq) FROM entries WHERE slot = 1)");
+    };
+    QFile file(f.journal());
+    const auto overwrite = [&](qint64 at, const QByteArray& bytes) {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(at);
+        file.write(bytes);
+        file.close();
+    };
+    if (damage == QLatin1String("missing"))
+        QVERIFY(file.remove());
+    else if (damage == QLatin1String("empty"))
+        QVERIFY(file.resize(0));
+    else if (damage == QLatin1String("zeros"))
+        overwrite(0, QByteArray(static_cast<int>(file.size()), '\0'));
+    else if (damage == QLatin1String("garbage"))
+        overwrite(0, QByteArray("this is a note, not a database\n").repeated(static_cast<int>(file.size() / 31)));
+    else if (damage == QLatin1String("truncated"))
+        QVERIFY(file.resize(file.size() / 2));
+    else if (damage == QLatin1String("pages"))
+        overwrite(8192, QByteArray(16384, '\xa5'));
+    else if (damage == QLatin1String("slot"))
+        editJournal(f.journal(), {QStringLiteral("INSERT INTO entries (slot, kind, time_ms, player, credit_before, "
+                                                 "invested_before, wagered_before, won_before, games_before, credit_after, "
+                                                 "invested_after, wagered_after, won_after, games_after) "
+                                                 "VALUES (4294967296, 3, 0, 'x', 0, 0, 0, 0, 0, 25, 25, 0, 0, 0)")});
+    else if (damage == QLatin1String("meter"))
+        editJournal(f.journal(), {QStringLiteral("UPDATE entries SET credit_after = 4294967376 WHERE seq = ") + last()});
+    else if (damage == QLatin1String("text"))
+        editJournal(f.journal(), {QStringLiteral("UPDATE entries SET won_after = 'lots' WHERE seq = ") + last()});
+
+    const auto snapshot = [&] {
+        QStringList listing = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QFile j(f.journal());
+        const QByteArray bytes = j.open(QIODevice::ReadOnly) ? j.readAll() : QByteArray("(none)");
+        return std::make_pair(listing, bytes);
+    };
+    const auto before = snapshot();
+    const QList<QStringList> commands{
+        {}, {QStringLiteral("--format"), QStringLiteral("csv")}, {QStringLiteral("--format"), QStringLiteral("json")},
+        {QStringLiteral("--audit")}, {QStringLiteral("--audit"), QStringLiteral("--player"), QStringLiteral("1")}};
+    for (const QStringList& command : commands) {
+        const Run run = history(f, command);
+        const QString what = command.join(QLatin1Char(' ')) + QStringLiteral(": ") + run.out;
+        const bool audit = command.contains(QStringLiteral("--audit"));
+        QVERIFY2(run.exitCode == (audit ? auditExit : listExit), qPrintable(what));
+        if (audit) {
+            QVERIFY2(run.out.contains(auditSays), qPrintable(what));
+            QVERIFY2(auditExit == 0 || !run.out.contains(QStringLiteral("proves the record")), qPrintable(what));
+        }
+        const auto after = snapshot();
+        QVERIFY2(after.first == before.first, qPrintable(what + after.first.join(QLatin1Char(' '))));
+        QVERIFY2(after.second == before.second, qPrintable(what));
+    }
+    // The game's own store gets past the same rows without hanging, and
+    // keeps a damaged entry out of what it rolls forward.
+    if (damage == QLatin1String("slot") || damage == QLatin1String("meter")) {
+        running.reset();
+        JournalStore game(f.journal());
+        QCOMPARE(game.slotsWithEntries(), std::vector<int>{1});
+        PlayerRecord r;
+        setMeters(r, record);
+        QCOMPARE(static_cast<int>(game.reconcile(1, r).state),
+                 static_cast<int>(damage == QLatin1String("slot") ? ReconcileState::InStep : ReconcileState::Differs));
+    }
 }
 
 void TestJournal::reconcile_data()

@@ -7,10 +7,12 @@
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QtGlobal>
 
 #include <atomic>
+#include <optional>
 #include <limits>
 
 namespace morvessa {
@@ -47,6 +49,7 @@ const char* const kStepToV2[] = {
     "CREATE INDEX entries_slot_kind_seq ON entries(slot, kind, seq)",
 };
 
+// The columns of an entry in the order entryFrom reads them.
 const QString kColumns = QStringLiteral(
     "seq, slot, kind, time_ms, player,"
     " credit_before, invested_before, wagered_before, won_before, games_before,"
@@ -99,39 +102,87 @@ std::vector<WinningLine> parseWinningLines(const QString& text)
     return lines;
 }
 
+const QStringList& columnNames()
+{
+    static const QStringList names = [] {
+        QStringList n = kColumns.split(QLatin1Char(','));
+        for (QString& c : n)
+            c = c.trimmed();
+        return n;
+    }();
+    return names;
+}
+
+// A stored value as the record would show it in a message: short, and as
+// text (the caller escapes what it prints).
+QString valueText(const QVariant& v)
+{
+    QString text = v.isNull() ? QStringLiteral("NULL") : v.toString();
+    if (text.size() > 40)
+        text = text.left(40) + QStringLiteral("...");
+    return text;
+}
+
+// Every number is read as the 64-bit integer SQLite holds and taken only
+// within the range of what the game stores there: a value that does not fit
+// marks the entry damaged (and reads as 0) rather than wrapping into some
+// other number, or into a slot that a loop could never pass.
 JournalEntry entryFrom(const QSqlQuery& q)
 {
+    constexpr qint64 kMin32 = std::numeric_limits<std::int32_t>::min();
+    constexpr qint64 kMax32 = std::numeric_limits<std::int32_t>::max();
     JournalEntry e;
+    QStringList damage;
     int i = 0;
-    const auto next = [&] { return q.value(i++); };
-    e.seq = next().toLongLong();
-    e.slot = next().toInt();
-    e.kind = static_cast<JournalKind>(next().toInt());
-    e.timeMs = next().toLongLong();
-    e.player = next().toString().toStdString();
+    const auto whole = [&](qint64 lo, qint64 hi, bool nullable = false) -> std::optional<qint64> {
+        const int column = i++;
+        const QVariant v = q.value(column);
+        if (nullable && v.isNull())
+            return std::nullopt;
+        const int type = v.typeId();
+        bool ok = !v.isNull() && (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong);
+        const qint64 n = ok ? v.toLongLong(&ok) : 0;
+        if (ok && type == QMetaType::ULongLong && v.toULongLong() > static_cast<quint64>(kMax32))
+            ok = false;
+        if (!ok || n < lo || n > hi) {
+            damage << QStringLiteral("%1 = %2 is not a whole number from %3 to %4")
+                          .arg(columnNames().value(column), valueText(v))
+                          .arg(lo)
+                          .arg(hi);
+            return 0;
+        }
+        return n;
+    };
+    const auto int32 = [&] { return static_cast<std::int32_t>(*whole(kMin32, kMax32)); };
+    e.seq = *whole(1, std::numeric_limits<qint64>::max());
+    e.slot = static_cast<int>(*whole(1, JournalStore::kSlots));
+    e.kind = static_cast<JournalKind>(*whole(static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Gap)));
+    e.timeMs = *whole(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    e.player = q.value(i++).toString().toStdString();
     for (Meters* m : {&e.before, &e.after}) {
-        m->credit = next().toInt();
-        m->invested = next().toInt();
-        m->wagered = next().toInt();
-        m->won = next().toInt();
-        m->games = next().toInt();
+        m->credit = int32();
+        m->invested = int32();
+        m->wagered = int32();
+        m->won = int32();
+        m->games = int32();
     }
-    e.lines = next().toInt();
-    e.betPerLine = next().toInt();
+    e.lines = int32();
+    e.betPerLine = int32();
     for (int& stop : e.stops)
-        stop = next().toInt();
-    e.machinePay = next().toInt();
-    const QVariant rejected = next();
-    e.rejected = rejected.isNull() ? -1 : rejected.toInt();
-    e.scatterCount = next().toInt();
-    e.scatterPay = next().toInt();
-    e.win = next().toInt();
-    e.winningLines = parseWinningLines(next().toString());
-    e.guess = next().toInt();
-    e.card = next().toInt();
-    e.stake = next().toInt();
-    e.stakeAfter = next().toInt();
-    e.amount = next().toInt();
+        stop = int32();
+    e.machinePay = int32();
+    const auto rejected = whole(0, kMax32, true);
+    e.rejected = rejected ? static_cast<int>(*rejected) : -1;
+    e.scatterCount = int32();
+    e.scatterPay = int32();
+    e.win = int32();
+    e.winningLines = parseWinningLines(q.value(i++).toString());
+    e.guess = int32();
+    e.card = int32();
+    e.stake = int32();
+    e.stakeAfter = int32();
+    e.amount = int32();
+    e.damage = damage.join(QStringLiteral("; ")).toStdString();
     return e;
 }
 
@@ -150,6 +201,11 @@ JournalStore::JournalStore() : JournalStore(defaultPath()) {}
 
 JournalStore::JournalStore(const QString& path, int gameCap)
     : m_path(path), m_connection(connectionName()), m_gameCap(gameCap > 0 ? gameCap : kGameCap)
+{
+}
+
+JournalStore::JournalStore(const QString& path, ReadOnly)
+    : m_path(path), m_connection(connectionName()), m_gameCap(kGameCap), m_readOnly(true)
 {
 }
 
@@ -205,6 +261,9 @@ std::optional<QString> JournalStore::open()
         return std::nullopt;
     }
     close();
+    if (m_readOnly)
+        return fail(QStringLiteral("the journal %1 cannot be read: %2").arg(QDir::toNativeSeparators(m_path), error),
+                    true);
     if (!unreadable)
         return fail(QStringLiteral("The game's journal %1 cannot be used: %2. Play goes on without it.")
                         .arg(QDir::toNativeSeparators(m_path), error),
@@ -229,7 +288,18 @@ std::optional<QString> JournalStore::open()
 bool JournalStore::openFile(QString& error, bool& unreadable)
 {
     unreadable = false;
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+    m_version = kSchemaVersion;
+    m_noTable = false;
+    const QFileInfo file(m_path);
+    if (m_readOnly && !file.exists()) {
+        error = QStringLiteral("there is no such file");
+        return false;
+    }
+    if (m_readOnly && !file.isFile()) {
+        error = QStringLiteral("it is not a regular file");
+        return false;
+    }
+    if (!m_readOnly && !QDir().mkpath(file.absolutePath())) {
         error = QStringLiteral("its folder cannot be made");
         return false;
     }
@@ -238,7 +308,19 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         error = QStringLiteral("Qt's SQLite driver is not installed");
         return false;
     }
-    db.setDatabaseName(m_path);
+    if (m_readOnly) {
+        // Reading changes nothing and makes nothing. A read-only connection
+        // to a write-ahead journal still creates its -wal and -shm files
+        // when they are missing, so unless the game's log holds something
+        // (the game is running, or was killed) the file is read as it stands.
+        const QFileInfo wal(m_path + QStringLiteral("-wal"));
+        const bool logged = wal.exists() && wal.size() > 0;
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + (logged ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1")));
+    } else {
+        db.setDatabaseName(m_path);
+    }
     if (!db.open()) {
         error = db.lastError().text();
         unreadable = isUnreadable(db.lastError());
@@ -272,11 +354,19 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
     if (version == 0) {
         if (!run(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
             return false;
-        if (q.value(0).toInt() != 0) {
+        if (q.value(0).toLongLong() != 0) {
             error = QStringLiteral("it holds some other database");
             unreadable = true;
             return false;
         }
+    }
+    if (m_readOnly) {
+        // Read as it stands, in whatever layout it has: nothing is migrated.
+        m_version = version;
+        m_noTable = version == 0;
+        q.finish();
+        m_open = true;
+        return true;
     }
     if (!run(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
         return false;
@@ -469,6 +559,8 @@ void JournalStore::missed(JournalEntry& e)
 
 std::optional<QString> JournalStore::append(JournalEntry& entry)
 {
+    if (m_readOnly)
+        return fail(QStringLiteral("the journal was opened only to be read"), true);
     std::optional<QString> told;
     if (!m_open) {
         told = open();
@@ -562,7 +654,14 @@ std::vector<JournalEntry> JournalStore::select(const QString& where, const QVari
         return failed(m_lastError);
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM entries ") + where))
+    if (m_noTable)
+        return out;   // an empty file: a journal with nothing in it yet
+    // The first layout has no count of turned-down results; a journal only
+    // read is not brought up to date.
+    QString columns = kColumns;
+    if (m_version < 2)
+        columns.replace(QStringLiteral(" rejected,"), QStringLiteral(" NULL AS rejected,"));
+    if (!q.prepare(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM entries ") + where))
         return failed(q.lastError().text());
     for (const QVariant& v : values)
         q.addBindValue(v);
@@ -599,9 +698,9 @@ std::vector<RecalledGame> JournalStore::lastGames(int slot, int count)
     return games;
 }
 
-std::vector<JournalEntry> JournalStore::entries(int slot)
+std::vector<JournalEntry> JournalStore::entries(int slot, bool* ok)
 {
-    return select(QStringLiteral("WHERE slot = ? ORDER BY seq"), {slot});
+    return select(QStringLiteral("WHERE slot = ? ORDER BY seq"), {slot}, ok);
 }
 
 std::vector<JournalEntry> JournalStore::newestBefore(int slot, qint64 beforeSeq, int count, bool* ok)
@@ -634,7 +733,7 @@ std::optional<JournalEntry> JournalStore::lastEntry(int slot)
 std::vector<int> JournalStore::slotsWithEntries()
 {
     std::vector<int> out;
-    if (!m_open && (open(), !m_open))
+    if ((!m_open && (open(), !m_open)) || m_noTable)
         return out;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     // One probe of the index per slot the game has; a row of any other slot
@@ -649,6 +748,30 @@ std::vector<int> JournalStore::slotsWithEntries()
         if (q.next())
             out.push_back(slot);
     }
+    return out;
+}
+
+std::vector<std::pair<qint64, QString>> JournalStore::straySlots(int limit, qint64& total)
+{
+    std::vector<std::pair<qint64, QString>> out;
+    total = 0;
+    if ((!m_open && (open(), !m_open)) || m_noTable)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    const QString stray = QStringLiteral(" FROM entries WHERE typeof(slot) != 'integer' OR slot < 1 OR slot > %1")
+                              .arg(kSlots);
+    if (!q.exec(QStringLiteral("SELECT count(*)") + stray) || !q.next()) {
+        fail(q.lastError().text(), false);
+        total = -1;
+        return out;
+    }
+    total = q.value(0).toLongLong();
+    q.finish();
+    if (total == 0 || !q.exec(QStringLiteral("SELECT seq, slot") + stray + QStringLiteral(" ORDER BY seq LIMIT %1").arg(limit)))
+        return out;
+    while (q.next())
+        out.emplace_back(q.value(0).toLongLong(), valueText(q.value(1)));
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace morvessa {
@@ -36,6 +37,11 @@ public:
     // A journal in a file of the caller's choosing (tests, tools), keeping
     // `gameCap` games a player.
     explicit JournalStore(const QString& path, int gameCap = kGameCap);
+    // A journal only to be read (morvessa-history): opened read-only, never
+    // created, renamed, migrated or trimmed, and no file made beside it; an
+    // empty file reads as a journal with no entries. Appends are refused.
+    struct ReadOnly {};
+    JournalStore(const QString& path, ReadOnly);
     ~JournalStore();
     JournalStore(const JournalStore&) = delete;
     JournalStore& operator=(const JournalStore&) = delete;
@@ -63,10 +69,14 @@ public:
     // on its win.
     std::vector<RecalledGame> lastGames(int slot, int count);
     // Every entry of the slot, oldest first.
-    std::vector<JournalEntry> entries(int slot);
+    std::vector<JournalEntry> entries(int slot, bool* ok = nullptr);
     std::optional<JournalEntry> lastEntry(int slot);
-    // The slots that have entries.
+    // The slots 1..6 that have entries.
     std::vector<int> slotsWithEntries();
+    // Entries whose slot is none of the game's (their seq and the slot as
+    // stored), at most `limit`, and how many there are in all (-1: the
+    // journal could not be read for them).
+    std::vector<std::pair<qint64, QString>> straySlots(int limit, qint64& total);
 
     // The start-up check of a slot's record against the journal: see
     // RollForward. Reads back from the newest entry only as far as the chain
@@ -98,6 +108,9 @@ private:
     QString m_connection;
     int m_gameCap;
     bool m_open = false;
+    bool m_readOnly = false;
+    int m_version = kSchemaVersion;   // of the file as opened
+    bool m_noTable = false;           // read-only: an empty file
     bool m_failing = false;     // the last append failed; the next failure is only logged
     int m_gamesSinceTrim = 0;
     QString m_lastError;

@@ -166,6 +166,13 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
     std::int64_t openStake = kNoStake;
     std::int32_t gameWin = 0;   // of the game the open gamble started from
     for (const JournalEntry& e : entries) {
+        if (!e.damage.empty()) {
+            // Its numbers mean nothing: the chain picks up again after it.
+            find(e, "cannot be read: " + e.damage);
+            previous = nullptr;
+            openStake = kUnknownStake;
+            continue;
+        }
         if (previous && e.before != previous->after)
             find(e, "starts from " + metersText(e.before) + " but the entry before ended at "
                         + metersText(previous->after));
@@ -227,10 +234,12 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
         previous = &e;
     }
 
-    if (recordMeters && previous && *recordMeters != previous->after)
+    if (!entries.empty() && !previous)
+        previous = &entries.back();   // the last entry is damaged: already reported
+    if (recordMeters && previous && previous->damage.empty() && *recordMeters != previous->after)
         findings.push_back({0, "record", "holds " + metersText(*recordMeters) + " but the journal ends at "
                                              + metersText(previous->after)});
-    if (recordMeters && !previous && *recordMeters != Meters{})
+    if (recordMeters && entries.empty() && *recordMeters != Meters{})
         findings.push_back({0, "record", "holds " + metersText(*recordMeters) + " but nothing is journaled"});
     return findings;
 }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +48,8 @@ constexpr const char* kUsage =
     "Journal: $XDG_DATA_HOME/Morvessa/journal.sqlite\n"
     "Record:  $XDG_CONFIG_HOME/Morvessa/old.ini\n";
 
+constexpr qint64 kRecordLimit = 1024 * 1024;
+
 // Exit status of an audit that found gaps the journal names and no mismatch.
 constexpr int kExitGaps = 3;
 
@@ -75,8 +78,15 @@ QString recordPath()
 // record or a meter does not read as a number.
 std::optional<Meters> recordMeters(int slot, QString& problem)
 {
-    if (!QFile::exists(recordPath())) {
+    const QFileInfo file(recordPath());
+    if (!file.exists()) {
         problem = QStringLiteral("no record at %1").arg(recordPath());
+        return std::nullopt;
+    }
+    // A pipe or a device would block the read, a huge file is no record.
+    if (!file.isFile() || file.size() > kRecordLimit) {
+        problem = QStringLiteral("%1 is not a record (%2)")
+                      .arg(recordPath(), file.isFile() ? QStringLiteral("over 1 MB") : QStringLiteral("not a regular file"));
         return std::nullopt;
     }
     QSettings settings(recordPath(), QSettings::IniFormat);
@@ -108,6 +118,23 @@ std::optional<Meters> recordMeters(int slot, QString& problem)
         *k.meter = *n;
     }
     return m;
+}
+
+// The slots that have a record of their own.
+std::vector<int> slotsWithRecord()
+{
+    std::vector<int> out;
+    const QFileInfo file(recordPath());
+    if (!file.isFile() || file.size() > kRecordLimit)
+        return out;
+    QSettings settings(recordPath(), QSettings::IniFormat);
+    for (int slot = 1; slot <= JournalStore::kSlots; ++slot) {
+        settings.beginGroup(QString::fromStdString(sectionOfSlot(std::to_string(slot))));
+        if (!settings.childKeys().isEmpty())
+            out.push_back(slot);
+        settings.endGroup();
+    }
+    return out;
 }
 
 QString timeText(std::int64_t ms)
@@ -291,7 +318,12 @@ enum class Verdict { Clean, Gaps, Mismatch };
 // The audit of one player.
 Verdict audit(JournalStore& journal, int slot)
 {
-    const std::vector<JournalEntry> entries = journal.entries(slot);
+    bool read = true;
+    const std::vector<JournalEntry> entries = journal.entries(slot, &read);
+    if (!read) {
+        out() << QStringLiteral("Player %1: MISMATCH the journal cannot be read: %2\n").arg(slot).arg(journal.lastError());
+        return Verdict::Mismatch;
+    }
     QString problem;
     const std::optional<Meters> record = recordMeters(slot, problem);
     const auto findings = auditJournal(entries, record);
@@ -372,27 +404,43 @@ int main(int argc, char** argv)
     }
 
     const QString path = JournalStore::defaultPath();
-    if (!QFile::exists(path)) {
-        std::fprintf(stderr, "morvessa-history: no journal at %s\n", qUtf8Printable(path));
-        return 2;
-    }
-    JournalStore journal(path);
+    // Only ever read: a journal that is missing or cannot be read is said
+    // so, and proves nothing.
+    JournalStore journal(path, JournalStore::ReadOnly{});
     if (const auto message = journal.open(); message || !journal.isOpen()) {
         std::fprintf(stderr, "morvessa-history: %s\n", qUtf8Printable(message.value_or(journal.lastError())));
-        if (!journal.isOpen())
-            return 2;
+        if (auditRun)
+            out() << "The audit cannot prove the record: the journal cannot be read.\n";
+        out().flush();
+        return 1;
     }
 
     if (auditRun) {
         std::vector<int> auditSlots;
-        if (player)
+        if (player) {
             auditSlots.push_back(*player);
-        else
+        } else {
+            // Every player with games, and every player with a record that
+            // the journal would have to prove.
             auditSlots = journal.slotsWithEntries();
+            for (int slot : slotsWithRecord())
+                if (std::find(auditSlots.begin(), auditSlots.end(), slot) == auditSlots.end())
+                    auditSlots.push_back(slot);
+            std::sort(auditSlots.begin(), auditSlots.end());
+        }
         Verdict verdict = Verdict::Clean;
         for (int slot : auditSlots)
             verdict = std::max(verdict, audit(journal, slot));
-        if (auditSlots.empty())
+        qint64 strays = 0;
+        for (const auto& [seq, slot] : journal.straySlots(20, strays))
+            out() << QStringLiteral("MISMATCH entry %1: slot %2 is no player's slot (1 to 6)\n").arg(seq).arg(slot);
+        if (strays > 20)
+            out() << QStringLiteral("MISMATCH and %1 more entries of no player's slot\n").arg(strays - 20);
+        if (strays < 0)
+            out() << QStringLiteral("MISMATCH the journal cannot be read: %1\n").arg(journal.lastError());
+        if (strays != 0)
+            verdict = Verdict::Mismatch;
+        if (auditSlots.empty() && strays == 0)
             out() << "The journal holds no entries.\n";
         out() << (verdict == Verdict::Clean  ? "The journal proves the record.\n"
                   : verdict == Verdict::Gaps ? "The journal proves the record but for the gaps named above.\n"
@@ -401,7 +449,22 @@ int main(int argc, char** argv)
         return verdict == Verdict::Clean ? 0 : verdict == Verdict::Gaps ? kExitGaps : 1;
     }
 
-    std::vector<RecalledGame> games = gamesOf(journal.entries(player.value_or(1)));
+    bool read = true;
+    std::vector<JournalEntry> entries = journal.entries(player.value_or(1), &read);
+    if (!read) {
+        std::fprintf(stderr, "morvessa-history: %s\n", qUtf8Printable(journal.lastError()));
+        return 1;
+    }
+    // An entry that cannot be read is named, not printed as numbers it does not hold.
+    bool damaged = false;
+    for (const JournalEntry& e : entries)
+        if (!e.damage.empty()) {
+            std::fprintf(stderr, "morvessa-history: entry %lld cannot be read: %s\n", static_cast<long long>(e.seq),
+                         e.damage.c_str());
+            damaged = true;
+        }
+    std::erase_if(entries, [](const JournalEntry& e) { return !e.damage.empty(); });
+    std::vector<RecalledGame> games = gamesOf(entries);
     if (last && static_cast<long long>(games.size()) > *last)
         games.erase(games.begin(), games.end() - *last);
     if (format == QLatin1String("csv"))
@@ -411,5 +474,5 @@ int main(int argc, char** argv)
     else
         printTable(games);
     out().flush();
-    return 0;
+    return damaged ? 1 : 0;
 }
