@@ -164,6 +164,7 @@ private slots:
     void auditFindsTampering_data();
     void auditFindsTampering();
     void csvAndJsonParse();
+    void outputIsSafe();
     void migratesFromVersion1();
     void newerSchemaIsLeftAlone();
     void damagedFileSetAside_data();
@@ -337,6 +338,109 @@ void TestJournal::csvAndJsonParse()
     QCOMPARE(scatter[QStringLiteral("gamble")].toArray().size(), 1);
     QCOMPARE(scatter[QStringLiteral("gamble")].toArray()[0].toObject()[QStringLiteral("card")].toString(),
              QStringLiteral("spades"));
+}
+
+namespace {
+
+// Every row of a whole CSV text, RFC 4180: quoted fields may hold CR and LF.
+QList<QStringList> csvRows(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            row << field;
+            field.clear();
+            rows << row;
+            row.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        rows << (row << field);
+    return rows;
+}
+
+// A control character other than the line ends of the output itself.
+bool holdsControl(const QString& text)
+{
+    for (const QChar c : text)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\n')) || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A player's name and a hand-edited record holding CR, LF, quotes, commas,
+// ESC, BEL and NUL: CSV keeps one row a game and the name in one field, the
+// table and the audit show every control character escaped, JSON parses
+// back to the very name.
+void TestJournal::outputIsSafe()
+{
+    const std::string name("Ada\r\nBob, \"the\"\x1b[2J\x07\0end\\", 25);
+    QCOMPARE(name.size(), std::size_t{25});
+    Folder f;
+    std::size_t games = 0;
+    {
+        JournalStore journal(f.journal());
+        JournalSession p(journal, f.record(), 1, name);
+        playSession(p);
+        games = gamesIn(p.appended).size();
+    }
+    {
+        QSettings ini(f.record(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("player1/bank"), QStringLiteral("12\x1b]0;owned\x07\r"));
+    }
+
+    const Run csv = history(f, {QStringLiteral("--format"), QStringLiteral("csv")});
+    QCOMPARE(csv.exitCode, 0);
+    const QList<QStringList> rows = csvRows(csv.out);
+    QCOMPARE(rows.size(), static_cast<qsizetype>(games + 1));
+    const qsizetype player = rows[0].indexOf(QStringLiteral("player"));
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].size(), rows[0].size());
+        QCOMPARE(rows[i][player], QStringLiteral("Ada\r\nBob, \"the\"\\x1b[2J\\x07\\x00end\\"));
+    }
+    QVERIFY(!holdsControl(QString(csv.out).remove(QLatin1Char('\r'))));
+
+    const Run json = history(f, {QStringLiteral("--format"), QStringLiteral("json")});
+    QCOMPARE(json.exitCode, 0);
+    QJsonParseError error;
+    const QJsonArray array = QJsonDocument::fromJson(json.out.toUtf8(), &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(array.size(), static_cast<qsizetype>(games));
+    QCOMPARE(array[0].toObject()[QStringLiteral("player")].toString(), QString::fromStdString(name));
+    QVERIFY(!holdsControl(json.out));
+
+    const Run table = history(f, {});
+    QCOMPARE(table.exitCode, 0);
+    QVERIFY(!holdsControl(table.out));
+
+    const Run audit = history(f, {QStringLiteral("--audit")});
+    QCOMPARE(audit.exitCode, 1);
+    QVERIFY2(audit.out.contains(QStringLiteral("12\\x1b]0;owned\\x07\\x0d")), qPrintable(audit.out));
+    QVERIFY2(!holdsControl(audit.out), qPrintable(audit.out));
 }
 
 void TestJournal::migratesFromVersion1()

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
 
@@ -62,9 +63,31 @@ QTextStream& out()
     return s;
 }
 
+// Text from the journal, the record or the environment as it may go to a
+// terminal: control characters (C0, DEL, C1) written as \xHH, so that none
+// moves the cursor, rings or ends a line, and a backslash doubled, so that
+// the escapes read back one way.
+QString visible(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            shown += QStringLiteral("\\\\");
+        else if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
+            shown += QStringLiteral("\\x%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString visible(const std::string& text) { return visible(QString::fromStdString(text)); }
+
 int usageError(const QString& why)
 {
-    std::fprintf(stderr, "morvessa-history: %s\n%s", qUtf8Printable(why), kUsage);
+    std::fprintf(stderr, "morvessa-history: %s\n%s", qUtf8Printable(visible(why)), kUsage);
     return 2;
 }
 
@@ -191,13 +214,25 @@ std::vector<RecalledGame> gamesOf(const std::vector<JournalEntry>& entries)
     return games;
 }
 
+// A CSV field as RFC 4180 has it: quoted when it holds a comma, a quote, a
+// CR or an LF, its quotes doubled. The other control characters have no
+// place in CSV and would reach a terminal raw: they are written as \xHH.
 QString csvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString field;
+    field.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u != u'\r' && u != u'\n' && (u < 0x20 || (u >= 0x7f && u <= 0x9f)))
+            field += QStringLiteral("\\x%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0'));
+        else
+            field += c;
+    }
+    static const QRegularExpression needsQuotes(QStringLiteral("[,\"\r\n]"));
+    if (!field.contains(needsQuotes))
+        return field;
+    field.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + field + QLatin1Char('"');
 }
 
 void printTable(const std::vector<RecalledGame>& games)
@@ -321,7 +356,7 @@ Verdict audit(JournalStore& journal, int slot)
     bool read = true;
     const std::vector<JournalEntry> entries = journal.entries(slot, &read);
     if (!read) {
-        out() << QStringLiteral("Player %1: MISMATCH the journal cannot be read: %2\n").arg(slot).arg(journal.lastError());
+        out() << QStringLiteral("Player %1: MISMATCH the journal cannot be read: %2\n").arg(slot).arg(visible(journal.lastError()));
         return Verdict::Mismatch;
     }
     QString problem;
@@ -331,14 +366,14 @@ Verdict audit(JournalStore& journal, int slot)
                                      [](const JournalEntry& e) { return e.kind == JournalKind::Game; });
     out() << QStringLiteral("Player %1: %2 entries, %3 games.\n").arg(slot).arg(entries.size()).arg(games);
     if (!record)
-        out() << QStringLiteral("  MISMATCH record: %1\n").arg(problem);
+        out() << QStringLiteral("  MISMATCH record: %1\n").arg(visible(problem));
     for (const AuditFinding& f : findings) {
         if (f.gap)
             out() << QStringLiteral("  GAP %1 at %2: %3\n")
-                         .arg(QString::fromStdString(f.where), timeText(f.timeMs), QString::fromStdString(f.what));
+                         .arg(visible(f.where), timeText(f.timeMs), visible(f.what));
         else
             out() << QStringLiteral("  MISMATCH %1: %2\n")
-                         .arg(QString::fromStdString(f.where), QString::fromStdString(f.what));
+                         .arg(visible(f.where), visible(f.what));
     }
     if (record && !entries.empty() && *record == entries.back().before && *record != entries.back().after)
         out() << QStringLiteral("  The record is one event behind the journal: the game stopped between the two "
@@ -408,7 +443,7 @@ int main(int argc, char** argv)
     // so, and proves nothing.
     JournalStore journal(path, JournalStore::ReadOnly{});
     if (const auto message = journal.open(); message || !journal.isOpen()) {
-        std::fprintf(stderr, "morvessa-history: %s\n", qUtf8Printable(message.value_or(journal.lastError())));
+        std::fprintf(stderr, "morvessa-history: %s\n", qUtf8Printable(visible(message.value_or(journal.lastError()))));
         if (auditRun)
             out() << "The audit cannot prove the record: the journal cannot be read.\n";
         out().flush();
@@ -433,11 +468,11 @@ int main(int argc, char** argv)
             verdict = std::max(verdict, audit(journal, slot));
         qint64 strays = 0;
         for (const auto& [seq, slot] : journal.straySlots(20, strays))
-            out() << QStringLiteral("MISMATCH entry %1: slot %2 is no player's slot (1 to 6)\n").arg(seq).arg(slot);
+            out() << QStringLiteral("MISMATCH entry %1: slot %2 is no player's slot (1 to 6)\n").arg(seq).arg(visible(slot));
         if (strays > 20)
             out() << QStringLiteral("MISMATCH and %1 more entries of no player's slot\n").arg(strays - 20);
         if (strays < 0)
-            out() << QStringLiteral("MISMATCH the journal cannot be read: %1\n").arg(journal.lastError());
+            out() << QStringLiteral("MISMATCH the journal cannot be read: %1\n").arg(visible(journal.lastError()));
         if (strays != 0)
             verdict = Verdict::Mismatch;
         if (auditSlots.empty() && strays == 0)
@@ -452,7 +487,7 @@ int main(int argc, char** argv)
     bool read = true;
     std::vector<JournalEntry> entries = journal.entries(player.value_or(1), &read);
     if (!read) {
-        std::fprintf(stderr, "morvessa-history: %s\n", qUtf8Printable(journal.lastError()));
+        std::fprintf(stderr, "morvessa-history: %s\n", qUtf8Printable(visible(journal.lastError())));
         return 1;
     }
     // An entry that cannot be read is named, not printed as numbers it does not hold.
@@ -460,7 +495,7 @@ int main(int argc, char** argv)
     for (const JournalEntry& e : entries)
         if (!e.damage.empty()) {
             std::fprintf(stderr, "morvessa-history: entry %lld cannot be read: %s\n", static_cast<long long>(e.seq),
-                         e.damage.c_str());
+                         qUtf8Printable(visible(e.damage)));
             damaged = true;
         }
     std::erase_if(entries, [](const JournalEntry& e) { return !e.damage.empty(); });
