@@ -2,6 +2,7 @@
 #include "engine/machinestate.h"
 #include "platform/journalstore.h"
 #include "platform/qtplatform.h"
+#include "platform/recordlock.h"
 #include "platform/systemend.h"
 #include "platform/waveplayer.h"
 #include "ui/artwork.h"
@@ -9,10 +10,7 @@
 #include "ui/texts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QMessageBox>
 #include <QScreen>
 
 int main(int argc, char* argv[])
@@ -27,22 +25,24 @@ int main(int argc, char* argv[])
 
     morvessa::WavePlayer player;
     morvessa::QtPlatform platform([&player](const QByteArray& image) { player.play(image); });
-
-    // One game per record: a second copy would overwrite the first one's
-    // money when it saves. The lock of a copy that was killed names a process
-    // that is gone, and is taken over.
-    const QFileInfo storeFile(QString::fromStdString(platform.store().location()));
-    QLockFile lock(storeFile.absoluteFilePath() + QStringLiteral(".running"));
-    lock.setStaleLockTime(0);
-    if (storeFile.absoluteDir().mkpath(QStringLiteral(".")) && !lock.tryLock(0)
-        && lock.error() == QLockFile::LockFailedError) {
-        QString shown = morvessa::texts::kAlreadyRunning;
-        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        QMessageBox::information(nullptr, morvessa::texts::kGameTitle, shown);
+    // Until the window is there, an ending only closes the box on screen.
+    QObject::connect(&systemEnd, &morvessa::SystemEnd::endRequested, &app, [&platform] { platform.dismissMessages(); });
+    const auto refuse = [&platform](const QString& text) {
+        platform.messageBox(nullptr, morvessa::Platform::Icon::Information, morvessa::Platform::Buttons::Ok,
+                            morvessa::texts::kGameTitle, text);
         return 1;
-    }
-    // A lock that cannot even be made (an unwritable folder) stops nobody:
-    // the saves fail too, and the player is told of those.
+    };
+
+    morvessa::Store& store = platform.store();
+    const QString storeFolder = QFileInfo(QString::fromStdString(store.location())).absolutePath();
+    const morvessa::RecordLock lock(storeFolder);
+    if (lock.state() == morvessa::RecordLock::State::HeldElsewhere)
+        return refuse(morvessa::texts::kAlreadyRunning);
+    // Without a folder or with a file system that has no locks nobody is
+    // stopped: the saves fail too in the first case, and are told.
+    if (const auto why = store.unusable())
+        return refuse(morvessa::texts::unusableRecordText(QString::fromStdString(store.location()),
+                                                          QString::fromStdString(*why)));
 
     morvessa::MachineState state;
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -58,7 +58,7 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.endBySystem(); });
     if (!window.Form_Load())
-        return 1;
+        return window.endedBySystem() ? 0 : 1;
     window.show();
     window.play(1)->setFocus();
     return QApplication::exec();

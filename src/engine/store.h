@@ -26,6 +26,9 @@ public:
     // foreign encoding): what it held beyond the parsed keys is lost at the
     // first commit unless a copy is kept.
     virtual bool unparseable() const { return false; }
+    // Why the game must not read or write this store at all (it is not a
+    // file, or another user could reach it), in words for the player.
+    virtual std::optional<std::string> unusable() const { return std::nullopt; }
     // Copies the file as it stands beside itself, with the date and time in
     // the copy's name, unless a copy was kept already for the same `damage`
     // (a description of what could not be read; empty: the file as a whole).

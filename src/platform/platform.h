@@ -53,6 +53,10 @@ public:
                               const QString& text) = 0;
     // A message that does not stop the game: shown, and the caller goes on.
     virtual void showNotice(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The system is ending the game and nobody may be there to answer: every
+    // open message box closes with its cautious answer (Ok, No, Close) and
+    // later ones get that answer at once, unseen.
+    virtual void dismissMessages() = 0;
     // Opens a document or web address with the desktop's default handler.
     virtual bool openUrl(const QUrl& url) = 0;
     virtual void setBusyCursor(bool busy) = 0;

@@ -99,30 +99,45 @@ void prepare(QMessageBox& box, Platform::Icon icon, const QString& title, const 
 Platform::Answer QtPlatform::messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
                                         const QString& text)
 {
+    const Answer cautious = buttons == Buttons::YesNo        ? Answer::No
+                            : buttons == Buttons::RetryClose ? Answer::Close
+                                                             : Answer::Ok;
+    if (m_dismissing)
+        return cautious;
     QMessageBox box(parent);
     prepare(box, icon, title, text);
+    QPushButton* yes = nullptr;
+    QPushButton* retry = nullptr;
     switch (buttons) {
     case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::No);
-        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
-    case Buttons::RetryClose: {
-        QPushButton* retry = box.addButton(QMessageBox::Retry);
+        yes = box.addButton(QMessageBox::Yes);
+        box.setDefaultButton(box.addButton(QMessageBox::No));
+        break;
+    case Buttons::RetryClose:
+        retry = box.addButton(QMessageBox::Retry);
         box.addButton(QStringLiteral("Close Anyway"), QMessageBox::DestructiveRole);
         box.setDefaultButton(retry);
-        box.exec();
-        return box.clickedButton() == retry ? Answer::Retry : Answer::Close;
-    }
+        break;
     case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
         break;
     }
-    box.setStandardButtons(QMessageBox::Ok);
+    m_openBoxes.emplace_back(&box);
     box.exec();
+    std::erase_if(m_openBoxes, [&box](const QPointer<QMessageBox>& open) { return open == &box; });
+    if (m_dismissing)
+        return cautious;
+    if (buttons == Buttons::YesNo)
+        return box.clickedButton() == yes ? Answer::Yes : Answer::No;
+    if (buttons == Buttons::RetryClose)
+        return box.clickedButton() == retry ? Answer::Retry : Answer::Close;
     return Answer::Ok;
 }
 
 void QtPlatform::showNotice(QWidget* parent, const QString& title, const QString& text)
 {
+    if (m_dismissing)
+        return;
     // A window of its own: a child would be disabled with a main window that
     // a secondary window has disabled, and could not be dismissed.
     auto* box = new QMessageBox;
@@ -133,7 +148,19 @@ void QtPlatform::showNotice(QWidget* parent, const QString& title, const QString
     prepare(*box, Icon::Information, title, text);
     box->setStandardButtons(QMessageBox::Ok);
     box->setWindowModality(Qt::NonModal);
+    std::erase_if(m_openBoxes, [](const QPointer<QMessageBox>& open) { return open.isNull(); });
+    m_openBoxes.emplace_back(box);
     box->show();
+}
+
+void QtPlatform::dismissMessages()
+{
+    m_dismissing = true;
+    // Each box's own event loop ends with it; the code that asked carries
+    // on with the cautious answer.
+    for (const QPointer<QMessageBox>& box : std::vector(m_openBoxes))
+        if (box)
+            box->done(QMessageBox::Cancel);
 }
 
 bool QtPlatform::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

@@ -5,8 +5,12 @@
 #include "platform/settingsstore.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <functional>
+#include <vector>
+
+class QMessageBox;
 
 namespace morvessa {
 
@@ -30,6 +34,7 @@ public:
     Answer messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
                       const QString& text) override;
     void showNotice(QWidget* parent, const QString& title, const QString& text) override;
+    void dismissMessages() override;
     bool openUrl(const QUrl& url) override;
     void setBusyCursor(bool busy) override;
 
@@ -38,6 +43,8 @@ private:
     QElapsedTimer m_clock;
     SoundSink m_soundSink;
     SettingsStore m_store;
+    std::vector<QPointer<QMessageBox>> m_openBoxes;
+    bool m_dismissing = false;
 };
 
 } // namespace morvessa

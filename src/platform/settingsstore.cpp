@@ -1,16 +1,17 @@
 #include "platform/settingsstore.h"
 
+#include "platform/durablefile.h"
+#include "platform/privatefiles.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace morvessa {
 
@@ -18,17 +19,9 @@ namespace {
 
 QString toQ(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The rename that replaced the file is itself durable only once the folder
-// is on disk too.
-void syncFolderOf(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+// A record is a few kilobytes; one far larger is no record the game wrote,
+// and parsing it would hold up the start and fill the memory.
+constexpr qint64 kLargestRecord = 1 << 20;
 
 // Section and key names as QSettings spells them in an INI file: letters,
 // digits, '_', '-' and '.' as they are, every other character %-escaped.
@@ -95,6 +88,24 @@ SettingsStore::~SettingsStore() { commit(); }
 
 void SettingsStore::load()
 {
+    // Its folder is the player's alone; one that cannot be made shows up
+    // as a failing save.
+    preparePrivateFolder(QFileInfo(m_path).absolutePath());
+    if ((m_unusable = unsafeLocation(m_path)))
+        return;
+    // Looked at before it is opened: opening a pipe or a device to read
+    // could wait forever, and renaming over one would destroy it.
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            m_unusable = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+            return;
+        }
+        if (st.st_size > kLargestRecord) {
+            m_unparseable = true;
+            return;
+        }
+    }
     // Read only: this QSettings never holds a change, so it never writes.
     const QSettings file(m_path, QSettings::IniFormat);
     for (const QString& name : file.allKeys()) {
@@ -157,23 +168,15 @@ std::optional<std::string> SettingsStore::commit()
 {
     if (!m_dirty)
         return std::nullopt;
-    const QFileInfo info(m_path);
-    if (info.isDir())
+    // Never written over: what the game refused to read stays as it is.
+    if (m_unusable)
+        return m_unusable;
+    if (auto failure = preparePrivateFolder(QFileInfo(m_path).absolutePath()))
+        return "its folder cannot be made: " + *failure;
+    if (QFileInfo(m_path).isDir())
         return "it is a folder, not a file";
-    if (!QDir().mkpath(info.absolutePath()))
-        return "its folder cannot be made";
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString().toStdString();
-    const QByteArray bytes = serialized();
-    if (file.write(bytes) != bytes.size()) {
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString().toStdString();
-    syncFolderOf(m_path);
+    if (auto failure = replaceFileDurably(m_path, serialized()))
+        return failure;
     m_dirty = false;
     m_unparseable = false;   // written whole, in valid form
     return std::nullopt;
@@ -181,17 +184,20 @@ std::optional<std::string> SettingsStore::commit()
 
 std::optional<std::string> SettingsStore::keepCopyAside(std::string_view damage) const
 {
-    QFile original(m_path);
-    if (!original.open(QIODevice::ReadOnly))
+    if (m_unusable)
         return std::nullopt;
-    const QByteArray bytes = original.readAll();
     // The copy's name ends in a mark of what was damaged, so that a damage
     // that stays (a slot nobody plays, never rewritten) is kept once, and a
-    // new one again.
-    const QByteArray mark = QCryptographicHash::hash(damage.empty() ? bytes : QByteArray(damage.data(), qsizetype(damage.size())),
-                                                     QCryptographicHash::Sha1)
-                                .toHex()
-                                .left(8);
+    // new one again. Damage to the file as a whole is marked by its bytes.
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (damage.empty()) {
+        QFile original(m_path);
+        if (!original.open(QIODevice::ReadOnly) || !hash.addData(&original))
+            return std::nullopt;
+    } else {
+        hash.addData(QByteArrayView(damage.data(), qsizetype(damage.size())));
+    }
+    const QByteArray mark = hash.result().toHex().left(8);
     const QFileInfo info(m_path);
     const QDir folder = info.absoluteDir();
     const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
@@ -199,8 +205,7 @@ std::optional<std::string> SettingsStore::keepCopyAside(std::string_view damage)
         return std::nullopt;
     const QString copyPath = folder.filePath(
         prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-")) + QString::fromLatin1(mark));
-    QSaveFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
+    if (copyFileDurably(m_path, copyPath))
         return std::nullopt;
     return copyPath.toStdString();
 }

@@ -28,6 +28,7 @@ public:
     std::string location() const override { return m_path.toStdString(); }
     bool unparseable() const override { return m_unparseable; }
     std::optional<std::string> keepCopyAside(std::string_view damage) const override;
+    std::optional<std::string> unusable() const override { return m_unusable; }
 
     QString fileName() const { return m_path; }
 
@@ -39,6 +40,7 @@ private:
     QMap<QString, QMap<QString, QString>> m_sections;   // section, key, text
     bool m_unparseable = false;
     bool m_dirty = false;
+    std::optional<std::string> m_unusable;
 };
 
 } // namespace morvessa

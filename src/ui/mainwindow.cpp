@@ -323,12 +323,19 @@ bool MainWindow::Form_Load()
                                   texts::unreadableRecordText(QString::fromStdString(store.location()),
                                                               QString::fromStdString(*copy)));
     }
+    // An ending asked for during a box above: nothing was loaded, so
+    // nothing may be saved.
+    if (m_endedBySystem)
+        return false;
     if (m_journal) {
         if (const auto message = m_journal->open())
             m_platform.showNotice(this, texts::kGameTitle, *message);
         reconcileAllWithJournal();
     }
+    if (m_endedBySystem)
+        return false;
     loadStartRecord(store, s);
+    m_recordLoaded = true;
     setWindowTitle(texts::playerCaption(QString::fromStdString(s.currentPlayer)));
     showCredit();
     m_platform.setBusyCursor(false);
@@ -397,7 +404,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::endBySystem()
 {
     m_endedBySystem = true;
-    close();
+    // A box open now (a question at closing, meters full, a notice) would
+    // hold the ending until somebody clicks.
+    m_platform.dismissMessages();
+    // During the load the load itself stops; the window was never shown.
+    if (m_recordLoaded)
+        close();
 }
 
 void MainWindow::whenIdle(void (MainWindow::*item)())
@@ -473,7 +485,8 @@ void MainWindow::runShutdown()
         return;
     m_shutDown = true;
     m_sounds.play(SoundBank::kClick, s.soundOn);
-    for (;;) {
+    // Nothing is saved of a record that was never read.
+    while (m_recordLoaded) {
         const auto outcome = m_keeper.save(sectionOfSlot(s.playerSlot), recordToKeep());
         // Nobody may be there to answer when the system ends the game.
         if (outcome.saved || m_endedBySystem)

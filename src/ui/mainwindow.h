@@ -91,6 +91,7 @@ public:
 
     bool isBusy() const { return m_busyDepth > 0; }
     bool hasShutDown() const { return m_shutDown; }
+    bool endedBySystem() const { return m_endedBySystem; }
     MachineState& state() { return s; }
     SoundBank& sounds() { return m_sounds; }
     bool keyPreview() const { return m_keyPreview; }
@@ -223,6 +224,7 @@ private:
     bool m_closeRequested = false;
     bool m_endedBySystem = false;
     bool m_shutDown = false;
+    bool m_recordLoaded = false;      // nothing is saved before the record was read
     bool m_winUnpaid = false;         // accepted by the payout control, not yet in the credit
     RecordKeeper m_keeper;
     JournalStore* m_journal = nullptr;

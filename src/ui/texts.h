@@ -64,6 +64,13 @@ inline QString journalDiffersText(const QString& player)
         .arg(player);
 }
 
+inline QString unusableRecordText(const QString& file, const QString& reason)
+{
+    return QStringLiteral("Your record\r%1\rcannot be used (%2).\r\r"
+                          "Morvessa has not touched it. Move it away to start a new record.")
+        .arg(file, reason);
+}
+
 inline const QString kAlreadyRunning = QStringLiteral(
     "Morvessa is already running for this player record.\r"
     "Only one game at a time can keep it.");

@@ -46,6 +46,7 @@ public:
     int dpi = 96;
     QSize screen{1024, 768};
     bool runEvents = true;
+    bool dismissed = false;   // the system is ending the game: boxes take their cautious answer
     // Runs at each point where the game lets events run, before the events.
     std::function<void(int)> onProcessEvents;
     // Runs as a message box comes up, before it is answered.
@@ -135,7 +136,7 @@ public:
         messages.push_back({icon, buttons, title, text});
         if (onMessage)
             onMessage(messages.back());
-        if (answers.empty())
+        if (answers.empty() || dismissed)
             return buttons == Buttons::YesNo        ? Answer::No
                    : buttons == Buttons::RetryClose ? Answer::Close
                                                     : Answer::Ok;
@@ -143,6 +144,7 @@ public:
         answers.pop_front();
         return a;
     }
+    void dismissMessages() override { dismissed = true; }
     void showNotice(QWidget*, const QString& title, const QString& text) override
     {
         notices.push_back({Icon::Information, Buttons::Ok, title, text});
