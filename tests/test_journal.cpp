@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <optional>
 
@@ -174,6 +176,8 @@ private slots:
     void gapAfterFailedWrites();
     void readingToolOnlyReads_data();
     void readingToolOnlyReads();
+    void journalOnlyInAPrivateFolder_data();
+    void journalOnlyInAPrivateFolder();
     void reconcile_data();
     void reconcile();
     void capKeepsLastGamesAuditable();
@@ -853,6 +857,77 @@ void TestJournal::readingToolOnlyReads()
         setMeters(r, record);
         QCOMPARE(static_cast<int>(game.reconcile(1, r).state),
                  static_cast<int>(damage == QLatin1String("slot") ? ReconcileState::InStep : ReconcileState::Differs));
+    }
+}
+
+void TestJournal::journalOnlyInAPrivateFolder_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("used");
+
+    QTest::newRow("folders missing") << "missing" << true;
+    QTest::newRow("own folder open to others") << "open" << true;
+    QTest::newRow("another user's link") << "link" << false;
+    QTest::newRow("another user's open folder") << "foreign" << false;
+}
+
+// The journal's folders are made for the player alone; a journal that is
+// another user's link, or lies where another user can write, is refused
+// with a message, nothing is written through it, and play goes on.
+void TestJournal::journalOnlyInAPrivateFolder()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, used);
+
+    constexpr uid_t kNobody = 65534;
+    Folder f;
+    const QString folder = f.data() + QStringLiteral("/Morvessa");
+    const QString target = f.dir.path() + QStringLiteral("/their.sqlite");
+    if ((place == QLatin1String("link") || place == QLatin1String("foreign")) && ::geteuid() != 0)
+        QSKIP("files of another user can only be made as root");
+    if (place == QLatin1String("open")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    } else if (place == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(target, f.journal()));
+        QVERIFY(::lchown(QFile::encodeName(f.journal()).constData(), kNobody, kNobody) == 0);
+    } else if (place == QLatin1String("foreign")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), kNobody, kNobody) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    }
+
+    JournalStore journal(f.journal());
+    const auto told = journal.open();
+    MachineState s;
+    s.playerSlot = "1";
+    JournalEntry coin = moneyEntry(s, JournalKind::Coin, 25, {}, {25, 25, 0, 0, 0});
+    if (used) {
+        QCOMPARE(told, std::nullopt);
+        QCOMPARE(journal.append(coin), std::nullopt);
+        for (const QString& made : {f.data(), folder}) {
+            struct stat st {};
+            QVERIFY(::stat(QFile::encodeName(made).constData(), &st) == 0);
+            QCOMPARE(st.st_mode & 022, 0u);   // nobody else writes here
+            if (place == QLatin1String("missing"))
+                QCOMPARE(st.st_mode & 0777, 0700u);
+        }
+        QCOMPARE(journal.entries(1).size(), std::size_t{1});
+    } else {
+        QVERIFY(told.has_value());
+        QVERIFY2(told->contains(QStringLiteral("not safe to use")) && told->contains(QStringLiteral("Play goes on")),
+                 qPrintable(*told));
+        QVERIFY(!journal.isOpen());
+        QVERIFY(journal.append(coin).has_value());      // the first event tells it again
+        QCOMPARE(journal.append(coin), std::nullopt);   // then play goes on without a word
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(),
+                 place == QLatin1String("link") ? 1 : 0);   // the link, and nothing beside it
+        // Nor does the reading tool read through it.
+        const Run run = history(f, {QStringLiteral("--audit")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.contains(QStringLiteral("not safe to use")), qPrintable(run.out));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/journalstore.h"
 
+#include "platform/privatefiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -291,16 +293,25 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
     m_version = kSchemaVersion;
     m_noTable = false;
     const QFileInfo file(m_path);
+    if (!m_readOnly) {
+        // The journal's folder is the player's alone (made so when missing).
+        if (const auto why = preparePrivateFolder(file.absolutePath())) {
+            error = QStringLiteral("its folder cannot be made private (%1)").arg(QString::fromStdString(*why));
+            return false;
+        }
+    }
+    // Nobody else's link, and no folder that others can write, where a file
+    // could be slipped in under the journal's name.
+    if (const auto why = unsafeLocation(m_path)) {
+        error = QStringLiteral("it is not safe to use: %1").arg(QString::fromStdString(*why));
+        return false;
+    }
     if (m_readOnly && !file.exists()) {
         error = QStringLiteral("there is no such file");
         return false;
     }
     if (m_readOnly && !file.isFile()) {
         error = QStringLiteral("it is not a regular file");
-        return false;
-    }
-    if (!m_readOnly && !QDir().mkpath(file.absolutePath())) {
-        error = QStringLiteral("its folder cannot be made");
         return false;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
