@@ -172,6 +172,8 @@ private slots:
     void damagedFileSetAside_data();
     void damagedFileSetAside();
     void unwritableJournalNeverBlocks();
+    void damageFoundAfterTheStartLosesNothing_data();
+    void damageFoundAfterTheStartLosesNothing();
     void gapAfterFailedWrites_data();
     void gapAfterFailedWrites();
     void readingToolOnlyReads_data();
@@ -180,6 +182,7 @@ private slots:
     void journalOnlyInAPrivateFolder();
     void reconcile_data();
     void reconcile();
+    void capKeepsLastGamesAuditable_data();
     void capKeepsLastGamesAuditable();
     void winningLinesAddUpToTheWin();
     void killedAtAnyMoment_data();
@@ -544,9 +547,16 @@ void TestJournal::damagedFileSetAside()
     const QByteArray damaged = file.readAll();
     file.close();
 
+    // A file that is no database is told by the open; pages damaged inside
+    // one, by the whole-file check that runs after it.
     JournalStore journal(f.journal());
-    const auto told = journal.open();
-    QVERIFY(told.has_value());
+    QStringList notices;
+    journal.setNoticeHandler([&](const QString& m) { notices << m; });
+    if (const auto opened = journal.open())
+        notices << *opened;
+    journal.finishBackgroundWork();
+    QCOMPARE(notices.size(), 1);
+    const std::optional<QString> told = notices.front();
     QVERIFY2(told->contains(QStringLiteral("a new journal was started")), qPrintable(*told));
     QVERIFY(journal.isOpen());
     const QStringList aside =
@@ -562,6 +572,85 @@ void TestJournal::damagedFileSetAside()
     p.coin();
     QCOMPARE(journal.entries(2), p.appended);
     QVERIFY(journal.entries(1).empty());
+}
+
+// The whole-file check runs after the start: events the game journals
+// before it reports damaged pages are carried into the new journal with the
+// next ones, the player is told once, and the damaged file is kept aside.
+void TestJournal::damageFoundAfterTheStartLosesNothing_data()
+{
+    QTest::addColumn<bool>("middle");   // a page from the middle of the file; else the first pages after the header
+    QTest::addColumn<bool>("held");     // the check held back until the events are in
+    QTest::newRow("early pages") << false << false;
+    QTest::newRow("a middle page") << true << false;
+    QTest::newRow("a middle page, found after the events") << true << true;
+}
+
+void TestJournal::damageFoundAfterTheStartLosesNothing()
+{
+    QFETCH(bool, middle);
+    QFETCH(bool, held);
+    Folder f;
+    {
+        JournalStore journal(f.journal());
+        JournalSession p(journal, f.record());
+        for (int i = 0; i < 25; ++i)
+            playSession(p);
+    }
+    QFile file(f.journal());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    if (middle) {
+        file.seek(file.size() / 4096 / 2 * 4096);
+        file.write(QByteArray(4096, '\xa5'));
+    } else {
+        file.seek(8192);
+        file.write(QByteArray(16384, '\xa5'));
+    }
+    file.close();
+
+    JournalStore journal(f.journal());
+    QStringList notices;
+    journal.setNoticeHandler([&](const QString& m) { notices << m; });
+    journal.holdBackgroundWork(held);
+    QCOMPARE(journal.open(), std::nullopt);   // what the start reads is whole
+    // Player 2 puts coins in: told either by the event that runs into the
+    // damage or by the check, once.
+    MachineState s;
+    s.playerSlot = "2";
+    Meters m;
+    std::vector<JournalEntry> appended;
+    const auto coin = [&] {
+        Meters after = m;
+        after.credit += 25;
+        after.invested += 25;
+        JournalEntry e = moneyEntry(s, JournalKind::Coin, 25, m, after);
+        if (const auto told = journal.append(e))
+            notices << *told;
+        appended.push_back(e);
+        m = after;
+    };
+    for (int i = 0; i < 3; ++i)
+        coin();
+    if (held) {
+        QVERIFY(notices.isEmpty());
+        journal.holdBackgroundWork(false);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 20000);
+    if (held)
+        QVERIFY2(notices.front().contains(QStringLiteral("The 3 events journaled since the game started were carried over")),
+                 qPrintable(notices.front()));
+    QVERIFY2(notices.front().contains(QStringLiteral("a new journal was started")), qPrintable(notices.front()));
+    coin();
+    const auto kept = journal.entries(2);   // every event, in the new journal
+    QCOMPARE(kept.size(), appended.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        QCOMPARE(kept[i].before, appended[i].before);
+        QCOMPARE(kept[i].after, appended[i].after);
+    }
+    QVERIFY(auditJournal(kept, m).empty());
+    QVERIFY(journal.entries(1).empty());
+    QCOMPARE(QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files).size(), 1);
+    QCOMPARE(notices.size(), 1);
 }
 
 void TestJournal::unwritableJournalNeverBlocks()
@@ -1005,8 +1094,16 @@ void TestJournal::reconcile()
     QCOMPARE(inMemory.meters, r.meters);
 }
 
+void TestJournal::capKeepsLastGamesAuditable_data()
+{
+    QTest::addColumn<bool>("eventLoop");   // the trim's slices run between events; else finished at once
+    QTest::newRow("finished") << false;
+    QTest::newRow("between events") << true;
+}
+
 void TestJournal::capKeepsLastGamesAuditable()
 {
+    QFETCH(bool, eventLoop);
     Folder f;
     constexpr int kCap = 5;
     std::vector<JournalEntry> appended;
@@ -1019,7 +1116,13 @@ void TestJournal::capKeepsLastGamesAuditable()
         appended = p.appended;
         record = p.recordMeters();
     }
-    JournalStore journal(f.journal(), kCap);   // trims as it opens
+    JournalStore journal(f.journal(), kCap);   // trims after it opens
+    QCOMPARE(journal.open(), std::nullopt);
+    if (eventLoop)
+        QTRY_VERIFY_WITH_TIMEOUT(journal.backgroundWorkDone(), 20000);
+    else
+        journal.finishBackgroundWork();
+    QVERIFY(journal.backgroundWorkDone());
     const auto kept = journal.entries(1);
     const auto games = gamesIn(kept);
     QCOMPARE(games.size(), std::size_t{kCap});

@@ -9,12 +9,15 @@
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QtGlobal>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
+#include <utility>
 #include <limits>
 
 namespace morvessa {
@@ -61,6 +64,15 @@ const QString kColumns = QStringLiteral(
 
 constexpr JournalKind kAllKinds[] = {JournalKind::Game, JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
                                      JournalKind::Reset, JournalKind::Gap};
+
+// What PRAGMA quick_check found wrong, in a few words; nothing for "ok".
+std::optional<QString> quickCheckDamage(const QString& report)
+{
+    if (report == QLatin1String("ok"))
+        return std::nullopt;
+    const QStringList lines = report.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QStringLiteral("damaged pages: ") + lines.mid(lines.size() > 1 ? 1 : 0, 1).join(QString());
+}
 
 // SQLite's result codes for a file that is not (or no longer) a database.
 bool isUnreadable(const QSqlError& e)
@@ -202,17 +214,26 @@ QString connectionName()
 JournalStore::JournalStore() : JournalStore(defaultPath()) {}
 
 JournalStore::JournalStore(const QString& path, int gameCap)
-    : m_path(path), m_connection(connectionName()), m_gameCap(gameCap > 0 ? gameCap : kGameCap)
+    : m_path(path), m_connection(connectionName()), m_gameCap(gameCap > 0 ? gameCap : kGameCap),
+      m_context(std::make_unique<QObject>())
 {
 }
 
 JournalStore::JournalStore(const QString& path, ReadOnly)
-    : m_path(path), m_connection(connectionName()), m_gameCap(kGameCap), m_readOnly(true)
+    : m_path(path), m_connection(connectionName()), m_gameCap(kGameCap), m_readOnly(true),
+      m_context(std::make_unique<QObject>())
 {
 }
 
 JournalStore::~JournalStore()
 {
+    // The check under way is let finish (it only reads); its findings and
+    // the trim are left for the next start, and no more work is begun.
+    m_closing = true;
+    m_held = false;
+    if (m_background && m_background->thread.joinable())
+        m_background->thread.join();
+    m_background.reset();
     // Events the journal missed and that no later event carried in: one last
     // try, so that the gap is named rather than left as a break in the chain.
     if (!m_unjournaled.empty() && (m_open || (open(), m_open))) {
@@ -353,14 +374,16 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         return false;
     }
     // A database whose pages no longer hang together is as unreadable as one
-    // that never was a database.
-    if (!run(QStringLiteral("PRAGMA quick_check")) || !q.next())
-        return false;
-    if (q.value(0).toString() != QLatin1String("ok")) {
-        const QStringList report = q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        error = QStringLiteral("damaged pages: ") + report.mid(report.size() > 1 ? 1 : 0, 1).join(QString());
-        unreadable = true;
-        return false;
+    // that never was a database. The game checks the whole file after its
+    // window is up (startBackground); the reading tool before it reads.
+    if (m_readOnly) {
+        if (!run(QStringLiteral("PRAGMA quick_check")) || !q.next())
+            return false;
+        if (const auto damage = quickCheckDamage(q.value(0).toString())) {
+            error = *damage;
+            unreadable = true;
+            return false;
+        }
     }
     if (version == 0) {
         if (!run(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
@@ -388,6 +411,11 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
     // Each commit reaches the disk before the record's save that follows it.
     if (!run(QStringLiteral("PRAGMA synchronous=FULL")))
         return false;
+    // The log is copied into the file by the work after the start and after
+    // each trim, on its own thread, not by whichever commit of the game
+    // happens to fill it (tens of milliseconds on a long history).
+    if (!run(QStringLiteral("PRAGMA wal_autocheckpoint=0")))
+        return false;
     q.finish();
     if (!migrate(version, error))
         return false;
@@ -400,8 +428,13 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         return false;
     }
     m_open = true;
-    for (int slot : slotsWithEntries())
-        trim(slot);
+    // The whole-file check and the trim read the whole file: they run on a
+    // thread of their own, and what they find is dealt with on this one.
+    ++m_generation;
+    m_checked = false;
+    m_sinceOpen.clear();
+    m_doomed.clear();
+    startBackground(Job::Check);
     return true;
 }
 
@@ -500,7 +533,6 @@ bool JournalStore::bindAndRun(JournalEntry& e, QString& error, bool& unreadable)
 
 bool JournalStore::insert(JournalEntry* e, QString& error, bool& unreadable)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (e && e->timeMs == 0)
         e->timeMs = QDateTime::currentMSecsSinceEpoch();
     // What the journal missed goes in first, in the same transaction as the
@@ -511,6 +543,17 @@ bool JournalStore::insert(JournalEntry* e, QString& error, bool& unreadable)
         rows.push_back(*e);
     if (rows.empty())
         return true;
+    if (!insertRows(rows, error, unreadable))
+        return false;
+    m_unjournaled.clear();
+    if (e)
+        e->seq = rows.back().seq;
+    return true;
+}
+
+bool JournalStore::insertRows(std::vector<JournalEntry>& rows, QString& error, bool& unreadable)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     // One transaction: on disk whole or not at all.
     if (!db.transaction()) {
         error = db.lastError().text();
@@ -531,9 +574,10 @@ bool JournalStore::insert(JournalEntry* e, QString& error, bool& unreadable)
         db.rollback();
         return false;
     }
-    m_unjournaled.clear();
-    if (e)
-        e->seq = rows.back().seq;
+    // Kept until the whole file has passed its check, to be carried into a
+    // new journal if it does not.
+    if (!m_checked)
+        m_sinceOpen.insert(m_sinceOpen.end(), rows.begin(), rows.end());
     return true;
 }
 
@@ -572,9 +616,13 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
 {
     if (m_readOnly)
         return fail(QStringLiteral("the journal was opened only to be read"), true);
-    std::optional<QString> told;
+    // The check after the start may be done with no event loop to say so.
+    if (m_background && m_background->done)
+        takeBackgroundResult();
+    std::optional<QString> told = std::exchange(m_pendingNotice, std::nullopt);
     if (!m_open) {
-        told = open();
+        if (const auto opened = open())
+            told = opened;
         if (!m_open) {
             missed(entry);
             // Told once; while it stays unusable, each event only tries again.
@@ -590,33 +638,14 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
         m_lastError.clear();
         if (entry.kind == JournalKind::Game && ++m_gamesSinceTrim >= kTrimEvery) {
             m_gamesSinceTrim = 0;
-            trim(entry.slot);
+            startBackground(Job::Trim);
         }
         return told; // a file renamed aside on the way is still news
     }
     if (unreadable) {
         // Damaged under the game's feet: set it aside, start again, and keep
         // this event in the new journal.
-        close();
-        const QString aside = renameAside();
-        QString again;
-        bool stillUnreadable = false;
-        const bool reopened = !aside.isEmpty() && openFile(again, stillUnreadable)
-                              && insert(&entry, again, stillUnreadable);
-        if (!reopened) {
-            close();
-            missed(entry);
-        }
-        m_failing = !reopened;
-        return fail(QStringLiteral("The game's journal %1 was damaged (%2). %3")
-                        .arg(QDir::toNativeSeparators(m_path), error,
-                             aside.isEmpty() ? QStringLiteral("It could not be moved aside; play goes on without it.")
-                                             : QStringLiteral("It was kept as %1 and %2")
-                                                   .arg(QDir::toNativeSeparators(aside),
-                                                        reopened ? QStringLiteral("a new journal was started.")
-                                                                 : QStringLiteral("a new one could not be started: ")
-                                                                       + again)),
-                    true);
+        return restartAfterDamage(error, &entry);
     }
     missed(entry);
     const bool tell = !m_failing;
@@ -627,29 +656,240 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
                 tell);
 }
 
-void JournalStore::trim(int slot)
+void JournalStore::startBackground(Job job)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT seq FROM entries WHERE slot = ? AND kind = ? ORDER BY seq DESC LIMIT 1 OFFSET ?"));
-    q.addBindValue(slot);
-    q.addBindValue(static_cast<int>(JournalKind::Game));
-    q.addBindValue(m_gameCap - 1);
-    if (!q.exec()) {
-        fail(QStringLiteral("trim: %1").arg(q.lastError().text()), false);
+    if (m_closing)
+        return;
+    if (m_background) {
+        // One at a time: this one starts when the one under way is taken in
+        // (the larger of two asked for: a check trims, a trim checkpoints).
+        m_again = std::max(m_again.value_or(job), job);
         return;
     }
-    if (!q.next())
-        return;
-    const qlonglong oldestKept = q.value(0).toLongLong();
-    q.finish();
-    // Whatever came before the oldest game kept goes with the games before it.
-    q.prepare(QStringLiteral("DELETE FROM entries WHERE slot = ? AND seq < ?"));
-    q.addBindValue(slot);
-    q.addBindValue(oldestKept);
-    if (!q.exec())
-        fail(QStringLiteral("trim: %1").arg(q.lastError().text()), false);
+    auto b = std::make_unique<Background>();
+    b->job = job;
+    b->generation = m_generation;
+    Background* work = b.get();
+    QObject* context = m_context.get();
+    const QString path = QFileInfo(m_path).absoluteFilePath();
+    const int cap = m_gameCap;
+    work->thread = std::thread([work, context, path, cap, this] {
+        while (m_held && !m_closing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        backgroundWork(*work, path, cap);
+        work->done = true;
+        QMetaObject::invokeMethod(context, [this] { takeBackgroundResult(); }, Qt::QueuedConnection);
+    });
+    m_background = std::move(b);
 }
+
+void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
+{
+    const QString name = connectionName();
+    const bool check = b.job == Job::Check;
+    {
+        // Its own connection, beside the game's: write-ahead logging lets it
+        // read a steady picture, or copy the log into the file, while the
+        // game commits.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        if (b.job == Job::Checkpoint) {
+            db.setDatabaseName(path);
+        } else {
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+        }
+        QSqlQuery q(db);
+        if (!db.open()) {
+            b.error = db.lastError().text();
+            b.damaged = isUnreadable(db.lastError());
+        } else if (b.job == Job::Checkpoint) {
+            // Passive: it copies what no reader still needs and never holds
+            // up the game's commits.
+            if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+                b.error = q.lastError().text();
+        } else if (check && (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())) {
+            b.error = q.lastError().text();
+            b.damaged = isUnreadable(q.lastError());
+        } else if (const auto damage = check ? quickCheckDamage(q.value(0).toString()) : std::nullopt) {
+            b.error = *damage;
+            b.damaged = true;
+        } else {
+            q.finish();
+            // Each slot's oldest game kept, and what came before it.
+            for (int slot = 1; slot <= kSlots && b.error.isEmpty(); ++slot) {
+                q.prepare(QStringLiteral(
+                    "SELECT seq FROM entries WHERE slot = ? AND kind = ? ORDER BY seq DESC LIMIT 1 OFFSET ?"));
+                q.addBindValue(slot);
+                q.addBindValue(static_cast<int>(JournalKind::Game));
+                q.addBindValue(cap - 1);
+                if (!q.exec()) {
+                    b.error = q.lastError().text();
+                    break;
+                }
+                if (!q.next())
+                    continue;
+                const qlonglong oldestKept = q.value(0).toLongLong();
+                q.finish();
+                q.prepare(QStringLiteral("SELECT seq FROM entries WHERE slot = ? AND seq < ?"));
+                q.addBindValue(slot);
+                q.addBindValue(oldestKept);
+                if (!q.exec()) {
+                    b.error = q.lastError().text();
+                    break;
+                }
+                while (q.next())
+                    b.doomed.push_back(q.value(0).toLongLong());
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void JournalStore::takeBackgroundResult()
+{
+    if (!m_background || !m_background->done)
+        return;
+    if (m_background->thread.joinable())
+        m_background->thread.join();
+    const std::unique_ptr<Background> b = std::move(m_background);
+    if (b->generation == m_generation && m_open) {
+        if (b->damaged) {
+            // Found after play began: set aside as at the start, and what was
+            // journaled since the start carried into the new journal.
+            const auto told = restartAfterDamage(b->error, nullptr);
+            if (m_onNotice)
+                m_onNotice(told);
+            else
+                m_pendingNotice = told;
+        } else {
+            if (!b->error.isEmpty())
+                fail(QStringLiteral("the journal's work after the start: %1").arg(b->error), false);
+            if (b->job == Job::Check && b->error.isEmpty()) {
+                m_checked = true;
+                m_sinceOpen.clear();
+            }
+            if (b->job != Job::Checkpoint) {
+                m_doomed.insert(m_doomed.end(), b->doomed.begin(), b->doomed.end());
+                if (m_doomed.empty())
+                    m_again = std::max(m_again.value_or(Job::Checkpoint), Job::Checkpoint);
+                else
+                    scheduleTrimSlice();
+            }
+        }
+    }
+    if (const auto again = std::exchange(m_again, std::nullopt); again && m_open)
+        startBackground(*again);
+}
+
+void JournalStore::scheduleTrimSlice()
+{
+    if (m_sliceScheduled || m_doomed.empty())
+        return;
+    m_sliceScheduled = true;
+    // A pause between slices lets the window's events through.
+    QTimer::singleShot(kTrimPauseMs, m_context.get(), [this] {
+        m_sliceScheduled = false;
+        trimSlice();
+        if (m_doomed.empty())
+            startBackground(Job::Checkpoint);   // what the trim wrote, into the file
+        else
+            scheduleTrimSlice();
+    });
+}
+
+QString JournalStore::restartAfterDamage(const QString& error, JournalEntry* entry)
+{
+    // Until the whole file was checked, what was journaled since the start
+    // is carried over too: the damage may have been there before it.
+    std::vector<JournalEntry> carried = m_checked ? std::vector<JournalEntry>{} : std::move(m_sinceOpen);
+    m_sinceOpen.clear();
+    close();
+    const QString aside = renameAside();
+    QString again;
+    bool stillUnreadable = false;
+    bool reopened = !aside.isEmpty() && openFile(again, stillUnreadable);
+    if (reopened && !carried.empty())
+        reopened = insertRows(carried, again, stillUnreadable);
+    if (reopened && entry)
+        reopened = insert(entry, again, stillUnreadable);
+    if (!reopened) {
+        close();
+        for (JournalEntry& e : carried)
+            if (e.kind != JournalKind::Gap)
+                missed(e);
+        if (entry)
+            missed(*entry);
+    }
+    m_failing = !reopened;
+    QString carriedText;
+    if (reopened && !carried.empty())
+        carriedText = QStringLiteral(" The %1 events journaled since the game started were carried over.").arg(carried.size());
+    return *fail(QStringLiteral("The game's journal %1 was damaged (%2). %3%4")
+                     .arg(QDir::toNativeSeparators(m_path), error,
+                          aside.isEmpty() ? QStringLiteral("It could not be moved aside; play goes on without it.")
+                                          : QStringLiteral("It was kept as %1 and %2")
+                                                .arg(QDir::toNativeSeparators(aside),
+                                                     reopened ? QStringLiteral("a new journal was started.")
+                                                              : QStringLiteral("a new one could not be started: ")
+                                                                    + again),
+                          carriedText),
+                 true);
+}
+
+void JournalStore::trimSlice()
+{
+    if (!m_open || m_doomed.empty())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    // Whatever came before a slot's oldest game kept goes with the games
+    // before it, a few hundred rows a transaction.
+    // A trim lost to a crash is done again at the next start: its commits
+    // need not wait for the disk. The next event's commit, synchronous
+    // again, takes them along.
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    q.prepare(QStringLiteral("DELETE FROM entries WHERE seq = ?"));
+    bool ok = db.transaction();
+    for (int i = 0; ok && i < kTrimSlice && !m_doomed.empty(); ++i) {
+        q.addBindValue(m_doomed.front());
+        ok = q.exec();
+        m_doomed.pop_front();
+    }
+    q.finish();
+    if (!ok || !db.commit()) {
+        fail(QStringLiteral("trim: %1").arg(q.lastError().isValid() ? q.lastError().text() : db.lastError().text()),
+             false);
+        db.rollback();
+        m_doomed.clear();   // tried again at the next trim
+    }
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+void JournalStore::setNoticeHandler(std::function<void(const QString&)> handler)
+{
+    m_onNotice = std::move(handler);
+}
+
+void JournalStore::finishBackgroundWork()
+{
+    while (m_background) {
+        if (m_background->thread.joinable())
+            m_background->thread.join();
+        takeBackgroundResult();
+    }
+    while (m_open && !m_doomed.empty())
+        trimSlice();
+    startBackground(Job::Checkpoint);
+    while (m_background) {
+        if (m_background->thread.joinable())
+            m_background->thread.join();
+        takeBackgroundResult();
+    }
+}
+
+void JournalStore::holdBackgroundWork(bool hold) { m_held = hold; }
+
+bool JournalStore::backgroundWorkDone() const { return !m_background && m_doomed.empty(); }
 
 std::vector<JournalEntry> JournalStore::select(const QString& where, const QVariantList& values, bool* ok)
 {

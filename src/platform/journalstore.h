@@ -6,11 +6,17 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <QObject>
+
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <thread>
 #include <vector>
 
 namespace morvessa {
@@ -22,8 +28,12 @@ namespace morvessa {
 // the game goes on. A file that is not a readable database is renamed aside
 // and a new one started.
 //
-// Keeps the last kGameCap games of each player: it trims at open and every
-// kTrimEvery games, so up to kTrimEvery more may be held between trims.
+// Opening reads only what the start needs; the whole-file check and the trim
+// run after it, on a thread of their own, and a damaged file they find is
+// set aside then, with what was journaled meanwhile carried into the new one.
+// Keeps the last kGameCap games of each player: it trims after the open and
+// every kTrimEvery games, in slices between the window's events, so up to
+// kTrimEvery more may be held between trims.
 // Every entry carries its meters, so what is left still checks entry by entry.
 class JournalStore {
 public:
@@ -83,6 +93,17 @@ public:
     // goes. A journal that cannot be read reads as NoJournal.
     Reconcile reconcile(int slot, const PlayerRecord& record);
 
+    // A damaged file found by the check after the start is told here (the
+    // window's notice); without a handler, by the next append.
+    void setNoticeHandler(std::function<void(const QString&)> handler);
+    // Waits for the work after the start (or after a trim was due) and
+    // finishes it here: tests, tools and benchmarks.
+    void finishBackgroundWork();
+    bool backgroundWorkDone() const;
+    // Holds the work after the start back until released (tests: what the
+    // game does while the check is still under way).
+    void holdBackgroundWork(bool hold);
+
     // The last failure, for logs and tests; empty when the last call worked.
     QString lastError() const { return m_lastError; }
 
@@ -94,11 +115,33 @@ private:
     // Commits the gaps the journal owes and then `entry` (none: only the
     // gaps) in one transaction.
     bool insert(JournalEntry* entry, QString& error, bool& unreadable);
+    bool insertRows(std::vector<JournalEntry>& rows, QString& error, bool& unreadable);
+    // Sets a damaged file aside, starts a new one with what must be carried
+    // (and `entry`), and says so.
+    QString restartAfterDamage(const QString& error, JournalEntry* entry);
     bool bindAndRun(JournalEntry& e, QString& error, bool& unreadable);
     // An event the journal could not take, kept to be named as a gap.
     void missed(JournalEntry& entry);
     std::vector<JournalEntry> gapEntries() const;
-    void trim(int slot);
+    // The work after the start, on its own thread: the whole-file check, the
+    // rows each slot holds beyond the cap, the log copied into the file.
+    // A check also finds what to trim; the trim, once done, is followed by
+    // a checkpoint. Ordered so that of two asked for, the larger is kept.
+    enum class Job { Checkpoint, Trim, Check };
+    struct Background {
+        std::thread thread;
+        std::atomic<bool> done{false};
+        Job job = Job::Check;
+        int generation = 0;
+        bool damaged = false;
+        QString error;
+        std::vector<qint64> doomed;
+    };
+    void startBackground(Job job);
+    static void backgroundWork(Background& b, const QString& path, int cap);
+    void takeBackgroundResult();
+    void scheduleTrimSlice();
+    void trimSlice();
     std::vector<JournalEntry> select(const QString& where, const QVariantList& values, bool* ok = nullptr);
     // The slot's `count` newest entries before `beforeSeq`, newest first.
     std::vector<JournalEntry> newestBefore(int slot, qint64 beforeSeq, int count, bool* ok = nullptr);
@@ -126,6 +169,21 @@ private:
         std::string player;
     };
     std::map<int, Unjournaled> m_unjournaled;
+
+    static constexpr int kTrimSlice = 100;      // rows a transaction
+    static constexpr int kTrimPauseMs = 10;     // between slices
+    std::unique_ptr<QObject> m_context;         // where the work's results are taken in, on this thread
+    std::unique_ptr<Background> m_background;
+    std::optional<Job> m_again;                 // work asked for while some was under way
+    int m_generation = 0;                       // of the file open: a result for an older one is dropped
+    bool m_checked = false;                     // the open file passed the whole-file check
+    std::vector<JournalEntry> m_sinceOpen;      // committed before it did
+    std::deque<qint64> m_doomed;                // rows the trim still has to delete
+    bool m_sliceScheduled = false;
+    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_held{false};
+    std::function<void(const QString&)> m_onNotice;
+    std::optional<QString> m_pendingNotice;     // found with no handler: told by the next append
 };
 
 } // namespace morvessa

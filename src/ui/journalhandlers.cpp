@@ -9,6 +9,7 @@
 #include "ui/recallwindow.h"
 #include "ui/texts.h"
 
+#include <QPointer>
 #include <QStringList>
 
 namespace morvessa {
@@ -41,6 +42,12 @@ QString playerOf(const PlayerRecord& record, int slot)
 
 void MainWindow::reconcileAllWithJournal()
 {
+    // What the journal's check finds after the window is up is told as a
+    // notice too, for as long as this window is there to show it.
+    m_journal->setNoticeHandler([window = QPointer<MainWindow>(this)](const QString& message) {
+        if (window)
+            window->m_platform.showNotice(window, texts::kGameTitle, message);
+    });
     // A crash, or saves that failed, may have left any player's record
     // behind, not only the one the game starts with.
     QStringList told;
