@@ -270,6 +270,32 @@ BENCHMARK_CAPTURE(BM_FirstCommitAfterStart, empty_journal, 0)
 BENCHMARK_CAPTURE(BM_FirstCommitAfterStart, six_players_at_cap, JournalStore::kGameCap)
     ->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
 
+// The game closed right after its first paint: the window and the journal
+// gone, while the journal's whole-file check may still be reading.
+void BM_CloseRightAfterStart(benchmark::State& state, int games)
+{
+    const Home home = historyOf(games);
+    const Home run = copyOf(home, QStringLiteral("run"));
+    run.enter();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<Game>();
+        if (!game->start()) {
+            state.SkipWithError("Form_Load refused");
+            break;
+        }
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        game->window.close();
+        game.reset();
+        state.SetIterationTime(ms(Clock::now() - t0) / 1000.0);
+    }
+}
+BENCHMARK_CAPTURE(BM_CloseRightAfterStart, empty_journal, 0)
+    ->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+BENCHMARK_CAPTURE(BM_CloseRightAfterStart, six_players_at_cap, JournalStore::kGameCap)
+    ->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+
 // Ten seconds of the event loop after the first paint, a 1 ms precise timer
 // ticking and a game committed every 500 ms: the longest the GUI thread went
 // without turning (beyond the 1 ms asked for) and how many such holds passed

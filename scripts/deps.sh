@@ -29,7 +29,7 @@ morvessa_need() {
 
 MORVESSA_BUILD_PACKAGES=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6 libqt6sql6-sqlite
+    qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6 libqt6sql6-sqlite libsqlite3-dev
     libxrandr-dev libx11-dev libgl-dev libpulse-dev
     fonts-comic-neue fonts-liberation2 fonts-liberation fonts-dejavu-core
 )

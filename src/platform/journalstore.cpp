@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QStringList>
@@ -13,6 +14,8 @@
 #include <QUrl>
 #include <QVariant>
 #include <QtGlobal>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -231,6 +234,14 @@ JournalStore::~JournalStore()
     // the trim are left for the next start, and no more work is begun.
     m_closing = true;
     m_held = false;
+    if (m_background) {
+        // A whole-file check of a long history reads for a good part of a
+        // second: the game does not wait for it to close.
+        const std::lock_guard<std::mutex> lock(m_background->handleLock);
+        m_background->interrupted = true;
+        if (m_background->handle)
+            sqlite3_interrupt(m_background->handle);
+    }
     if (m_background && m_background->thread.joinable())
         m_background->thread.join();
     m_background.reset();
@@ -699,9 +710,26 @@ void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
             db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
         }
         QSqlQuery q(db);
-        if (!db.open()) {
+        const bool opened = db.open();
+        if (opened) {
+            // Kept where the store's closing can interrupt a long check.
+            const QVariant handle = db.driver()->handle();
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+                const std::lock_guard<std::mutex> lock(b.handleLock);
+                b.handle = *static_cast<sqlite3* const*>(handle.constData());
+                if (b.interrupted)
+                    sqlite3_interrupt(b.handle);
+            }
+        }
+        const auto closing = [&] {
+            const std::lock_guard<std::mutex> lock(b.handleLock);
+            return b.interrupted;
+        };
+        if (!opened) {
             b.error = db.lastError().text();
             b.damaged = isUnreadable(db.lastError());
+        } else if (closing()) {
+            b.error = QStringLiteral("left for the next start");
         } else if (b.job == Job::Checkpoint) {
             // Passive: it copies what no reader still needs and never holds
             // up the game's commits.
@@ -741,6 +769,10 @@ void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
                     b.doomed.push_back(q.value(0).toLongLong());
             }
         }
+        q.finish();
+        const std::lock_guard<std::mutex> lock(b.handleLock);
+        b.handle = nullptr;
+        db.close();
     }
     QSqlDatabase::removeDatabase(name);
 }

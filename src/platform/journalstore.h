@@ -14,10 +14,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <thread>
 #include <vector>
+
+struct sqlite3;
 
 namespace morvessa {
 
@@ -136,6 +139,9 @@ private:
         bool damaged = false;
         QString error;
         std::vector<qint64> doomed;
+        std::mutex handleLock;           // guards the two below
+        sqlite3* handle = nullptr;       // its connection while open
+        bool interrupted = false;        // the store is closing
     };
     void startBackground(Job job);
     static void backgroundWork(Background& b, const QString& path, int cap);
