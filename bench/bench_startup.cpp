@@ -365,7 +365,8 @@ void BM_StallProbe(benchmark::State& state, int games)
         state.counters["longest_commit_ms"] = longestCommit;
         state.counters["longest_hold_during_work_ms"] = longestDuringWork;
         state.counters["holds_over_16ms_during_work"] = over16DuringWork;
-        state.counters["work_done_ms"] = workDone;   // from the start; -1: not within the ten seconds
+        state.counters["work_done_ms"] = workDone;
+        state.counters["longest_trim_slice_ms"] = game->journal.longestTrimSliceMs();   // from the start; -1: not within the ten seconds
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
             db.setDatabaseName(run.journal());

@@ -17,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -872,6 +873,7 @@ void JournalStore::trimSlice()
 {
     if (!m_open || m_doomed.empty())
         return;
+    const auto started = std::chrono::steady_clock::now();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     // Whatever came before a slot's oldest game kept goes with the games
@@ -895,6 +897,8 @@ void JournalStore::trimSlice()
         m_doomed.clear();   // tried again at the next trim
     }
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    m_longestSlice = std::max(m_longestSlice, std::chrono::duration<double, std::milli>(
+                                                  std::chrono::steady_clock::now() - started).count());
 }
 
 void JournalStore::setNoticeHandler(std::function<void(const QString&)> handler)

@@ -106,6 +106,9 @@ public:
     // Holds the work after the start back until released (tests: what the
     // game does while the check is still under way).
     void holdBackgroundWork(bool hold);
+    // The longest the trim has held this thread in one slice, in ms
+    // (benchmarks).
+    double longestTrimSliceMs() const { return m_longestSlice; }
 
     // The last failure, for logs and tests; empty when the last call worked.
     QString lastError() const { return m_lastError; }
@@ -186,6 +189,7 @@ private:
     std::vector<JournalEntry> m_sinceOpen;      // committed before it did
     std::deque<qint64> m_doomed;                // rows the trim still has to delete
     bool m_sliceScheduled = false;
+    double m_longestSlice = 0;
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_held{false};
     std::function<void(const QString&)> m_onNotice;
