@@ -1,6 +1,7 @@
 // The game's start with years of history: from the platform's construction
 // to the main window's first paint, on no journal at all and on a journal
-// of six players at the cap of 100,000 games each; the first game's journal
+// of six players at the cap of 100,000 games each (the same six records
+// both times); the first game's journal
 // commit just after that start; and how long the GUI thread is held up
 // while the journal's work after the start (the whole-file check, the trim)
 // runs, over the first ten seconds.
@@ -96,8 +97,17 @@ JournalEntry gameOf(int slot, const Meters& before, bool wins = true)
 Home historyOf(int games)
 {
     Home home{dataRoot() + QStringLiteral("/games-%1").arg(games)};
-    if (games == 0 || QFile::exists(home.root + QStringLiteral("/complete")))
+    if (QFile::exists(home.root + QStringLiteral("/complete")))
         return home;
+    if (games == 0) {
+        // No journal, and the same six players' records as at the cap, so
+        // that the two starts differ by the journal alone.
+        const Home full = historyOf(JournalStore::kGameCap);
+        QDir().mkpath(home.config() + QStringLiteral("/Morvessa"));
+        QFile::copy(full.record(), home.record());
+        QFile(home.root + QStringLiteral("/complete")).open(QIODevice::WriteOnly);
+        return home;
+    }
     QDir(home.root).removeRecursively();
     QDir().mkpath(home.data() + QStringLiteral("/Morvessa"));
     QDir().mkpath(home.config() + QStringLiteral("/Morvessa"));
@@ -234,9 +244,9 @@ void BM_StartToFirstPaint(benchmark::State& state, int games)
     }
 }
 BENCHMARK_CAPTURE(BM_StartToFirstPaint, empty_journal, 0)
-    ->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
 BENCHMARK_CAPTURE(BM_StartToFirstPaint, six_players_at_cap, JournalStore::kGameCap)
-    ->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
 
 // The first game's commit right after the window's first paint, while the
 // journal's work after the start is still under way.
@@ -266,9 +276,9 @@ void BM_FirstCommitAfterStart(benchmark::State& state, int games)
     }
 }
 BENCHMARK_CAPTURE(BM_FirstCommitAfterStart, empty_journal, 0)
-    ->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
 BENCHMARK_CAPTURE(BM_FirstCommitAfterStart, six_players_at_cap, JournalStore::kGameCap)
-    ->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
 
 // The game closed right after its first paint: the window and the journal
 // gone, while the journal's whole-file check may still be reading.
@@ -292,9 +302,9 @@ void BM_CloseRightAfterStart(benchmark::State& state, int games)
     }
 }
 BENCHMARK_CAPTURE(BM_CloseRightAfterStart, empty_journal, 0)
-    ->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
 BENCHMARK_CAPTURE(BM_CloseRightAfterStart, six_players_at_cap, JournalStore::kGameCap)
-    ->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
 
 // Ten seconds of the event loop after the first paint, a 1 ms precise timer
 // ticking and a game committed every 500 ms: the longest the GUI thread went

@@ -16,6 +16,8 @@
 #include <QtGlobal>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -686,6 +688,9 @@ void JournalStore::startBackground(Job job)
     const QString path = QFileInfo(m_path).absoluteFilePath();
     const int cap = m_gameCap;
     work->thread = std::thread([work, context, path, cap, this] {
+        // The lowest share of the processor: on two cores the check must
+        // not take time from the window that is just being drawn.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
         while (m_held && !m_closing)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         backgroundWork(*work, path, cap);
@@ -1064,22 +1069,24 @@ std::vector<std::pair<qint64, QString>> JournalStore::straySlots(int limit, qint
 
 Reconcile JournalStore::reconcile(int slot, const PlayerRecord& record)
 {
-    // Back from the newest entry a page at a time, as far as the chain goes.
-    constexpr int kPage = 256;
+    // Back from the newest entry a page at a time, as far as the chain goes:
+    // a record in step needs one entry, so the pages start small and grow.
+    int page = 4;
     RollForward walk(metersOf(record));
     qint64 before = std::numeric_limits<qint64>::max();
     for (;;) {
         bool ok = true;
-        const auto page = newestBefore(slot, before, kPage, &ok);
+        const auto entries = newestBefore(slot, before, page, &ok);
         if (!ok)
             return {};   // unreadable: as if nothing were journaled, the record left alone
         bool more = true;
-        for (const JournalEntry& e : page)
+        for (const JournalEntry& e : entries)
             if (!(more = walk.take(e)))
                 break;
-        if (!more || static_cast<int>(page.size()) < kPage)
+        if (!more || static_cast<int>(entries.size()) < page)
             break;
-        before = page.back().seq;
+        before = entries.back().seq;
+        page = std::min(page * 8, 4096);
     }
     return walk.result();
 }
