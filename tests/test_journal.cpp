@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace morvessa;
@@ -145,6 +147,26 @@ QStringList version1Journal()
                        "VALUES (1, 1, 1700000000000, 'Ada', 100, 100, 0, 0, 0, 75, 100, 25, 0, 1, 25, 1, 1, 1, 3, 1, 1, 4, 1, 0)"),
         QStringLiteral("PRAGMA user_version = 1"),
         };
+}
+
+// Player 1's journal after 25 sessions (some 50 kB: pages past the ones the
+// damage tests overwrite), played once and copied to `path`; the record's
+// meters at its end.
+Meters copyPlayedJournal(const QString& path)
+{
+    static QTemporaryDir played;
+    static const Meters meters = [] {
+        JournalStore journal(played.filePath(QStringLiteral("journal.sqlite")));
+        JournalSession p(journal, played.filePath(QStringLiteral("old.ini")));
+        for (int i = 0; i < 25; ++i)
+            playSession(p);
+        return p.recordMeters();
+    }();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    if (!QFile::copy(played.filePath(QStringLiteral("journal.sqlite")), path))
+        qFatal("cannot copy the played journal");
+    return meters;
 }
 
 std::vector<JournalEntry> gamesIn(const std::vector<JournalEntry>& entries)
@@ -530,12 +552,7 @@ void TestJournal::damagedFileSetAside()
     QFETCH(int, at);
 
     Folder f;
-    {
-        JournalStore journal(f.journal());
-        JournalSession p(journal, f.record());
-        for (int i = 0; i < 25; ++i)   // some 50 kB: pages past the overwritten ones
-            playSession(p);
-    }
+    copyPlayedJournal(f.journal());
     QFile file(f.journal());
     QVERIFY(file.open(at < 0 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite));
     if (at > 0)
@@ -591,12 +608,7 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
     QFETCH(bool, middle);
     QFETCH(bool, held);
     Folder f;
-    {
-        JournalStore journal(f.journal());
-        JournalSession p(journal, f.record());
-        for (int i = 0; i < 25; ++i)
-            playSession(p);
-    }
+    copyPlayedJournal(f.journal());
     QFile file(f.journal());
     QVERIFY(file.open(QIODevice::ReadWrite));
     if (middle) {
@@ -865,13 +877,18 @@ void TestJournal::readingToolOnlyReads()
         editJournal(f.journal(), version1Journal());
         record = {75, 100, 25, 0, 1};
     } else {
-        running.emplace(f.journal());
-        JournalSession p(*running, f.record());
-        for (int i = 0; i < 25; ++i)   // some 50 kB: pages past the damaged ones
-            playSession(p);
-        record = p.recordMeters();
-        if (damage != QLatin1String("running"))
-            running.reset();
+        record = copyPlayedJournal(f.journal());
+        if (damage == QLatin1String("running")) {
+            // Still open, with events in its log that the file does not hold yet.
+            running.emplace(f.journal());
+            JournalSession p(*running, f.record());
+            setMeters(p.s, record);
+            p.coin();
+            p.spin(kLineWin);
+            record = p.recordMeters();
+            running->finishBackgroundWork();   // the game's own writes are over before the tool runs
+            QVERIFY(QFileInfo(f.journal() + QStringLiteral("-wal")).size() > 0);
+        }
     }
     {
         QSettings ini(f.record(), QSettings::IniFormat);

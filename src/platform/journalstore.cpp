@@ -633,16 +633,21 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
     // The check after the start may be done with no event loop to say so.
     if (m_background && m_background->done)
         takeBackgroundResult();
-    std::optional<QString> told = std::exchange(m_pendingNotice, std::nullopt);
+    // What that check found, with whatever this event has to tell.
+    const auto withPending = [pending = std::exchange(m_pendingNotice, std::nullopt)](std::optional<QString> told) {
+        if (pending && told)
+            return std::optional<QString>(*pending + QStringLiteral("\r\r") + *told);
+        return told ? told : pending;
+    };
+    std::optional<QString> told;
     if (!m_open) {
-        if (const auto opened = open())
-            told = opened;
+        told = open();
         if (!m_open) {
             missed(entry);
             // Told once; while it stays unusable, each event only tries again.
             const bool tell = !m_failing;
             m_failing = true;
-            return tell ? told : std::nullopt;
+            return withPending(tell ? told : std::nullopt);
         }
     }
     QString error;
@@ -654,20 +659,20 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
             m_gamesSinceTrim = 0;
             startBackground(Job::Trim);
         }
-        return told; // a file renamed aside on the way is still news
+        return withPending(told); // a file renamed aside on the way is still news
     }
     if (unreadable) {
         // Damaged under the game's feet: set it aside, start again, and keep
         // this event in the new journal.
-        return restartAfterDamage(error, &entry);
+        return withPending(restartAfterDamage(error, &entry));
     }
     missed(entry);
     const bool tell = !m_failing;
     m_failing = true;
-    return fail(QStringLiteral("The game's journal %1 cannot be written: %2. Play goes on; the journal tries "
-                               "again at the next event.")
-                    .arg(QDir::toNativeSeparators(m_path), error),
-                tell);
+    return withPending(fail(QStringLiteral("The game's journal %1 cannot be written: %2. Play goes on; the journal "
+                                           "tries again at the next event.")
+                                .arg(QDir::toNativeSeparators(m_path), error),
+                            tell));
 }
 
 void JournalStore::startBackground(Job job)
@@ -802,7 +807,9 @@ void JournalStore::takeBackgroundResult()
         } else {
             if (!b->error.isEmpty())
                 fail(QStringLiteral("the journal's work after the start: %1").arg(b->error), false);
-            if (b->job == Job::Check && b->error.isEmpty()) {
+            // A check that could not run is logged above and not waited
+            // for again: what was kept to carry over is let go either way.
+            if (b->job == Job::Check) {
                 m_checked = true;
                 m_sinceOpen.clear();
             }
