@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -225,6 +226,15 @@ struct Game {
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The calling thread's processor time: a hold in which it stayed low was the
+// thread waiting (for the disk, or for a core), not working.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 void BM_StartToFirstPaint(benchmark::State& state, int games)
 {
     const Home home = historyOf(games);
@@ -311,7 +321,9 @@ BENCHMARK_CAPTURE(BM_CloseRightAfterStart, six_players_at_cap, JournalStore::kGa
 // without turning (beyond the 1 ms asked for) and how many such holds passed
 // 16 ms, over the ten seconds and while the journal's work was under way
 // (until work_done_ms), and the longest commit. On a shared machine a hold
-// can also be the scheduler giving the core to another process. On a journal 999 games over the cap for each
+// can also be the scheduler giving the core to another process:
+// longest_hold_busy_ms is, of the holds, the most processor time the GUI
+// thread itself spent in one, and longest_trim_slice_ms the trim's own part. On a journal 999 games over the cap for each
 // player (the most the game lets it grow between trims), so that the trim
 // has its full work.
 void BM_StallProbe(benchmark::State& state, int games)
@@ -333,6 +345,8 @@ void BM_StallProbe(benchmark::State& state, int games)
         double workDone = -1;
         double longestDuringWork = 0;   // while the check or the trim was under way
         int over16DuringWork = 0;
+        double longestBusy = 0;         // of a hold, the time the GUI thread itself was running
+        double lastCpu = threadCpuMs();
         int over16 = 0;
         auto last = Clock::now();
         QTimer tick;
@@ -341,6 +355,10 @@ void BM_StallProbe(benchmark::State& state, int games)
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const auto now = Clock::now();
             const double held = ms(now - last) - 1.0;
+            const double cpu = threadCpuMs();
+            if (held > 1.0)
+                longestBusy = std::max(longestBusy, cpu - lastCpu);
+            lastCpu = cpu;
             longest = std::max(longest, held);
             over16 += held > 16.0;
             last = now;
@@ -376,7 +394,8 @@ void BM_StallProbe(benchmark::State& state, int games)
         state.counters["longest_hold_during_work_ms"] = longestDuringWork;
         state.counters["holds_over_16ms_during_work"] = over16DuringWork;
         state.counters["work_done_ms"] = workDone;
-        state.counters["longest_trim_slice_ms"] = game->journal.longestTrimSliceMs();   // from the start; -1: not within the ten seconds
+        state.counters["longest_trim_slice_ms"] = game->journal.longestTrimSliceMs();
+        state.counters["longest_hold_busy_ms"] = longestBusy;   // from the start; -1: not within the ten seconds
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
             db.setDatabaseName(run.journal());

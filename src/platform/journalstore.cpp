@@ -693,9 +693,10 @@ void JournalStore::startBackground(Job job)
     const QString path = QFileInfo(m_path).absoluteFilePath();
     const int cap = m_gameCap;
     work->thread = std::thread([work, context, path, cap, this] {
-        // The lowest share of the processor: on two cores the check must
-        // not take time from the window that is just being drawn.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+        // A small share of the processor (nice 10): on two busy cores the
+        // check must not take time from the window being drawn, yet it
+        // should be done within seconds, not whenever the machine is idle.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         while (m_held && !m_closing)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         backgroundWork(*work, path, cap);
