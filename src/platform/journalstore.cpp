@@ -448,7 +448,10 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
     m_checked = false;
     m_sinceOpen.clear();
     m_doomed.clear();
-    startBackground(Job::Check);
+    // Begun once the window is up: nothing of it competes with the start.
+    m_deferred = Job::Check;
+    m_deferUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCheckDelayMs);
+    QTimer::singleShot(kCheckDelayMs, m_context.get(), [this] { startDeferred(); });
     return true;
 }
 
@@ -630,7 +633,10 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
 {
     if (m_readOnly)
         return fail(QStringLiteral("the journal was opened only to be read"), true);
-    // The check after the start may be done with no event loop to say so.
+    // The check after the start may be due, or done, with no event loop to
+    // say so.
+    if (m_deferred && std::chrono::steady_clock::now() >= m_deferUntil)
+        startDeferred();
     if (m_background && m_background->done)
         takeBackgroundResult();
     // What that check found, with whatever this event has to tell.
@@ -914,6 +920,12 @@ void JournalStore::trimSlice()
                                                   std::chrono::steady_clock::now() - started).count());
 }
 
+void JournalStore::startDeferred()
+{
+    if (const auto job = std::exchange(m_deferred, std::nullopt))
+        startBackground(*job);
+}
+
 void JournalStore::setNoticeHandler(std::function<void(const QString&)> handler)
 {
     m_onNotice = std::move(handler);
@@ -921,6 +933,7 @@ void JournalStore::setNoticeHandler(std::function<void(const QString&)> handler)
 
 void JournalStore::finishBackgroundWork()
 {
+    startDeferred();
     while (m_background) {
         if (m_background->thread.joinable())
             m_background->thread.join();
@@ -938,7 +951,7 @@ void JournalStore::finishBackgroundWork()
 
 void JournalStore::holdBackgroundWork(bool hold) { m_held = hold; }
 
-bool JournalStore::backgroundWorkDone() const { return !m_background && m_doomed.empty(); }
+bool JournalStore::backgroundWorkDone() const { return !m_deferred && !m_background && m_doomed.empty(); }
 
 std::vector<JournalEntry> JournalStore::select(const QString& where, const QVariantList& values, bool* ok)
 {

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,7 +33,8 @@ namespace morvessa {
 // and a new one started.
 //
 // Opening reads only what the start needs; the whole-file check and the trim
-// run after it, on a thread of their own, and a damaged file they find is
+// run after it (from kCheckDelayMs on, once the window is up), on a thread of
+// their own, and a damaged file they find is
 // set aside then, with what was journaled meanwhile carried into the new one.
 // Keeps the last kGameCap games of each player: it trims after the open and
 // every kTrimEvery games, in slices between the window's events, so up to
@@ -147,6 +149,7 @@ private:
         bool interrupted = false;        // the store is closing
     };
     void startBackground(Job job);
+    void startDeferred();
     static void backgroundWork(Background& b, const QString& path, int cap);
     void takeBackgroundResult();
     void scheduleTrimSlice();
@@ -181,9 +184,12 @@ private:
 
     static constexpr int kTrimSlice = 100;      // rows a transaction
     static constexpr int kTrimPauseMs = 10;     // between slices
+    static constexpr int kCheckDelayMs = 300;   // from the open to the check: the window shows first
     std::unique_ptr<QObject> m_context;         // where the work's results are taken in, on this thread
     std::unique_ptr<Background> m_background;
     std::optional<Job> m_again;                 // work asked for while some was under way
+    std::optional<Job> m_deferred;              // the check, until kCheckDelayMs after the open
+    std::chrono::steady_clock::time_point m_deferUntil;
     int m_generation = 0;                       // of the file open: a result for an older one is dropped
     bool m_checked = false;                     // the open file passed the whole-file check
     std::vector<JournalEntry> m_sinceOpen;      // committed before it did
