@@ -9,6 +9,7 @@
 #include "players/journalaudit.h"
 #include "platform/journalstore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -21,8 +22,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
+#include <optional>
 
 using namespace morvessa;
 using namespace morvessa::test;
@@ -69,8 +74,11 @@ Run history(const Folder& f, const QStringList& args)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), f.config());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(MORVESSA_HISTORY_TOOL), args);
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
         return {};
+    }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError())};
 }
@@ -113,6 +121,32 @@ QStringList csvFields(const QString& line)
     return fields;
 }
 
+// The first layout, as a game of that version left it: one game of Ada's,
+// without the count of the payout control's turn-downs.
+QStringList version1Journal()
+{
+    return {
+        QStringLiteral("CREATE TABLE entries (seq INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL, "
+                       "kind INTEGER NOT NULL, time_ms INTEGER NOT NULL, player TEXT NOT NULL, "
+                       "credit_before INTEGER NOT NULL, invested_before INTEGER NOT NULL, wagered_before INTEGER NOT NULL, "
+                       "won_before INTEGER NOT NULL, games_before INTEGER NOT NULL, credit_after INTEGER NOT NULL, "
+                       "invested_after INTEGER NOT NULL, wagered_after INTEGER NOT NULL, won_after INTEGER NOT NULL, "
+                       "games_after INTEGER NOT NULL, lines INTEGER NOT NULL DEFAULT 0, bet_per_line INTEGER NOT NULL DEFAULT 0, "
+                       "stop1 INTEGER NOT NULL DEFAULT 0, stop2 INTEGER NOT NULL DEFAULT 0, stop3 INTEGER NOT NULL DEFAULT 0, "
+                       "stop4 INTEGER NOT NULL DEFAULT 0, stop5 INTEGER NOT NULL DEFAULT 0, machine_pay INTEGER NOT NULL DEFAULT 0, "
+                       "scatter_count INTEGER NOT NULL DEFAULT 0, scatter_pay INTEGER NOT NULL DEFAULT 0, "
+                       "win INTEGER NOT NULL DEFAULT 0, winning_lines TEXT NOT NULL DEFAULT '', guess INTEGER NOT NULL DEFAULT 0, "
+                       "card INTEGER NOT NULL DEFAULT 0, stake INTEGER NOT NULL DEFAULT 0, stake_after INTEGER NOT NULL DEFAULT 0, "
+                       "amount INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE INDEX entries_slot_seq ON entries(slot, seq)"),
+        QStringLiteral("INSERT INTO entries (slot, kind, time_ms, player, credit_before, invested_before, wagered_before, "
+                       "won_before, games_before, credit_after, invested_after, wagered_after, won_after, games_after, "
+                       "lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, scatter_count, win) "
+                       "VALUES (1, 1, 1700000000000, 'Ada', 100, 100, 0, 0, 0, 75, 100, 25, 0, 1, 25, 1, 1, 1, 3, 1, 1, 4, 1, 0)"),
+        QStringLiteral("PRAGMA user_version = 1"),
+        };
+}
+
 std::vector<JournalEntry> gamesIn(const std::vector<JournalEntry>& entries)
 {
     std::vector<JournalEntry> games;
@@ -132,11 +166,18 @@ private slots:
     void auditFindsTampering_data();
     void auditFindsTampering();
     void csvAndJsonParse();
+    void outputIsSafe();
     void migratesFromVersion1();
     void newerSchemaIsLeftAlone();
     void damagedFileSetAside_data();
     void damagedFileSetAside();
     void unwritableJournalNeverBlocks();
+    void gapAfterFailedWrites_data();
+    void gapAfterFailedWrites();
+    void readingToolOnlyReads_data();
+    void readingToolOnlyReads();
+    void journalOnlyInAPrivateFolder_data();
+    void journalOnlyInAPrivateFolder();
     void reconcile_data();
     void reconcile();
     void capKeepsLastGamesAuditable();
@@ -303,32 +344,116 @@ void TestJournal::csvAndJsonParse()
              QStringLiteral("spades"));
 }
 
+namespace {
+
+// Every row of a whole CSV text, RFC 4180: quoted fields may hold CR and LF.
+QList<QStringList> csvRows(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            row << field;
+            field.clear();
+            rows << row;
+            row.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        rows << (row << field);
+    return rows;
+}
+
+// A control character other than the line ends of the output itself.
+bool holdsControl(const QString& text)
+{
+    for (const QChar c : text)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\n')) || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A player's name and a hand-edited record holding CR, LF, quotes, commas,
+// ESC, BEL and NUL: CSV keeps one row a game and the name in one field, the
+// table and the audit show every control character escaped, JSON parses
+// back to the very name.
+void TestJournal::outputIsSafe()
+{
+    const std::string name("Ada\r\nBob, \"the\"\x1b[2J\x07\0end\\", 25);
+    QCOMPARE(name.size(), std::size_t{25});
+    Folder f;
+    std::size_t games = 0;
+    {
+        JournalStore journal(f.journal());
+        JournalSession p(journal, f.record(), 1, name);
+        playSession(p);
+        games = gamesIn(p.appended).size();
+    }
+    {
+        QSettings ini(f.record(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("player1/bank"), QStringLiteral("12\x1b]0;owned\x07\r"));
+    }
+
+    const Run csv = history(f, {QStringLiteral("--format"), QStringLiteral("csv")});
+    QCOMPARE(csv.exitCode, 0);
+    const QList<QStringList> rows = csvRows(csv.out);
+    QCOMPARE(rows.size(), static_cast<qsizetype>(games + 1));
+    const qsizetype player = rows[0].indexOf(QStringLiteral("player"));
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].size(), rows[0].size());
+        QCOMPARE(rows[i][player], QStringLiteral("Ada\r\nBob, \"the\"\\x1b[2J\\x07\\x00end\\"));
+    }
+    QVERIFY(!holdsControl(QString(csv.out).remove(QLatin1Char('\r'))));
+
+    const Run json = history(f, {QStringLiteral("--format"), QStringLiteral("json")});
+    QCOMPARE(json.exitCode, 0);
+    QJsonParseError error;
+    const QJsonArray array = QJsonDocument::fromJson(json.out.toUtf8(), &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(array.size(), static_cast<qsizetype>(games));
+    QCOMPARE(array[0].toObject()[QStringLiteral("player")].toString(), QString::fromStdString(name));
+    QVERIFY(!holdsControl(json.out));
+
+    const Run table = history(f, {});
+    QCOMPARE(table.exitCode, 0);
+    QVERIFY(!holdsControl(table.out));
+
+    const Run audit = history(f, {QStringLiteral("--audit")});
+    QCOMPARE(audit.exitCode, 1);
+    QVERIFY2(audit.out.contains(QStringLiteral("12\\x1b]0;owned\\x07\\x0d")), qPrintable(audit.out));
+    QVERIFY2(!holdsControl(audit.out), qPrintable(audit.out));
+}
+
 void TestJournal::migratesFromVersion1()
 {
     Folder f;
     QVERIFY(QDir().mkpath(f.data() + QStringLiteral("/Morvessa")));
     // The first layout, as a game of that version left it: one game, without
     // the count of the payout control's turn-downs.
-    editJournal(f.journal(), {
-        QStringLiteral("CREATE TABLE entries (seq INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL, "
-                       "kind INTEGER NOT NULL, time_ms INTEGER NOT NULL, player TEXT NOT NULL, "
-                       "credit_before INTEGER NOT NULL, invested_before INTEGER NOT NULL, wagered_before INTEGER NOT NULL, "
-                       "won_before INTEGER NOT NULL, games_before INTEGER NOT NULL, credit_after INTEGER NOT NULL, "
-                       "invested_after INTEGER NOT NULL, wagered_after INTEGER NOT NULL, won_after INTEGER NOT NULL, "
-                       "games_after INTEGER NOT NULL, lines INTEGER NOT NULL DEFAULT 0, bet_per_line INTEGER NOT NULL DEFAULT 0, "
-                       "stop1 INTEGER NOT NULL DEFAULT 0, stop2 INTEGER NOT NULL DEFAULT 0, stop3 INTEGER NOT NULL DEFAULT 0, "
-                       "stop4 INTEGER NOT NULL DEFAULT 0, stop5 INTEGER NOT NULL DEFAULT 0, machine_pay INTEGER NOT NULL DEFAULT 0, "
-                       "scatter_count INTEGER NOT NULL DEFAULT 0, scatter_pay INTEGER NOT NULL DEFAULT 0, "
-                       "win INTEGER NOT NULL DEFAULT 0, winning_lines TEXT NOT NULL DEFAULT '', guess INTEGER NOT NULL DEFAULT 0, "
-                       "card INTEGER NOT NULL DEFAULT 0, stake INTEGER NOT NULL DEFAULT 0, stake_after INTEGER NOT NULL DEFAULT 0, "
-                       "amount INTEGER NOT NULL DEFAULT 0)"),
-        QStringLiteral("CREATE INDEX entries_slot_seq ON entries(slot, seq)"),
-        QStringLiteral("INSERT INTO entries (slot, kind, time_ms, player, credit_before, invested_before, wagered_before, "
-                       "won_before, games_before, credit_after, invested_after, wagered_after, won_after, games_after, "
-                       "lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, scatter_count, win) "
-                       "VALUES (1, 1, 1700000000000, 'Ada', 100, 100, 0, 0, 0, 75, 100, 25, 0, 1, 25, 1, 1, 1, 3, 1, 1, 4, 1, 0)"),
-        QStringLiteral("PRAGMA user_version = 1"),
-    });
+    editJournal(f.journal(), version1Journal());
 
     JournalStore journal(f.journal());
     QCOMPARE(journal.open(), std::nullopt);
@@ -459,23 +584,378 @@ void TestJournal::unwritableJournalNeverBlocks()
     QVERIFY(!journal.lastError().isEmpty());
 
     QVERIFY(blocker.remove());
-    QCOMPARE(journal.append(coin), std::nullopt);
+    JournalEntry next = moneyEntry(s, JournalKind::Coin, 25, {50, 50, 0, 0, 0}, {75, 75, 0, 0, 0});
+    QCOMPARE(journal.append(next), std::nullopt);
     QVERIFY(journal.lastError().isEmpty());
-    QCOMPARE(journal.entries(1).size(), std::size_t{1});
+    // The two coins it missed, named as a gap ahead of the one it took.
+    const auto entries = journal.entries(1);
+    QCOMPARE(entries.size(), std::size_t{2});
+    QCOMPARE(entries[0].kind, JournalKind::Gap);
+    QCOMPARE(entries[0].amount, 2);
+    QCOMPARE(entries[1], next);
+}
+
+// A small file system of its own (as root), or the journal's folder taken
+// by a file: the journal's writes fail for some events while play goes on,
+// the player is told once, and once writing works again the events it
+// missed are named as one gap, which the audit reports apart from any
+// mismatch, with exit status 3. Closed while still failing, the store
+// journals the gap as it closes if it can by then.
+void TestJournal::gapAfterFailedWrites_data()
+{
+    QTest::addColumn<bool>("fullDisk");        // else the folder is blocked
+    QTest::addColumn<bool>("closedFailing");   // the fault gone only after the last event
+
+    QTest::newRow("folder blocked") << false << false;
+    QTest::newRow("folder blocked, closed failing") << false << true;
+    QTest::newRow("full disk") << true << false;
+    QTest::newRow("full disk, closed failing") << true << true;
+}
+
+void TestJournal::gapAfterFailedWrites()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, closedFailing);
+
+    Folder f;
+    const QString folder = f.data() + QStringLiteral("/Morvessa");
+    QVERIFY(QDir().mkpath(folder));
+    struct Unmount {
+        QString at;
+        ~Unmount()
+        {
+            if (!at.isEmpty())
+                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at});
+        }
+    } unmount;
+    if (fullDisk) {
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                        QStringLiteral("size=512k"), QStringLiteral("tmpfs"), folder})
+            != 0)
+            QSKIP("no tmpfs can be mounted here (it needs root)");
+        unmount.at = folder;
+    }
+    const QString filler = folder + QStringLiteral("/filler");
+
+    MachineState s;
+    s.playerSlot = "1";
+    Meters m;
+    std::vector<JournalEntry> kept;
+    std::optional<JournalStore> journal;
+    journal.emplace(f.journal());
+    const auto coin = [&]() {
+        Meters after = m;
+        after.credit += 25;
+        after.invested += 25;
+        JournalEntry e = moneyEntry(s, JournalKind::Coin, 25, m, after);
+        m = after;
+        const auto told = journal->append(e);
+        if (!told)
+            kept.push_back(e);
+        return told;
+    };
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(coin(), std::nullopt);
+
+    // The fault.
+    if (fullDisk) {
+        QFile fill(filler);
+        QVERIFY(fill.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (fill.write(block) == block.size() && fill.flush()) {
+        }
+        fill.close();
+    } else {
+        journal.reset();   // closed, and its folder taken by a file
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        journal.emplace(f.journal());
+    }
+    const Meters gapBefore = m;
+    const auto told = coin();
+    QVERIFY(told.has_value());
+    QVERIFY2(told->contains(QStringLiteral("cannot")), qPrintable(*told));
+    QCOMPARE(coin(), std::nullopt);   // told once
+    QCOMPARE(coin(), std::nullopt);
+    const Meters gapAfter = m;
+
+    // The fault gone.
+    if (fullDisk) {
+        QVERIFY(QFile::remove(filler));
+    } else {
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().mkpath(folder));
+    }
+    if (closedFailing)
+        journal.reset();
+    else
+        QCOMPARE(coin(), std::nullopt);
+    journal.reset();
+
+    // What the store holds: the entries before the fault (none when the
+    // folder went with them), the gap, the coin after it.
+    JournalStore reread(f.journal());
+    const auto entries = reread.entries(1);
+    const std::size_t before = fullDisk ? 3 : 0;
+    QCOMPARE(entries.size(), before + 1 + (closedFailing ? 0 : 1));
+    for (std::size_t i = 0; i < before; ++i)
+        QCOMPARE(entries[i], kept[i]);
+    const JournalEntry& gap = entries[before];
+    QCOMPARE(gap.kind, JournalKind::Gap);
+    QCOMPARE(gap.amount, 3);
+    QCOMPARE(gap.before, gapBefore);
+    QCOMPARE(gap.after, gapAfter);
+    QVERIFY(gap.timeMs > 0 && gap.timeMs <= QDateTime::currentMSecsSinceEpoch());
+    if (!closedFailing)
+        QCOMPARE(entries.back(), kept.back());
+
+    {
+        QSettings ini(f.record(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("player1/bank"), QString::number(m.credit));
+        ini.setValue(QStringLiteral("player1/amountinvested"), QString::number(m.invested));
+        ini.setValue(QStringLiteral("player1/wager"), QStringLiteral("0"));
+        ini.setValue(QStringLiteral("player1/total"), QStringLiteral("0"));
+        ini.setValue(QStringLiteral("player1/games"), QStringLiteral("0"));
+    }
+    Run run = history(f, {QStringLiteral("--audit")});
+    QVERIFY2(run.out.contains(QStringLiteral("GAP gap (entry %1) at ").arg(gap.seq)), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("3 events not journaled")), qPrintable(run.out));
+    QVERIFY2(!run.out.contains(QStringLiteral("MISMATCH")), qPrintable(run.out));
+    QCOMPARE(run.exitCode, 3);
+
+    // A gap does not hide a record changed by hand.
+    {
+        QSettings ini(f.record(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("player1/bank"), QString::number(m.credit + 100));
+    }
+    run = history(f, {QStringLiteral("--audit")});
+    QVERIFY2(run.out.contains(QStringLiteral("MISMATCH record")), qPrintable(run.out));
+    QCOMPARE(run.exitCode, 1);
+}
+
+void TestJournal::readingToolOnlyReads_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("auditExit");
+    QTest::addColumn<QString>("auditSays");   // in the audit's output
+    QTest::addColumn<int>("listExit");        // of the table, CSV and JSON
+
+    const QString cannotProve = QStringLiteral("The audit cannot prove the record");
+    QTest::newRow("missing") << "missing" << 1 << cannotProve << 1;
+    QTest::newRow("empty file") << "empty" << 1 << QStringLiteral("MISMATCH record: holds credit") << 0;
+    QTest::newRow("zero-filled") << "zeros" << 1 << cannotProve << 1;
+    QTest::newRow("not a database") << "garbage" << 1 << cannotProve << 1;
+    QTest::newRow("truncated") << "truncated" << 1 << cannotProve << 1;
+    QTest::newRow("pages overwritten") << "pages" << 1 << cannotProve << 1;
+    QTest::newRow("slot 2^32") << "slot" << 1 << QStringLiteral("slot 4294967296 is no player's slot") << 0;
+    QTest::newRow("meter 2^32") << "meter" << 1
+                                << QStringLiteral("cannot be read: credit_after = 4294967376 is not a whole number") << 1;
+    QTest::newRow("text for a number") << "text" << 1 << QStringLiteral("cannot be read: won_after = lots") << 1;
+    QTest::newRow("first layout") << "version1" << 0 << QStringLiteral("The journal proves the record.") << 0;
+    QTest::newRow("game running") << "running" << 0 << QStringLiteral("The journal proves the record.") << 0;
+}
+
+// morvessa-history reads and never writes: on every kind of damaged journal,
+// every command leaves the journal's bytes and its folder as they were, and
+// the audit of a funded record never says the journal proves it unless it
+// read the journal whole.
+void TestJournal::readingToolOnlyReads()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, auditExit);
+    QFETCH(QString, auditSays);
+    QFETCH(int, listExit);
+
+    Folder f;
+    const QString folder = f.data() + QStringLiteral("/Morvessa");
+    Meters record;
+    std::optional<JournalStore> running;
+    if (damage == QLatin1String("version1")) {
+        QVERIFY(QDir().mkpath(folder));
+        editJournal(f.journal(), version1Journal());
+        record = {75, 100, 25, 0, 1};
+    } else {
+        running.emplace(f.journal());
+        JournalSession p(*running, f.record());
+        for (int i = 0; i < 25; ++i)   // some 50 kB: pages past the damaged ones
+            playSession(p);
+        record = p.recordMeters();
+        if (damage != QLatin1String("running"))
+            running.reset();
+    }
+    {
+        QSettings ini(f.record(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("player1/bank"), QString::number(record.credit));
+        ini.setValue(QStringLiteral("player1/amountinvested"), QString::number(record.invested));
+        ini.setValue(QStringLiteral("player1/wager"), QString::number(record.wagered));
+        ini.setValue(QStringLiteral("player1/total"), QString::number(record.won));
+        ini.setValue(QStringLiteral("player1/games"), QString::number(record.games));
+    }
+    const auto last = [&] {
+        return QStringLiteral("(SELECT max(seq) FROM entries WHERE slot = 1)");
+    };
+    QFile file(f.journal());
+    const auto overwrite = [&](qint64 at, const QByteArray& bytes) {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(at);
+        file.write(bytes);
+        file.close();
+    };
+    if (damage == QLatin1String("missing"))
+        QVERIFY(file.remove());
+    else if (damage == QLatin1String("empty"))
+        QVERIFY(file.resize(0));
+    else if (damage == QLatin1String("zeros"))
+        overwrite(0, QByteArray(static_cast<int>(file.size()), '\0'));
+    else if (damage == QLatin1String("garbage"))
+        overwrite(0, QByteArray("this is a note, not a database\n").repeated(static_cast<int>(file.size() / 31)));
+    else if (damage == QLatin1String("truncated"))
+        QVERIFY(file.resize(file.size() / 2));
+    else if (damage == QLatin1String("pages"))
+        overwrite(8192, QByteArray(16384, '\xa5'));
+    else if (damage == QLatin1String("slot"))
+        editJournal(f.journal(), {QStringLiteral("INSERT INTO entries (slot, kind, time_ms, player, credit_before, "
+                                                 "invested_before, wagered_before, won_before, games_before, credit_after, "
+                                                 "invested_after, wagered_after, won_after, games_after) "
+                                                 "VALUES (4294967296, 3, 0, 'x', 0, 0, 0, 0, 0, 25, 25, 0, 0, 0)")});
+    else if (damage == QLatin1String("meter"))
+        editJournal(f.journal(), {QStringLiteral("UPDATE entries SET credit_after = 4294967376 WHERE seq = ") + last()});
+    else if (damage == QLatin1String("text"))
+        editJournal(f.journal(), {QStringLiteral("UPDATE entries SET won_after = 'lots' WHERE seq = ") + last()});
+
+    const auto snapshot = [&] {
+        QStringList listing = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QFile j(f.journal());
+        const QByteArray bytes = j.open(QIODevice::ReadOnly) ? j.readAll() : QByteArray("(none)");
+        return std::make_pair(listing, bytes);
+    };
+    const auto before = snapshot();
+    const QList<QStringList> commands{
+        {}, {QStringLiteral("--format"), QStringLiteral("csv")}, {QStringLiteral("--format"), QStringLiteral("json")},
+        {QStringLiteral("--audit")}, {QStringLiteral("--audit"), QStringLiteral("--player"), QStringLiteral("1")}};
+    for (const QStringList& command : commands) {
+        const Run run = history(f, command);
+        const QString what = command.join(QLatin1Char(' ')) + QStringLiteral(": ") + run.out;
+        const bool audit = command.contains(QStringLiteral("--audit"));
+        QVERIFY2(run.exitCode == (audit ? auditExit : listExit), qPrintable(what));
+        if (audit) {
+            QVERIFY2(run.out.contains(auditSays), qPrintable(what));
+            QVERIFY2(auditExit == 0 || !run.out.contains(QStringLiteral("proves the record")), qPrintable(what));
+        }
+        const auto after = snapshot();
+        QVERIFY2(after.first == before.first, qPrintable(what + after.first.join(QLatin1Char(' '))));
+        QVERIFY2(after.second == before.second, qPrintable(what));
+    }
+    // The game's own store gets past the same rows without hanging, and
+    // keeps a damaged entry out of what it rolls forward.
+    if (damage == QLatin1String("slot") || damage == QLatin1String("meter")) {
+        running.reset();
+        JournalStore game(f.journal());
+        QCOMPARE(game.slotsWithEntries(), std::vector<int>{1});
+        PlayerRecord r;
+        setMeters(r, record);
+        QCOMPARE(static_cast<int>(game.reconcile(1, r).state),
+                 static_cast<int>(damage == QLatin1String("slot") ? ReconcileState::InStep : ReconcileState::Differs));
+    }
+}
+
+void TestJournal::journalOnlyInAPrivateFolder_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("used");
+
+    QTest::newRow("folders missing") << "missing" << true;
+    QTest::newRow("own folder open to others") << "open" << true;
+    QTest::newRow("another user's link") << "link" << false;
+    QTest::newRow("another user's open folder") << "foreign" << false;
+}
+
+// The journal's folders are made for the player alone; a journal that is
+// another user's link, or lies where another user can write, is refused
+// with a message, nothing is written through it, and play goes on.
+void TestJournal::journalOnlyInAPrivateFolder()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, used);
+
+    constexpr uid_t kNobody = 65534;
+    Folder f;
+    const QString folder = f.data() + QStringLiteral("/Morvessa");
+    const QString target = f.dir.path() + QStringLiteral("/their.sqlite");
+    if ((place == QLatin1String("link") || place == QLatin1String("foreign")) && ::geteuid() != 0)
+        QSKIP("files of another user can only be made as root");
+    if (place == QLatin1String("open")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    } else if (place == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(target, f.journal()));
+        QVERIFY(::lchown(QFile::encodeName(f.journal()).constData(), kNobody, kNobody) == 0);
+    } else if (place == QLatin1String("foreign")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), kNobody, kNobody) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    }
+
+    JournalStore journal(f.journal());
+    const auto told = journal.open();
+    MachineState s;
+    s.playerSlot = "1";
+    JournalEntry coin = moneyEntry(s, JournalKind::Coin, 25, {}, {25, 25, 0, 0, 0});
+    if (used) {
+        QCOMPARE(told, std::nullopt);
+        QCOMPARE(journal.append(coin), std::nullopt);
+        for (const QString& made : {f.data(), folder}) {
+            struct stat st {};
+            QVERIFY(::stat(QFile::encodeName(made).constData(), &st) == 0);
+            QCOMPARE(st.st_mode & 022, 0u);   // nobody else writes here
+            if (place == QLatin1String("missing"))
+                QCOMPARE(st.st_mode & 0777, 0700u);
+        }
+        QCOMPARE(journal.entries(1).size(), std::size_t{1});
+    } else {
+        QVERIFY(told.has_value());
+        QVERIFY2(told->contains(QStringLiteral("not safe to use")) && told->contains(QStringLiteral("Play goes on")),
+                 qPrintable(*told));
+        QVERIFY(!journal.isOpen());
+        QVERIFY(journal.append(coin).has_value());      // the first event tells it again
+        QCOMPARE(journal.append(coin), std::nullopt);   // then play goes on without a word
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(),
+                 place == QLatin1String("link") ? 1 : 0);   // the link, and nothing beside it
+        // Nor does the reading tool read through it.
+        const Run run = history(f, {QStringLiteral("--audit")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.contains(QStringLiteral("not safe to use")), qPrintable(run.out));
+    }
 }
 
 void TestJournal::reconcile_data()
 {
-    QTest::addColumn<int>("events");   // coin, then spins: how many were journaled
-    QTest::addColumn<int>("saved");    // of those, how many reached the record
+    QTest::addColumn<int>("events");     // a note, then spins: how many were journaled
+    QTest::addColumn<int>("saved");      // of those, how many reached the record
     QTest::addColumn<int>("bankChange");
+    QTest::addColumn<int>("broken");     // this entry's credit before nudged by hand; -1: none
     QTest::addColumn<int>("state");
+    QTest::addColumn<int>("restored");
 
-    QTest::newRow("nothing journaled") << 0 << 0 << 0 << static_cast<int>(ReconcileState::NoJournal);
-    QTest::newRow("in step") << 3 << 3 << 0 << static_cast<int>(ReconcileState::InStep);
-    QTest::newRow("killed before the save") << 3 << 2 << 0 << static_cast<int>(ReconcileState::RecordBehind);
-    QTest::newRow("record edited") << 3 << 3 << 500 << static_cast<int>(ReconcileState::Differs);
-    QTest::newRow("two events behind") << 3 << 1 << 0 << static_cast<int>(ReconcileState::Differs);
+    const int none = static_cast<int>(ReconcileState::NoJournal);
+    const int inStep = static_cast<int>(ReconcileState::InStep);
+    const int behind = static_cast<int>(ReconcileState::RecordBehind);
+    const int differs = static_cast<int>(ReconcileState::Differs);
+    QTest::newRow("nothing journaled") << 0 << 0 << 0 << -1 << none << 0;
+    QTest::newRow("in step") << 3 << 3 << 0 << -1 << inStep << 0;
+    QTest::newRow("killed before the save") << 3 << 2 << 0 << -1 << behind << 1;
+    QTest::newRow("three saves failed") << 5 << 2 << 0 << -1 << behind << 3;
+    QTest::newRow("ten saves failed") << 12 << 2 << 0 << -1 << behind << 10;
+    QTest::newRow("never saved") << 12 << 0 << 0 << -1 << behind << 12;
+    QTest::newRow("several pages behind") << 600 << 1 << 0 << -1 << behind << 599;
+    QTest::newRow("record edited") << 3 << 3 << 500 << -1 << differs << 0;
+    QTest::newRow("record edited, behind") << 5 << 2 << 500 << -1 << differs << 0;
+    QTest::newRow("chain broken between") << 5 << 2 << 0 << 3 << differs << 0;
+    QTest::newRow("chain broken before the record") << 5 << 2 << 0 << 1 << behind << 3;
+    QTest::newRow("chain broken at the last entry") << 5 << 4 << 0 << 4 << differs << 0;
 }
 
 void TestJournal::reconcile()
@@ -483,7 +963,9 @@ void TestJournal::reconcile()
     QFETCH(int, events);
     QFETCH(int, saved);
     QFETCH(int, bankChange);
+    QFETCH(int, broken);
     QFETCH(int, state);
+    QFETCH(int, restored);
 
     Folder f;
     JournalStore journal(f.journal());
@@ -493,22 +975,34 @@ void TestJournal::reconcile()
         if (i == 0)
             p.note();
         else
-            p.spin(i == 1 ? kLineWin : kBothWin);
+            p.spin(i % 2 ? kLineWin : kBothWin);
         PlayerRecord r = p.s;
         setMeters(r, p.recordMeters());
         records.push_back(r);
     }
+    if (broken >= 0)
+        editJournal(f.journal(), {QStringLiteral("UPDATE entries SET credit_before = credit_before + 1 WHERE seq = %1")
+                                      .arg(p.appended[static_cast<std::size_t>(broken)].seq)});
     PlayerRecord loaded = records[static_cast<std::size_t>(saved)];
     loaded.creditCoins += bankChange;
+    const PlayerRecord asLoaded = loaded;
 
     const Reconcile r = journal.reconcile(1, loaded);
     QCOMPARE(static_cast<int>(r.state), state);
+    QCOMPARE(r.events, restored);
     if (r.state == ReconcileState::RecordBehind) {
         setMeters(loaded, r.meters);
         QCOMPARE(loaded, records.back());
     }
     if (r.state == ReconcileState::Differs)
         QVERIFY(!r.message.empty());
+    // The same walk over the entries in memory comes to the same end.
+    std::vector<JournalEntry> newestFirst = journal.entries(1);
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    const Reconcile inMemory = reconcileRecord(newestFirst, asLoaded);
+    QCOMPARE(static_cast<int>(inMemory.state), state);
+    QCOMPARE(inMemory.events, restored);
+    QCOMPARE(inMemory.meters, r.meters);
 }
 
 void TestJournal::capKeepsLastGamesAuditable()

@@ -81,6 +81,8 @@ class TestJournalGame : public QObject {
 private slots:
     void everyEventIsJournaledOnceInOrder();
     void recordOneEventBehindIsBroughtForward();
+    void recordsBehindAreRolledForwardAndTold_data();
+    void recordsBehindAreRolledForwardAndTold();
     void f2ShowsTheLastGamesAfterTheSpin();
 };
 
@@ -163,6 +165,81 @@ void TestJournalGame::recordOneEventBehindIsBroughtForward()
     QCOMPARE(back.creditCoins, 50700);
     QVERIFY(auditJournal(g.journal.entries(3), metersOf(back)).empty());
     QVERIFY(g.audit().empty());
+}
+
+void TestJournalGame::recordsBehindAreRolledForwardAndTold_data()
+{
+    QTest::addColumn<int>("coins");      // journaled for player 1 and never saved
+    QTest::addColumn<int>("notes");      // the same for player 3
+    QTest::addColumn<bool>("broken");    // player 3's second note starts one coin off
+
+    QTest::newRow("one and one") << 1 << 1 << false;
+    QTest::newRow("three and ten") << 3 << 10 << false;
+    QTest::newRow("ten, and a broken chain") << 10 << 3 << true;
+}
+
+// Saves that failed for several events while the journal took them: at the
+// next start each record is brought forward through the chain, and the
+// player is told how many events came back. A chain that does not start at
+// the record leaves the record as it was, and says so.
+void TestJournalGame::recordsBehindAreRolledForwardAndTold()
+{
+    QFETCH(int, coins);
+    QFETCH(int, notes);
+    QFETCH(bool, broken);
+
+    Game g(1000);
+    g.window->COINSIN_Click();   // journaled and saved: the chain starts here
+    Meters one = metersOf(g.state);
+    for (int i = 0; i < coins; ++i) {
+        Meters after = one;
+        after.credit += 25;
+        after.invested += 25;
+        JournalEntry coin = moneyEntry(g.state, JournalKind::Coin, 25, one, after);
+        QVERIFY(!g.journal.append(coin));
+        one = after;
+    }
+    MachineState three;
+    three.playerSlot = "3";
+    three.currentPlayer = "Cleo";
+    three.creditCoins = 700;
+    three.amountInvested = 700;
+    saveRecord(g.platform.settings(), "player3", three, SaveVariant::WithoutSpinCount);
+    g.platform.settings().commit();
+    Meters m3 = metersOf(three);
+    for (int i = 0; i < notes; ++i) {
+        Meters before = m3;
+        if (broken && i == 1)
+            before.credit += 25;
+        Meters after = before;
+        after.credit += 50000;
+        after.invested += 50000;
+        JournalEntry note = moneyEntry(three, JournalKind::Note, 50000, before, after);
+        QVERIFY(!g.journal.append(note));
+        m3 = after;
+    }
+
+    g.window.reset();
+    g.platform.reopenStore();
+    g.state = MachineState{};
+    g.platform.notices.clear();
+    g.start();
+
+    QCOMPARE(g.state.creditCoins, 1025 + 25 * coins);
+    QVERIFY(g.audit().empty());
+    PlayerRecord back;
+    readRecord(g.platform.settings(), "player3", back);
+    QCOMPARE(back.creditCoins, broken ? 700 : 700 + 50000 * notes);
+    QCOMPARE(auditJournal(g.journal.entries(3), metersOf(back)).empty(), !broken);
+
+    QCOMPARE(g.platform.notices.size(), std::size_t{1});
+    const QString told = g.platform.notices.front().text;
+    const auto count = [](int n) { return n == 1 ? QStringLiteral("one event behind") : QStringLiteral("%1 events behind").arg(n); };
+    QVERIFY2(told.contains(QStringLiteral("The record of player 1 was ") + count(coins)), qPrintable(told));
+    if (broken)
+        QVERIFY2(told.contains(QStringLiteral("The record of Cleo does not follow from the game's journal")), qPrintable(told));
+    else
+        QVERIFY2(told.contains(QStringLiteral("The record of Cleo was ") + count(notes)), qPrintable(told));
 }
 
 void TestJournalGame::f2ShowsTheLastGamesAfterTheSpin()

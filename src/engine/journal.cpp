@@ -33,6 +33,7 @@ const char* journalKindName(JournalKind kind)
     case JournalKind::Coin: return "coin";
     case JournalKind::Note: return "note";
     case JournalKind::Reset: return "reset";
+    case JournalKind::Gap: return "gap";
     }
     return "unknown";
 }
@@ -117,23 +118,62 @@ JournalEntry resetEntry(const MachineState& s, const Meters& before, const Meter
     return entryOf(s, JournalKind::Reset, before, after);
 }
 
-Reconcile reconcileRecord(const std::optional<JournalEntry>& last, const PlayerRecord& record)
+bool RollForward::take(const JournalEntry& e)
 {
-    Reconcile r;
-    if (!last)
-        return r;
-    const Meters held = metersOf(record);
-    if (held == last->after) {
-        r.state = ReconcileState::InStep;
-    } else if (held == last->before) {
-        r.state = ReconcileState::RecordBehind;
-        r.meters = last->after;
-    } else {
-        r.state = ReconcileState::Differs;
-        r.message = "record holds " + metersText(held) + "; the journal's last entry (" + journalKindName(last->kind)
-                    + " " + std::to_string(last->seq) + ") ends at " + metersText(last->after);
+    if (m_done)
+        return false;
+    const auto differs = [&](const std::string& why) {
+        m_result.state = ReconcileState::Differs;
+        m_result.message = "record holds " + metersText(m_held) + "; the journal's last entry ("
+                           + journalKindName(m_last->kind) + " " + std::to_string(m_last->seq) + ") ends at "
+                           + metersText(m_last->after) + "; " + why;
+        m_done = true;
+        return false;
+    };
+    if (!m_last) {
+        m_last = e;
+        if (e.after == m_held && e.damage.empty()) {
+            m_result.state = ReconcileState::InStep;
+            m_done = true;
+            return false;
+        }
+    } else if (e.after != *m_chainStart) {
+        return differs("the chain breaks at entry " + std::to_string(e.seq) + ", which ends at "
+                       + metersText(e.after) + " where the entry after it starts at " + metersText(*m_chainStart));
     }
+    if (!e.damage.empty())
+        return differs("entry " + std::to_string(e.seq) + " cannot be read: " + e.damage);
+    ++m_taken;
+    m_chainStart = e.before;
+    if (e.before == m_held) {
+        m_result.state = ReconcileState::RecordBehind;
+        m_result.meters = m_last->after;
+        m_result.events = m_taken;
+        m_done = true;
+        return false;
+    }
+    return true;
+}
+
+Reconcile RollForward::result() const
+{
+    if (m_done || !m_last)
+        return m_result;
+    Reconcile r;
+    r.state = ReconcileState::Differs;
+    r.message = "record holds " + metersText(m_held) + "; no entry of the journal, back to its first, starts there; "
+                "its last entry (" + journalKindName(m_last->kind) + " " + std::to_string(m_last->seq)
+                + ") ends at " + metersText(m_last->after);
     return r;
+}
+
+Reconcile reconcileRecord(const std::vector<JournalEntry>& newestFirst, const PlayerRecord& record)
+{
+    RollForward walk(metersOf(record));
+    for (const JournalEntry& e : newestFirst)
+        if (!walk.take(e))
+            break;
+    return walk.result();
 }
 
 } // namespace morvessa

@@ -36,6 +36,10 @@ enum class JournalKind : std::uint8_t {
     Coin = 3,
     Note = 4,
     Reset = 5,   // the options window cleared the player's money and statistics
+    // Events the journal could not take (its writes failed) while play went
+    // on: `before` and `after` span them, `timeMs` is the first one's time
+    // and `amount` how many there were. Journaled when writes work again.
+    Gap = 6,
 };
 const char* journalKindName(JournalKind kind);
 
@@ -80,6 +84,11 @@ struct JournalEntry {
     // Coin, Note: coins put in.
     std::int32_t amount = 0;
 
+    // Empty for an entry read whole; otherwise which stored value could not
+    // be taken as it stands (not a number, or outside its range), and the
+    // entry's numbers are not to be trusted.
+    std::string damage;
+
     bool operator==(const JournalEntry&) const = default;
 };
 
@@ -103,22 +112,48 @@ struct RecalledGame {
     std::vector<JournalEntry> guesses;
 };
 
-// The record as loaded at start beside the journal's last entry of its slot.
-// The game journals an event (committed) right before it saves the record,
-// so a crash between the two leaves the journal one event ahead: the record
-// then rolls forward to the journal's meters, a state the game was bound to
-// reach. Anything else that differs is left as it is and shows in the audit.
+// The record as loaded at start beside its slot's journal. The game journals
+// an event (committed) right before it saves the record, so a crash between
+// the two leaves the journal one event ahead; saves that failed while the
+// journal kept working leave it several events ahead. When the journal's
+// entries, followed back from its last one, form an unbroken chain (each
+// entry starting where the one before ended) down to an entry that starts
+// at the record's meters, the record rolls forward to the journal's last
+// meters: a state the game was bound to reach. Anything else is left as it
+// is and shows in the audit.
 enum class ReconcileState {
     NoJournal,      // nothing journaled for the slot
     InStep,         // the record holds the last entry's meters
-    RecordBehind,   // the record holds the last entry's "before": roll forward
-    Differs,        // neither: the record or the journal was changed outside the game
+    RecordBehind,   // the chain starts at the record's meters: roll forward
+    Differs,        // no chain from the record: it or the journal was changed outside the game
 };
 struct Reconcile {
     ReconcileState state = ReconcileState::NoJournal;
     Meters meters;          // RecordBehind: the meters to put in the record
+    int events = 0;         // RecordBehind: the journaled events the record lacks
     std::string message;    // Differs: what differs, for a log
 };
-Reconcile reconcileRecord(const std::optional<JournalEntry>& last, const PlayerRecord& record);
+
+// Follows a slot's journal back from its last entry, one entry at a time,
+// newest first, until the record's place in it is settled.
+class RollForward {
+public:
+    explicit RollForward(const Meters& held) : m_held(held) {}
+    // The next older entry; false once no more are needed.
+    bool take(const JournalEntry& e);
+    // The outcome so far; once the journal has no older entries, final.
+    Reconcile result() const;
+
+private:
+    Meters m_held;
+    std::optional<JournalEntry> m_last;   // the newest entry
+    std::optional<Meters> m_chainStart;    // the "before" of the oldest entry taken
+    int m_taken = 0;
+    bool m_done = false;
+    Reconcile m_result;
+};
+
+// The whole walk over entries held in memory, newest first.
+Reconcile reconcileRecord(const std::vector<JournalEntry>& newestFirst, const PlayerRecord& record);
 
 } // namespace morvessa

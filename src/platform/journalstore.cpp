@@ -1,5 +1,7 @@
 #include "platform/journalstore.h"
 
+#include "platform/privatefiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,10 +9,13 @@
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QtGlobal>
 
 #include <atomic>
+#include <optional>
+#include <limits>
 
 namespace morvessa {
 
@@ -46,12 +51,16 @@ const char* const kStepToV2[] = {
     "CREATE INDEX entries_slot_kind_seq ON entries(slot, kind, seq)",
 };
 
+// The columns of an entry in the order entryFrom reads them.
 const QString kColumns = QStringLiteral(
     "seq, slot, kind, time_ms, player,"
     " credit_before, invested_before, wagered_before, won_before, games_before,"
     " credit_after, invested_after, wagered_after, won_after, games_after,"
     " lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, rejected,"
     " scatter_count, scatter_pay, win, winning_lines, guess, card, stake, stake_after, amount");
+
+constexpr JournalKind kAllKinds[] = {JournalKind::Game, JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
+                                     JournalKind::Reset, JournalKind::Gap};
 
 // SQLite's result codes for a file that is not (or no longer) a database.
 bool isUnreadable(const QSqlError& e)
@@ -95,39 +104,87 @@ std::vector<WinningLine> parseWinningLines(const QString& text)
     return lines;
 }
 
+const QStringList& columnNames()
+{
+    static const QStringList names = [] {
+        QStringList n = kColumns.split(QLatin1Char(','));
+        for (QString& c : n)
+            c = c.trimmed();
+        return n;
+    }();
+    return names;
+}
+
+// A stored value as the record would show it in a message: short, and as
+// text (the caller escapes what it prints).
+QString valueText(const QVariant& v)
+{
+    QString text = v.isNull() ? QStringLiteral("NULL") : v.toString();
+    if (text.size() > 40)
+        text = text.left(40) + QStringLiteral("...");
+    return text;
+}
+
+// Every number is read as the 64-bit integer SQLite holds and taken only
+// within the range of what the game stores there: a value that does not fit
+// marks the entry damaged (and reads as 0) rather than wrapping into some
+// other number, or into a slot that a loop could never pass.
 JournalEntry entryFrom(const QSqlQuery& q)
 {
+    constexpr qint64 kMin32 = std::numeric_limits<std::int32_t>::min();
+    constexpr qint64 kMax32 = std::numeric_limits<std::int32_t>::max();
     JournalEntry e;
+    QStringList damage;
     int i = 0;
-    const auto next = [&] { return q.value(i++); };
-    e.seq = next().toLongLong();
-    e.slot = next().toInt();
-    e.kind = static_cast<JournalKind>(next().toInt());
-    e.timeMs = next().toLongLong();
-    e.player = next().toString().toStdString();
+    const auto whole = [&](qint64 lo, qint64 hi, bool nullable = false) -> std::optional<qint64> {
+        const int column = i++;
+        const QVariant v = q.value(column);
+        if (nullable && v.isNull())
+            return std::nullopt;
+        const int type = v.typeId();
+        bool ok = !v.isNull() && (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong);
+        const qint64 n = ok ? v.toLongLong(&ok) : 0;
+        if (ok && type == QMetaType::ULongLong && v.toULongLong() > static_cast<quint64>(kMax32))
+            ok = false;
+        if (!ok || n < lo || n > hi) {
+            damage << QStringLiteral("%1 = %2 is not a whole number from %3 to %4")
+                          .arg(columnNames().value(column), valueText(v))
+                          .arg(lo)
+                          .arg(hi);
+            return 0;
+        }
+        return n;
+    };
+    const auto int32 = [&] { return static_cast<std::int32_t>(*whole(kMin32, kMax32)); };
+    e.seq = *whole(1, std::numeric_limits<qint64>::max());
+    e.slot = static_cast<int>(*whole(1, JournalStore::kSlots));
+    e.kind = static_cast<JournalKind>(*whole(static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Gap)));
+    e.timeMs = *whole(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    e.player = q.value(i++).toString().toStdString();
     for (Meters* m : {&e.before, &e.after}) {
-        m->credit = next().toInt();
-        m->invested = next().toInt();
-        m->wagered = next().toInt();
-        m->won = next().toInt();
-        m->games = next().toInt();
+        m->credit = int32();
+        m->invested = int32();
+        m->wagered = int32();
+        m->won = int32();
+        m->games = int32();
     }
-    e.lines = next().toInt();
-    e.betPerLine = next().toInt();
+    e.lines = int32();
+    e.betPerLine = int32();
     for (int& stop : e.stops)
-        stop = next().toInt();
-    e.machinePay = next().toInt();
-    const QVariant rejected = next();
-    e.rejected = rejected.isNull() ? -1 : rejected.toInt();
-    e.scatterCount = next().toInt();
-    e.scatterPay = next().toInt();
-    e.win = next().toInt();
-    e.winningLines = parseWinningLines(next().toString());
-    e.guess = next().toInt();
-    e.card = next().toInt();
-    e.stake = next().toInt();
-    e.stakeAfter = next().toInt();
-    e.amount = next().toInt();
+        stop = int32();
+    e.machinePay = int32();
+    const auto rejected = whole(0, kMax32, true);
+    e.rejected = rejected ? static_cast<int>(*rejected) : -1;
+    e.scatterCount = int32();
+    e.scatterPay = int32();
+    e.win = int32();
+    e.winningLines = parseWinningLines(q.value(i++).toString());
+    e.guess = int32();
+    e.card = int32();
+    e.stake = int32();
+    e.stakeAfter = int32();
+    e.amount = int32();
+    e.damage = damage.join(QStringLiteral("; ")).toStdString();
     return e;
 }
 
@@ -149,7 +206,26 @@ JournalStore::JournalStore(const QString& path, int gameCap)
 {
 }
 
-JournalStore::~JournalStore() { close(); }
+JournalStore::JournalStore(const QString& path, ReadOnly)
+    : m_path(path), m_connection(connectionName()), m_gameCap(kGameCap), m_readOnly(true)
+{
+}
+
+JournalStore::~JournalStore()
+{
+    // Events the journal missed and that no later event carried in: one last
+    // try, so that the gap is named rather than left as a break in the chain.
+    if (!m_unjournaled.empty() && (m_open || (open(), m_open))) {
+        QString error;
+        bool unreadable = false;
+        if (!insert(nullptr, error, unreadable))
+            fail(QStringLiteral("the gap of %1 events could not be journaled: %2")
+                     .arg(m_unjournaled.begin()->second.events)
+                     .arg(error),
+                 false);
+    }
+    close();
+}
 
 QString JournalStore::defaultPath()
 {
@@ -187,6 +263,9 @@ std::optional<QString> JournalStore::open()
         return std::nullopt;
     }
     close();
+    if (m_readOnly)
+        return fail(QStringLiteral("the journal %1 cannot be read: %2").arg(QDir::toNativeSeparators(m_path), error),
+                    true);
     if (!unreadable)
         return fail(QStringLiteral("The game's journal %1 cannot be used: %2. Play goes on without it.")
                         .arg(QDir::toNativeSeparators(m_path), error),
@@ -211,8 +290,28 @@ std::optional<QString> JournalStore::open()
 bool JournalStore::openFile(QString& error, bool& unreadable)
 {
     unreadable = false;
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
-        error = QStringLiteral("its folder cannot be made");
+    m_version = kSchemaVersion;
+    m_noTable = false;
+    const QFileInfo file(m_path);
+    if (!m_readOnly) {
+        // The journal's folder is the player's alone (made so when missing).
+        if (const auto why = preparePrivateFolder(file.absolutePath())) {
+            error = QStringLiteral("its folder cannot be made private (%1)").arg(QString::fromStdString(*why));
+            return false;
+        }
+    }
+    // Nobody else's link, and no folder that others can write, where a file
+    // could be slipped in under the journal's name.
+    if (const auto why = unsafeLocation(m_path)) {
+        error = QStringLiteral("it is not safe to use: %1").arg(QString::fromStdString(*why));
+        return false;
+    }
+    if (m_readOnly && !file.exists()) {
+        error = QStringLiteral("there is no such file");
+        return false;
+    }
+    if (m_readOnly && !file.isFile()) {
+        error = QStringLiteral("it is not a regular file");
         return false;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -220,7 +319,19 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         error = QStringLiteral("Qt's SQLite driver is not installed");
         return false;
     }
-    db.setDatabaseName(m_path);
+    if (m_readOnly) {
+        // Reading changes nothing and makes nothing. A read-only connection
+        // to a write-ahead journal still creates its -wal and -shm files
+        // when they are missing, so unless the game's log holds something
+        // (the game is running, or was killed) the file is read as it stands.
+        const QFileInfo wal(m_path + QStringLiteral("-wal"));
+        const bool logged = wal.exists() && wal.size() > 0;
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + (logged ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1")));
+    } else {
+        db.setDatabaseName(m_path);
+    }
     if (!db.open()) {
         error = db.lastError().text();
         unreadable = isUnreadable(db.lastError());
@@ -254,11 +365,19 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
     if (version == 0) {
         if (!run(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
             return false;
-        if (q.value(0).toInt() != 0) {
+        if (q.value(0).toLongLong() != 0) {
             error = QStringLiteral("it holds some other database");
             unreadable = true;
             return false;
         }
+    }
+    if (m_readOnly) {
+        // Read as it stands, in whatever layout it has: nothing is migrated.
+        m_version = version;
+        m_noTable = version == 0;
+        q.finish();
+        m_open = true;
+        return true;
     }
     if (!run(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
         return false;
@@ -340,11 +459,8 @@ QString JournalStore::renameAside()
     return aside;
 }
 
-bool JournalStore::insert(JournalEntry& e, QString& error, bool& unreadable)
+bool JournalStore::bindAndRun(JournalEntry& e, QString& error, bool& unreadable)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (e.timeMs == 0)
-        e.timeMs = QDateTime::currentMSecsSinceEpoch();
     QSqlQuery& q = *m_insert;
     q.addBindValue(e.slot);
     q.addBindValue(static_cast<int>(e.kind));
@@ -372,36 +488,95 @@ bool JournalStore::insert(JournalEntry& e, QString& error, bool& unreadable)
     q.addBindValue(e.stake);
     q.addBindValue(e.stakeAfter);
     q.addBindValue(e.amount);
-    // One transaction an event: it is on disk whole or not at all.
+    if (!q.exec()) {
+        error = q.lastError().text();
+        unreadable = isUnreadable(q.lastError());
+        return false;
+    }
+    e.seq = q.lastInsertId().toLongLong();
+    q.finish();
+    return true;
+}
+
+bool JournalStore::insert(JournalEntry* e, QString& error, bool& unreadable)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (e && e->timeMs == 0)
+        e->timeMs = QDateTime::currentMSecsSinceEpoch();
+    // What the journal missed goes in first, in the same transaction as the
+    // event that finds it working again: the chain then runs on unbroken,
+    // across a gap the audit names.
+    std::vector<JournalEntry> rows = gapEntries();
+    if (e)
+        rows.push_back(*e);
+    if (rows.empty())
+        return true;
+    // One transaction: on disk whole or not at all.
     if (!db.transaction()) {
         error = db.lastError().text();
         unreadable = isUnreadable(db.lastError());
         return false;
     }
-    if (!q.exec()) {
-        error = q.lastError().text();
-        unreadable = isUnreadable(q.lastError());
-        db.rollback();
-        return false;
+    for (JournalEntry& row : rows) {
+        if (!bindAndRun(row, error, unreadable)) {
+            db.rollback();
+            return false;
+        }
     }
-    const qlonglong seq = q.lastInsertId().toLongLong();
-    q.finish();
     if (!db.commit()) {
         error = db.lastError().text();
         unreadable = isUnreadable(db.lastError());
+        // A commit that failed for want of space is still open; one that hit
+        // an I/O error was rolled back by SQLite already.
         db.rollback();
         return false;
     }
-    e.seq = seq;
+    m_unjournaled.clear();
+    if (e)
+        e->seq = rows.back().seq;
     return true;
+}
+
+std::vector<JournalEntry> JournalStore::gapEntries() const
+{
+    std::vector<JournalEntry> gaps;
+    for (const auto& [slot, missed] : m_unjournaled) {
+        JournalEntry gap;
+        gap.kind = JournalKind::Gap;
+        gap.slot = slot;
+        gap.player = missed.player;
+        gap.timeMs = missed.firstTimeMs;
+        gap.before = missed.before;
+        gap.after = missed.after;
+        gap.amount = missed.events;
+        gaps.push_back(gap);
+    }
+    return gaps;
+}
+
+void JournalStore::missed(JournalEntry& e)
+{
+    if (e.timeMs == 0)
+        e.timeMs = QDateTime::currentMSecsSinceEpoch();
+    Unjournaled& m = m_unjournaled[e.slot];
+    if (m.events == 0) {
+        m.before = e.before;
+        m.firstTimeMs = e.timeMs;
+    }
+    ++m.events;
+    m.after = e.after;
+    m.player = e.player;
 }
 
 std::optional<QString> JournalStore::append(JournalEntry& entry)
 {
+    if (m_readOnly)
+        return fail(QStringLiteral("the journal was opened only to be read"), true);
     std::optional<QString> told;
     if (!m_open) {
         told = open();
         if (!m_open) {
+            missed(entry);
             // Told once; while it stays unusable, each event only tries again.
             const bool tell = !m_failing;
             m_failing = true;
@@ -410,7 +585,7 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
     }
     QString error;
     bool unreadable = false;
-    if (insert(entry, error, unreadable)) {
+    if (insert(&entry, error, unreadable)) {
         m_failing = false;
         m_lastError.clear();
         if (entry.kind == JournalKind::Game && ++m_gamesSinceTrim >= kTrimEvery) {
@@ -427,9 +602,11 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
         QString again;
         bool stillUnreadable = false;
         const bool reopened = !aside.isEmpty() && openFile(again, stillUnreadable)
-                              && insert(entry, again, stillUnreadable);
-        if (!reopened)
+                              && insert(&entry, again, stillUnreadable);
+        if (!reopened) {
             close();
+            missed(entry);
+        }
         m_failing = !reopened;
         return fail(QStringLiteral("The game's journal %1 was damaged (%2). %3")
                         .arg(QDir::toNativeSeparators(m_path), error,
@@ -441,6 +618,7 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
                                                                        + again)),
                     true);
     }
+    missed(entry);
     const bool tell = !m_failing;
     m_failing = true;
     return fail(QStringLiteral("The game's journal %1 cannot be written: %2. Play goes on; the journal tries "
@@ -473,25 +651,38 @@ void JournalStore::trim(int slot)
         fail(QStringLiteral("trim: %1").arg(q.lastError().text()), false);
 }
 
-std::vector<JournalEntry> JournalStore::select(const QString& where, const QVariantList& values)
+std::vector<JournalEntry> JournalStore::select(const QString& where, const QVariantList& values, bool* ok)
 {
     std::vector<JournalEntry> out;
-    if (!m_open && (open(), !m_open))
+    const auto failed = [&](const QString& why) {
+        if (ok)
+            *ok = false;
+        fail(why, false);
+        out.clear();
         return out;
+    };
+    if (!m_open && (open(), !m_open))
+        return failed(m_lastError);
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM entries ") + where)) {
-        fail(q.lastError().text(), false);
-        return out;
-    }
+    if (m_noTable)
+        return out;   // an empty file: a journal with nothing in it yet
+    // The first layout has no count of turned-down results; a journal only
+    // read is not brought up to date.
+    QString columns = kColumns;
+    if (m_version < 2)
+        columns.replace(QStringLiteral(" rejected,"), QStringLiteral(" NULL AS rejected,"));
+    if (!q.prepare(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM entries ") + where))
+        return failed(q.lastError().text());
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (!q.exec()) {
-        fail(q.lastError().text(), false);
-        return out;
-    }
+    if (!q.exec())
+        return failed(q.lastError().text());
     while (q.next())
         out.push_back(entryFrom(q));
+    // A page that cannot be read ends the rows early.
+    if (q.lastError().isValid())
+        return failed(q.lastError().text());
     return out;
 }
 
@@ -518,14 +709,33 @@ std::vector<RecalledGame> JournalStore::lastGames(int slot, int count)
     return games;
 }
 
-std::vector<JournalEntry> JournalStore::entries(int slot)
+std::vector<JournalEntry> JournalStore::entries(int slot, bool* ok)
 {
-    return select(QStringLiteral("WHERE slot = ? ORDER BY seq"), {slot});
+    return select(QStringLiteral("WHERE slot = ? ORDER BY seq"), {slot}, ok);
+}
+
+std::vector<JournalEntry> JournalStore::newestBefore(int slot, qint64 beforeSeq, int count, bool* ok)
+{
+    // Each kind is its own run of the (slot, kind, seq) index, read from its
+    // newest end: the slot's latest entries cost a few index steps however
+    // long its history, where ordering the slot's entries by seq would sort
+    // all of them.
+    QStringList runs;
+    QVariantList values;
+    for (const JournalKind kind : kAllKinds) {
+        runs << QStringLiteral("SELECT seq FROM (SELECT seq FROM entries WHERE slot = ? AND kind = ? AND seq < ?"
+                               " ORDER BY seq DESC LIMIT ?)");
+        values << slot << static_cast<int>(kind) << beforeSeq << count;
+    }
+    values << count;
+    return select(QStringLiteral("WHERE seq IN (") + runs.join(QStringLiteral(" UNION ALL "))
+                      + QStringLiteral(") ORDER BY seq DESC LIMIT ?"),
+                  values, ok);
 }
 
 std::optional<JournalEntry> JournalStore::lastEntry(int slot)
 {
-    auto found = select(QStringLiteral("WHERE slot = ? ORDER BY seq DESC LIMIT 1"), {slot});
+    auto found = newestBefore(slot, std::numeric_limits<qint64>::max(), 1);
     if (found.empty())
         return std::nullopt;
     return found.front();
@@ -534,25 +744,68 @@ std::optional<JournalEntry> JournalStore::lastEntry(int slot)
 std::vector<int> JournalStore::slotsWithEntries()
 {
     std::vector<int> out;
-    if (!m_open && (open(), !m_open))
+    if ((!m_open && (open(), !m_open)) || m_noTable)
         return out;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    // One step of the index per slot, however many entries each holds.
-    q.prepare(QStringLiteral("SELECT min(slot) FROM entries WHERE slot > ?"));
-    int after = -1;
-    for (;;) {
-        q.addBindValue(after);
-        if (!q.exec() || !q.next() || q.value(0).isNull())
+    // One probe of the index per slot the game has; a row of any other slot
+    // is the audit's to report.
+    q.prepare(QStringLiteral("SELECT 1 FROM entries WHERE slot = ? LIMIT 1"));
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        q.addBindValue(slot);
+        if (!q.exec()) {
+            fail(q.lastError().text(), false);
             break;
-        after = q.value(0).toInt();
-        out.push_back(after);
+        }
+        if (q.next())
+            out.push_back(slot);
     }
+    return out;
+}
+
+std::vector<std::pair<qint64, QString>> JournalStore::straySlots(int limit, qint64& total)
+{
+    std::vector<std::pair<qint64, QString>> out;
+    total = 0;
+    if ((!m_open && (open(), !m_open)) || m_noTable)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    const QString stray = QStringLiteral(" FROM entries WHERE typeof(slot) != 'integer' OR slot < 1 OR slot > %1")
+                              .arg(kSlots);
+    if (!q.exec(QStringLiteral("SELECT count(*)") + stray) || !q.next()) {
+        fail(q.lastError().text(), false);
+        total = -1;
+        return out;
+    }
+    total = q.value(0).toLongLong();
+    q.finish();
+    if (total == 0 || !q.exec(QStringLiteral("SELECT seq, slot") + stray + QStringLiteral(" ORDER BY seq LIMIT %1").arg(limit)))
+        return out;
+    while (q.next())
+        out.emplace_back(q.value(0).toLongLong(), valueText(q.value(1)));
     return out;
 }
 
 Reconcile JournalStore::reconcile(int slot, const PlayerRecord& record)
 {
-    return reconcileRecord(lastEntry(slot), record);
+    // Back from the newest entry a page at a time, as far as the chain goes.
+    constexpr int kPage = 256;
+    RollForward walk(metersOf(record));
+    qint64 before = std::numeric_limits<qint64>::max();
+    for (;;) {
+        bool ok = true;
+        const auto page = newestBefore(slot, before, kPage, &ok);
+        if (!ok)
+            return {};   // unreadable: as if nothing were journaled, the record left alone
+        bool more = true;
+        for (const JournalEntry& e : page)
+            if (!(more = walk.take(e)))
+                break;
+        if (!more || static_cast<int>(page.size()) < kPage)
+            break;
+        before = page.back().seq;
+    }
+    return walk.result();
 }
 
 } // namespace morvessa

@@ -7,8 +7,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace morvessa {
@@ -28,12 +30,18 @@ public:
     static constexpr int kSchemaVersion = 2;
     static constexpr int kGameCap = 100000;
     static constexpr int kTrimEvery = 1000;
+    static constexpr int kSlots = 6;
 
     // The per-user journal.
     JournalStore();
     // A journal in a file of the caller's choosing (tests, tools), keeping
     // `gameCap` games a player.
     explicit JournalStore(const QString& path, int gameCap = kGameCap);
+    // A journal only to be read (morvessa-history): opened read-only, never
+    // created, renamed, migrated or trimmed, and no file made beside it; an
+    // empty file reads as a journal with no entries. Appends are refused.
+    struct ReadOnly {};
+    JournalStore(const QString& path, ReadOnly);
     ~JournalStore();
     JournalStore(const JournalStore&) = delete;
     JournalStore& operator=(const JournalStore&) = delete;
@@ -51,20 +59,28 @@ public:
     // Commits one event. Fills in its seq and, when 0, its time. A message
     // for the player the first time an append fails after one that worked
     // (and when the file had to be renamed aside); failures after that are
-    // only logged, until one succeeds again.
+    // only logged, until one succeeds again. The events it could not take
+    // are named by a gap entry of their slot (their meters before and after,
+    // the time of the first, how many) committed with the next event that
+    // it can take, or at the latest when the store closes.
     std::optional<QString> append(JournalEntry& entry);
 
     // The slot's last `count` games, newest first, each with the guesses made
     // on its win.
     std::vector<RecalledGame> lastGames(int slot, int count);
     // Every entry of the slot, oldest first.
-    std::vector<JournalEntry> entries(int slot);
+    std::vector<JournalEntry> entries(int slot, bool* ok = nullptr);
     std::optional<JournalEntry> lastEntry(int slot);
-    // The slots that have entries.
+    // The slots 1..6 that have entries.
     std::vector<int> slotsWithEntries();
+    // Entries whose slot is none of the game's (their seq and the slot as
+    // stored), at most `limit`, and how many there are in all (-1: the
+    // journal could not be read for them).
+    std::vector<std::pair<qint64, QString>> straySlots(int limit, qint64& total);
 
     // The start-up check of a slot's record against the journal: see
-    // reconcileRecord. A journal that cannot be read reads as NoJournal.
+    // RollForward. Reads back from the newest entry only as far as the chain
+    // goes. A journal that cannot be read reads as NoJournal.
     Reconcile reconcile(int slot, const PlayerRecord& record);
 
     // The last failure, for logs and tests; empty when the last call worked.
@@ -75,19 +91,41 @@ private:
     bool migrate(int fromVersion, QString& error);
     void close();
     QString renameAside();
-    bool insert(JournalEntry& entry, QString& error, bool& unreadable);
+    // Commits the gaps the journal owes and then `entry` (none: only the
+    // gaps) in one transaction.
+    bool insert(JournalEntry* entry, QString& error, bool& unreadable);
+    bool bindAndRun(JournalEntry& e, QString& error, bool& unreadable);
+    // An event the journal could not take, kept to be named as a gap.
+    void missed(JournalEntry& entry);
+    std::vector<JournalEntry> gapEntries() const;
     void trim(int slot);
-    std::vector<JournalEntry> select(const QString& where, const QVariantList& values);
+    std::vector<JournalEntry> select(const QString& where, const QVariantList& values, bool* ok = nullptr);
+    // The slot's `count` newest entries before `beforeSeq`, newest first.
+    std::vector<JournalEntry> newestBefore(int slot, qint64 beforeSeq, int count, bool* ok = nullptr);
     std::optional<QString> fail(const QString& what, bool tell);
 
     QString m_path;
     QString m_connection;
     int m_gameCap;
     bool m_open = false;
+    bool m_readOnly = false;
+    int m_version = kSchemaVersion;   // of the file as opened
+    bool m_noTable = false;           // read-only: an empty file
     bool m_failing = false;     // the last append failed; the next failure is only logged
     int m_gamesSinceTrim = 0;
     QString m_lastError;
     std::unique_ptr<QSqlQuery> m_insert;
+
+    // The events of each slot the journal could not take since it last took
+    // one: from the meters before the first to the meters after the last.
+    struct Unjournaled {
+        int events = 0;
+        std::int64_t firstTimeMs = 0;
+        Meters before;
+        Meters after;
+        std::string player;
+    };
+    std::map<int, Unjournaled> m_unjournaled;
 };
 
 } // namespace morvessa

@@ -6,6 +6,7 @@
 #include "engine/spin.h"
 #include "gamble/gamble.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace morvessa {
@@ -161,9 +162,17 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
     // The stake the next guess must start from: the last game's win, then
     // each guess's outcome; none once anything else has happened.
     constexpr std::int64_t kNoStake = -1;
+    constexpr std::int64_t kUnknownStake = -2;   // after a gap: the gamble may have moved unseen
     std::int64_t openStake = kNoStake;
     std::int32_t gameWin = 0;   // of the game the open gamble started from
     for (const JournalEntry& e : entries) {
+        if (!e.damage.empty()) {
+            // Its numbers mean nothing: the chain picks up again after it.
+            find(e, "cannot be read: " + e.damage);
+            previous = nullptr;
+            openStake = kUnknownStake;
+            continue;
+        }
         if (previous && e.before != previous->after)
             find(e, "starts from " + metersText(e.before) + " but the entry before ended at "
                         + metersText(previous->after));
@@ -177,16 +186,26 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
             break;
         case JournalKind::Guess:
             x = expectGuess(e);
-            if (x.problem.empty() && openStake == kNoStake)
+            // Across a gap the stake cannot be followed; the guess itself is still checked.
+            if (!x.problem.empty() || openStake == kUnknownStake)
+                break;
+            if (openStake == kNoStake)
                 x.problem = "a guess with no game win to gamble";
-            else if (x.problem.empty() && openStake != e.stake)
+            else if (openStake != e.stake)
                 x.problem = "stakes " + std::to_string(e.stake) + " but " + std::to_string(openStake) + " was at risk";
-            else if (x.problem.empty() && gameWin != e.win)
+            else if (gameWin != e.win)
                 x.problem = "gambles a game win of " + std::to_string(e.win) + " but the game won " + std::to_string(gameWin);
             break;
         case JournalKind::Coin:
         case JournalKind::Note:
             x = expectMoney(e);
+            break;
+        case JournalKind::Gap:
+            findings.push_back({e.seq, whereOf(e),
+                                std::to_string(e.amount) + (e.amount == 1 ? " event" : " events")
+                                    + " not journaled (the journal could not be written), from "
+                                    + metersText(e.before) + " to " + metersText(e.after),
+                                true, e.timeMs});
             break;
         case JournalKind::Reset:
             if (e.after != Meters{})
@@ -210,15 +229,24 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
             openStake = e.stakeAfter > 0 ? e.stakeAfter : kNoStake;
         else if (e.kind == JournalKind::Reset)
             openStake = kNoStake;
+        else if (e.kind == JournalKind::Gap)
+            openStake = kUnknownStake;
         previous = &e;
     }
 
-    if (recordMeters && previous && *recordMeters != previous->after)
+    if (!entries.empty() && !previous)
+        previous = &entries.back();   // the last entry is damaged: already reported
+    if (recordMeters && previous && previous->damage.empty() && *recordMeters != previous->after)
         findings.push_back({0, "record", "holds " + metersText(*recordMeters) + " but the journal ends at "
                                              + metersText(previous->after)});
-    if (recordMeters && !previous && *recordMeters != Meters{})
+    if (recordMeters && entries.empty() && *recordMeters != Meters{})
         findings.push_back({0, "record", "holds " + metersText(*recordMeters) + " but nothing is journaled"});
     return findings;
+}
+
+bool anyMismatch(const std::vector<AuditFinding>& findings)
+{
+    return std::any_of(findings.begin(), findings.end(), [](const AuditFinding& f) { return !f.gap; });
 }
 
 } // namespace morvessa

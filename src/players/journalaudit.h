@@ -14,6 +14,10 @@ struct AuditFinding {
     std::int64_t seq = 0;       // the entry's place in the journal; 0 for the record
     std::string where;          // "game 1234 (entry 5678)", "coin (entry 12)", "record"
     std::string what;
+    // A stretch the journal itself marks as missed (its writes failed while
+    // play went on): named, but no mismatch.
+    bool gap = false;
+    std::int64_t timeMs = 0;    // a gap: when its first missed event happened (UTC, ms since 1970)
 };
 
 // Checks one player's journal, entries in their order: each game's win and
@@ -21,9 +25,13 @@ struct AuditFinding {
 // meters after from its meters before and its event, each guess against its
 // card and its stake against the game's win or the guess before, continuity
 // from entry to entry, and the last entry's meters against the record's.
-// Empty: the journal proves the record.
+// A gap entry continues the chain without proof of its events: it is
+// reported as a gap. Empty: the journal proves the record.
 std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
                                        const std::optional<Meters>& recordMeters);
+
+// Whether any finding is a mismatch rather than a gap.
+bool anyMismatch(const std::vector<AuditFinding>& findings);
 
 
 } // namespace morvessa

@@ -1,6 +1,6 @@
 // The journal of every game: each event journaled right before the record
-// is saved with it, the record brought forward when a crash fell between
-// the two, and the Last Games window on F2.
+// is saved with it, the record brought forward when a crash or failed saves
+// left it behind, and the Last Games window on F2.
 
 #include "platform/journalstore.h"
 #include "players/record.h"
@@ -8,6 +8,8 @@
 #include "ui/mainwindow.h"
 #include "ui/recallwindow.h"
 #include "ui/texts.h"
+
+#include <QStringList>
 
 namespace morvessa {
 
@@ -27,21 +29,39 @@ void MainWindow::keepEvent(JournalEntry entry)
 
 void MainWindow::journalReset(const Meters& before) { journal(resetEntry(s, before, metersOf(s))); }
 
+namespace {
+
+QString playerOf(const PlayerRecord& record, int slot)
+{
+    return record.currentPlayer.empty() ? QStringLiteral("player %1").arg(slot)
+                                        : QString::fromStdString(record.currentPlayer);
+}
+
+} // namespace
+
 void MainWindow::reconcileAllWithJournal()
 {
-    // A crash may have fallen between the journal and the record of any
-    // player, not only the one the game starts with.
+    // A crash, or saves that failed, may have left any player's record
+    // behind, not only the one the game starts with.
+    QStringList told;
     for (const int slot : m_journal->slotsWithEntries()) {
         const std::string section = sectionOfSlot(std::to_string(slot));
         PlayerRecord record;
         readRecord(m_platform.store(), section, record);
         const Reconcile r = m_journal->reconcile(slot, record);
+        if (r.state == ReconcileState::Differs) {
+            qWarning("journal: player %d: %s", slot, r.message.c_str());
+            told << texts::journalDiffersText(playerOf(record, slot));
+        }
         if (r.state != ReconcileState::RecordBehind)
             continue;
         setMeters(record, r.meters);
         // The whole record as stored, the meters brought forward.
         reportSave(m_keeper.save(section, record));
+        told << texts::journalRestoredText(playerOf(record, slot), r.events);
     }
+    if (!told.isEmpty())
+        m_platform.showNotice(this, texts::kGameTitle, told.join(QStringLiteral("\r\r")));
 }
 
 void MainWindow::reconcileWithJournal()
@@ -56,6 +76,7 @@ void MainWindow::reconcileWithJournal()
         return;
     setMeters(s, r.meters);
     keepRecord();
+    m_platform.showNotice(this, texts::kGameTitle, texts::journalRestoredText(playerOf(s, *slot), r.events));
 }
 
 void MainWindow::openRecall()

@@ -44,6 +44,26 @@ inline QString unreadableRecordText(const QString& file, const QString& copy)
         .arg(file, copy);
 }
 
+// The record brought forward at start to where the game's journal shows it
+// was, after the game ended before it could save the last events.
+inline QString journalRestoredText(const QString& player, int events)
+{
+    return QStringLiteral("The record of %1 was %2 behind the game's journal: the game ended before it could save %3.\r"
+                          "%4 restored from the journal.")
+        .arg(player,
+             events == 1 ? QStringLiteral("one event") : QStringLiteral("%1 events").arg(events),
+             events == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+             events == 1 ? QStringLiteral("It was") : QStringLiteral("They were"));
+}
+
+// A record the journal cannot lead to: the game changes neither.
+inline QString journalDiffersText(const QString& player)
+{
+    return QStringLiteral("The record of %1 does not follow from the game's journal, so it was left as it is.\r"
+                          "(morvessa-history --audit shows where they part.)")
+        .arg(player);
+}
+
 inline QString unusableRecordText(const QString& file, const QString& reason)
 {
     return QStringLiteral("Your record\r%1\rcannot be used (%2).\r\r"

@@ -12,11 +12,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
 
@@ -39,11 +41,18 @@ constexpr const char* kUsage =
     "game; json: an array of games.\n"
     "--audit checks the journal: each game's win scored again from its stops, every\n"
     "entry's meters from its event, continuity from entry to entry, and the last\n"
-    "entry's meters against the player's record. Every mismatch is listed; the exit\n"
-    "code is 1 if there is any. Without --player it audits every player.\n"
+    "entry's meters against the player's record. Every mismatch is listed, and every\n"
+    "gap the journal names (events it could not write while play went on). Exit\n"
+    "code 1 on any mismatch or a journal that cannot be read, 3 on gaps alone.\n"
+    "Without --player it audits every player.\n"
     "\n"
     "Journal: $XDG_DATA_HOME/Morvessa/journal.sqlite\n"
     "Record:  $XDG_CONFIG_HOME/Morvessa/old.ini\n";
+
+constexpr qint64 kRecordLimit = 1024 * 1024;
+
+// Exit status of an audit that found gaps the journal names and no mismatch.
+constexpr int kExitGaps = 3;
 
 const char* const kGuessNames[] = {"red", "black", "hearts", "clubs", "diamonds", "spades"};
 const char* const kCardNames[] = {"?", "hearts", "clubs", "diamonds", "spades"};
@@ -54,9 +63,31 @@ QTextStream& out()
     return s;
 }
 
+// Text from the journal, the record or the environment as it may go to a
+// terminal: control characters (C0, DEL, C1) written as \xHH, so that none
+// moves the cursor, rings or ends a line, and a backslash doubled, so that
+// the escapes read back one way.
+QString visible(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            shown += QStringLiteral("\\\\");
+        else if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
+            shown += QStringLiteral("\\x%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString visible(const std::string& text) { return visible(QString::fromStdString(text)); }
+
 int usageError(const QString& why)
 {
-    std::fprintf(stderr, "morvessa-history: %s\n%s", qUtf8Printable(why), kUsage);
+    std::fprintf(stderr, "morvessa-history: %s\n%s", qUtf8Printable(visible(why)), kUsage);
     return 2;
 }
 
@@ -70,8 +101,15 @@ QString recordPath()
 // record or a meter does not read as a number.
 std::optional<Meters> recordMeters(int slot, QString& problem)
 {
-    if (!QFile::exists(recordPath())) {
+    const QFileInfo file(recordPath());
+    if (!file.exists()) {
         problem = QStringLiteral("no record at %1").arg(recordPath());
+        return std::nullopt;
+    }
+    // A pipe or a device would block the read, a huge file is no record.
+    if (!file.isFile() || file.size() > kRecordLimit) {
+        problem = QStringLiteral("%1 is not a record (%2)")
+                      .arg(recordPath(), file.isFile() ? QStringLiteral("over 1 MB") : QStringLiteral("not a regular file"));
         return std::nullopt;
     }
     QSettings settings(recordPath(), QSettings::IniFormat);
@@ -103,6 +141,23 @@ std::optional<Meters> recordMeters(int slot, QString& problem)
         *k.meter = *n;
     }
     return m;
+}
+
+// The slots that have a record of their own.
+std::vector<int> slotsWithRecord()
+{
+    std::vector<int> out;
+    const QFileInfo file(recordPath());
+    if (!file.isFile() || file.size() > kRecordLimit)
+        return out;
+    QSettings settings(recordPath(), QSettings::IniFormat);
+    for (int slot = 1; slot <= JournalStore::kSlots; ++slot) {
+        settings.beginGroup(QString::fromStdString(sectionOfSlot(std::to_string(slot))));
+        if (!settings.childKeys().isEmpty())
+            out.push_back(slot);
+        settings.endGroup();
+    }
+    return out;
 }
 
 QString timeText(std::int64_t ms)
@@ -159,13 +214,25 @@ std::vector<RecalledGame> gamesOf(const std::vector<JournalEntry>& entries)
     return games;
 }
 
+// A CSV field as RFC 4180 has it: quoted when it holds a comma, a quote, a
+// CR or an LF, its quotes doubled. The other control characters have no
+// place in CSV and would reach a terminal raw: they are written as \xHH.
 QString csvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString field;
+    field.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u != u'\r' && u != u'\n' && (u < 0x20 || (u >= 0x7f && u <= 0x9f)))
+            field += QStringLiteral("\\x%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0'));
+        else
+            field += c;
+    }
+    static const QRegularExpression needsQuotes(QStringLiteral("[,\"\r\n]"));
+    if (!field.contains(needsQuotes))
+        return field;
+    field.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + field + QLatin1Char('"');
 }
 
 void printTable(const std::vector<RecalledGame>& games)
@@ -281,10 +348,17 @@ void printJson(const std::vector<RecalledGame>& games)
     out() << QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
-// The audit of one player; whether it found nothing.
-bool audit(JournalStore& journal, int slot)
+enum class Verdict { Clean, Gaps, Mismatch };
+
+// The audit of one player.
+Verdict audit(JournalStore& journal, int slot)
 {
-    const std::vector<JournalEntry> entries = journal.entries(slot);
+    bool read = true;
+    const std::vector<JournalEntry> entries = journal.entries(slot, &read);
+    if (!read) {
+        out() << QStringLiteral("Player %1: MISMATCH the journal cannot be read: %2\n").arg(slot).arg(visible(journal.lastError()));
+        return Verdict::Mismatch;
+    }
     QString problem;
     const std::optional<Meters> record = recordMeters(slot, problem);
     const auto findings = auditJournal(entries, record);
@@ -292,16 +366,27 @@ bool audit(JournalStore& journal, int slot)
                                      [](const JournalEntry& e) { return e.kind == JournalKind::Game; });
     out() << QStringLiteral("Player %1: %2 entries, %3 games.\n").arg(slot).arg(entries.size()).arg(games);
     if (!record)
-        out() << QStringLiteral("  MISMATCH record: %1\n").arg(problem);
-    for (const AuditFinding& f : findings)
-        out() << QStringLiteral("  MISMATCH %1: %2\n").arg(QString::fromStdString(f.where), QString::fromStdString(f.what));
+        out() << QStringLiteral("  MISMATCH record: %1\n").arg(visible(problem));
+    for (const AuditFinding& f : findings) {
+        if (f.gap)
+            out() << QStringLiteral("  GAP %1 at %2: %3\n")
+                         .arg(visible(f.where), timeText(f.timeMs), visible(f.what));
+        else
+            out() << QStringLiteral("  MISMATCH %1: %2\n")
+                         .arg(visible(f.where), visible(f.what));
+    }
     if (record && !entries.empty() && *record == entries.back().before && *record != entries.back().after)
         out() << QStringLiteral("  The record is one event behind the journal: the game stopped between the two "
                                 "and brings the record forward at its next start.\n");
-    if (findings.empty() && record)
+    const bool mismatch = anyMismatch(findings) || !record;
+    if (!mismatch && findings.empty())
         out() << QStringLiteral("  Clean: every game scores as journaled, every entry follows from the one before%1.\n")
                      .arg(QStringLiteral(", and the record holds the journal's last meters"));
-    return findings.empty() && record.has_value();
+    else if (!mismatch)
+        out() << QStringLiteral("  No mismatch: every journaled game scores as journaled, every entry follows from "
+                                "the one before, and the record holds the journal's last meters; the gaps above "
+                                "went unjournaled.\n");
+    return mismatch ? Verdict::Mismatch : findings.empty() ? Verdict::Clean : Verdict::Gaps;
 }
 
 } // namespace
@@ -354,34 +439,67 @@ int main(int argc, char** argv)
     }
 
     const QString path = JournalStore::defaultPath();
-    if (!QFile::exists(path)) {
-        std::fprintf(stderr, "morvessa-history: no journal at %s\n", qUtf8Printable(path));
-        return 2;
-    }
-    JournalStore journal(path);
+    // Only ever read: a journal that is missing or cannot be read is said
+    // so, and proves nothing.
+    JournalStore journal(path, JournalStore::ReadOnly{});
     if (const auto message = journal.open(); message || !journal.isOpen()) {
-        std::fprintf(stderr, "morvessa-history: %s\n", qUtf8Printable(message.value_or(journal.lastError())));
-        if (!journal.isOpen())
-            return 2;
+        std::fprintf(stderr, "morvessa-history: %s\n", qUtf8Printable(visible(message.value_or(journal.lastError()))));
+        if (auditRun)
+            out() << "The audit cannot prove the record: the journal cannot be read.\n";
+        out().flush();
+        return 1;
     }
 
     if (auditRun) {
         std::vector<int> auditSlots;
-        if (player)
+        if (player) {
             auditSlots.push_back(*player);
-        else
+        } else {
+            // Every player with games, and every player with a record that
+            // the journal would have to prove.
             auditSlots = journal.slotsWithEntries();
-        bool clean = true;
+            for (int slot : slotsWithRecord())
+                if (std::find(auditSlots.begin(), auditSlots.end(), slot) == auditSlots.end())
+                    auditSlots.push_back(slot);
+            std::sort(auditSlots.begin(), auditSlots.end());
+        }
+        Verdict verdict = Verdict::Clean;
         for (int slot : auditSlots)
-            clean = audit(journal, slot) && clean;
-        if (auditSlots.empty())
+            verdict = std::max(verdict, audit(journal, slot));
+        qint64 strays = 0;
+        for (const auto& [seq, slot] : journal.straySlots(20, strays))
+            out() << QStringLiteral("MISMATCH entry %1: slot %2 is no player's slot (1 to 6)\n").arg(seq).arg(visible(slot));
+        if (strays > 20)
+            out() << QStringLiteral("MISMATCH and %1 more entries of no player's slot\n").arg(strays - 20);
+        if (strays < 0)
+            out() << QStringLiteral("MISMATCH the journal cannot be read: %1\n").arg(visible(journal.lastError()));
+        if (strays != 0)
+            verdict = Verdict::Mismatch;
+        if (auditSlots.empty() && strays == 0)
             out() << "The journal holds no entries.\n";
-        out() << (clean ? "The journal proves the record.\n" : "The audit found mismatches.\n");
+        out() << (verdict == Verdict::Clean  ? "The journal proves the record.\n"
+                  : verdict == Verdict::Gaps ? "The journal proves the record but for the gaps named above.\n"
+                                             : "The audit found mismatches.\n");
         out().flush();
-        return clean ? 0 : 1;
+        return verdict == Verdict::Clean ? 0 : verdict == Verdict::Gaps ? kExitGaps : 1;
     }
 
-    std::vector<RecalledGame> games = gamesOf(journal.entries(player.value_or(1)));
+    bool read = true;
+    std::vector<JournalEntry> entries = journal.entries(player.value_or(1), &read);
+    if (!read) {
+        std::fprintf(stderr, "morvessa-history: %s\n", qUtf8Printable(visible(journal.lastError())));
+        return 1;
+    }
+    // An entry that cannot be read is named, not printed as numbers it does not hold.
+    bool damaged = false;
+    for (const JournalEntry& e : entries)
+        if (!e.damage.empty()) {
+            std::fprintf(stderr, "morvessa-history: entry %lld cannot be read: %s\n", static_cast<long long>(e.seq),
+                         qUtf8Printable(visible(e.damage)));
+            damaged = true;
+        }
+    std::erase_if(entries, [](const JournalEntry& e) { return !e.damage.empty(); });
+    std::vector<RecalledGame> games = gamesOf(entries);
     if (last && static_cast<long long>(games.size()) > *last)
         games.erase(games.begin(), games.end() - *last);
     if (format == QLatin1String("csv"))
@@ -391,5 +509,5 @@ int main(int argc, char** argv)
     else
         printTable(games);
     out().flush();
-    return 0;
+    return damaged ? 1 : 0;
 }
