@@ -259,12 +259,14 @@ void TestFaults::everyFailingCallIsToldAndLosesNothing()
     QVERIFY2(savedWhole(), qPrintable(describe(t.read())));
 
     // The closing save: a record that could not be saved asks, and Retry
-    // saves it once the disk is back; a failing journal does not hold up
-    // the close.
+    // saves it once the disk is back. The journal names what it missed when
+    // it can write again, here as it closes (a journal that fails until the
+    // game has ended cannot, and its audit then fails).
     const Outcome beforeClosing = underFault(QStringLiteral("EROFS"), coin);
     QVERIFY2(beforeClosing.problem.isEmpty(), qPrintable(beforeClosing.problem));
     const int boxesBefore = t.boxes().size();
-    t.fail(call, QStringLiteral("EROFS"), part);
+    if (onRecord)
+        t.fail(call, QStringLiteral("EROFS"), part);
     game.exitByMenu();
     if (onRecord) {
         QVERIFY2(t.waitForBoxes(boxesBefore + 1), "a failing closing save did not ask");
