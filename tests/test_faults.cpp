@@ -325,6 +325,15 @@ void TestFaults::aFullDiskLosesNothing()
     RealGame game(t.env());
     game.start(QStringLiteral(MORVESSA_GAME));
     QVERIFY2(game.waitForWindow(), "the game's window did not appear");
+    // The lock takes no room on the disk: a second copy still refuses.
+    RealGame second(t.env());
+    second.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(t.waitForBoxes(1, 20000), "a second copy on a full disk did not refuse");
+    t.answer(second, t.boxes().first());
+    QVERIFY(second.waitForExit());
+    QCOMPARE(second.process().exitCode(), 1);
+    QVERIFY(waitUntil([&] { return t.boxes().isEmpty(); }, 3000));
+
     game.click(at::coins.x(), at::coins.y());
     QVERIFY2(t.waitForBoxes(1), "a full disk was not told");
     QCOMPARE(bytesOf(t.record()), record);
