@@ -21,18 +21,6 @@ using namespace morvessa::test;
 
 namespace {
 
-struct Record {
-    qint64 bank = 0, invested = 0, wager = 0, total = 0, games = 0;
-    bool operator==(const Record&) const = default;
-    bool balanced() const { return bank == invested - wager + total; }
-};
-
-QString describe(const Record& r)
-{
-    return QStringLiteral("bank %1 invested %2 wager %3 total %4 games %5")
-        .arg(r.bank).arg(r.invested).arg(r.wager).arg(r.total).arg(r.games);
-}
-
 constexpr int kStartCredit = 10000;
 // morvessa-history --audit: 0 clean, 3 clean but for gaps it names.
 constexpr int kAuditGaps = 3;
@@ -80,14 +68,7 @@ public:
                        .arg(credit).toLatin1() + extra);
     }
 
-    Record read() const
-    {
-        QSettings file(record(), QSettings::IniFormat);
-        const auto value = [&](const char* key) {
-            return file.value(QStringLiteral("player1/") + QLatin1String(key)).toString().toLongLong();
-        };
-        return {value("bank"), value("amountinvested"), value("wager"), value("total"), value("games")};
-    }
+    Record read() const { return readRecord(config()); }
 
     // Switches one fault on: `call` fails with `error` on paths containing `part`.
     void fail(const QString& call, const QString& error, const QString& part)

@@ -141,152 +141,133 @@ static int isFolder(int fd)
 
 static int writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0; }
 
+// The mode argument that comes with O_CREAT and O_TMPFILE.
+#define TAKE_MODE(mode, flags)                          \
+    do {                                                \
+        if ((flags) & (O_CREAT | O_TMPFILE)) {          \
+            va_list args;                               \
+            va_start(args, flags);                      \
+            mode = va_arg(args, mode_t);                \
+            va_end(args);                               \
+        }                                               \
+    } while (0)
+#define FAIL_OPEN(path, flags)                                       \
+    do {                                                             \
+        const int e = writes(flags) ? faultFor("open", path) : 0;   \
+        if (e)                                                       \
+            FAIL_WITH(e);                                            \
+    } while (0)
+
 int open(const char* path, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    int e;
-    if (writes(flags) && (e = faultFor("open", path)))
-        FAIL_WITH(e);
+    TAKE_MODE(mode, flags);
+    FAIL_OPEN(path, flags);
     return NEXT(open)(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    int e;
-    if (writes(flags) && (e = faultFor("open", path)))
-        FAIL_WITH(e);
+    TAKE_MODE(mode, flags);
+    FAIL_OPEN(path, flags);
     return NEXT(open64)(path, flags, mode);
 }
 
 int openat(int dirfd, const char* path, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    int e;
-    if (writes(flags) && (e = faultFor("open", path)))
-        FAIL_WITH(e);
+    TAKE_MODE(mode, flags);
+    FAIL_OPEN(path, flags);
     return NEXT(openat)(dirfd, path, flags, mode);
 }
 
 int openat64(int dirfd, const char* path, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    int e;
-    if (writes(flags) && (e = faultFor("open", path)))
-        FAIL_WITH(e);
+    TAKE_MODE(mode, flags);
+    FAIL_OPEN(path, flags);
     return NEXT(openat64)(dirfd, path, flags, mode);
 }
+
+// Fails the call when a fault names the file behind `fd`, or `path`.
+#define FAIL_FD(call, fd)                     \
+    do {                                      \
+        const int e = fdFault(call, fd);      \
+        if (e)                                \
+            FAIL_WITH(e);                     \
+    } while (0)
+#define FAIL_PATH(call, path)                 \
+    do {                                      \
+        const int e = faultFor(call, path);   \
+        if (e)                                \
+            FAIL_WITH(e);                     \
+    } while (0)
 
 // glibc makes temporary files with an internal open that cannot be
 // interposed: the template names the file instead.
 int mkostemp(char* templ, int flags)
 {
-    int e;
-    if ((e = faultFor("open", templ)))
-        FAIL_WITH(e);
+    FAIL_PATH("open", templ);
     return NEXT(mkostemp)(templ, flags);
 }
 
 int mkstemp(char* templ)
 {
-    int e;
-    if ((e = faultFor("open", templ)))
-        FAIL_WITH(e);
+    FAIL_PATH("open", templ);
     return NEXT(mkstemp)(templ);
 }
 
 ssize_t write(int fd, const void* data, size_t size)
 {
-    int e;
-    if ((e = fdFault("write", fd)))
-        FAIL_WITH(e);
+    FAIL_FD("write", fd);
     return NEXT(write)(fd, data, size);
 }
 
 ssize_t writev(int fd, const struct iovec* iov, int count)
 {
-    int e;
-    if ((e = fdFault("write", fd)))
-        FAIL_WITH(e);
+    FAIL_FD("write", fd);
     return NEXT(writev)(fd, iov, count);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
 {
-    int e;
-    if ((e = fdFault("write", fd)))
-        FAIL_WITH(e);
+    FAIL_FD("write", fd);
     return NEXT(pwrite)(fd, data, size, offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
 {
-    int e;
-    if ((e = fdFault("write", fd)))
-        FAIL_WITH(e);
+    FAIL_FD("write", fd);
     return NEXT(pwrite64)(fd, data, size, offset);
 }
 
 int fdatasync(int fd)
 {
-    int e;
-    if ((e = fdFault("fdatasync", fd)))
-        FAIL_WITH(e);
+    FAIL_FD("fdatasync", fd);
     return NEXT(fdatasync)(fd);
 }
 
 int fsync(int fd)
 {
-    int e;
-    if ((e = fdFault(isFolder(fd) ? "dirsync" : "fsync", fd)))
-        FAIL_WITH(e);
+    FAIL_FD(isFolder(fd) ? "dirsync" : "fsync", fd);
     return NEXT(fsync)(fd);
 }
 
 int rename(const char* from, const char* to)
 {
-    int e;
-    if ((e = faultFor("rename", to)))
-        FAIL_WITH(e);
+    FAIL_PATH("rename", to);
     return NEXT(rename)(from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to)
 {
-    int e;
-    if ((e = faultFor("rename", to)))
-        FAIL_WITH(e);
+    FAIL_PATH("rename", to);
     return NEXT(renameat)(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
 {
-    int e;
-    if ((e = faultFor("rename", to)))
-        FAIL_WITH(e);
+    FAIL_PATH("rename", to);
     return NEXT(renameat2)(fromDir, from, toDir, to, flags);
 }
