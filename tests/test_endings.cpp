@@ -22,18 +22,6 @@ using namespace morvessa::test;
 
 namespace {
 
-struct Record {
-    qint64 bank = 0, invested = 0, wager = 0, total = 0, games = 0;
-    bool operator==(const Record&) const = default;
-    bool balanced() const { return bank == invested - wager + total; }
-};
-
-QString describe(const Record& r)
-{
-    return QStringLiteral("bank %1 invested %2 wager %3 total %4 games %5")
-        .arg(r.bank).arg(r.invested).arg(r.wager).arg(r.total).arg(r.games);
-}
-
 constexpr int kStartCredit = 10000;
 
 } // namespace
@@ -74,14 +62,7 @@ QProcessEnvironment TestEndings::envFor(const QString& config, const QString& di
     return env;
 }
 
-Record TestEndings::read(const QString& config)
-{
-    QSettings file(config + QStringLiteral("/Morvessa/old.ini"), QSettings::IniFormat);
-    const auto value = [&](const char* key) {
-        return file.value(QStringLiteral("player1/") + QLatin1String(key)).toString().toLongLong();
-    };
-    return {value("bank"), value("amountinvested"), value("wager"), value("total"), value("games")};
-}
+Record TestEndings::read(const QString& config) { return readRecord(config); }
 
 void TestEndings::prepare(const QString& config, int reelSpeed)
 {

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace morvessa;
 
 class TestStore : public QObject {
@@ -30,6 +33,10 @@ private slots:
     void commitWritesThroughALink();
     void junkFileLoadsAndIsRewritten();
     void unwritableStoreLosesNothingElse();
+    void refusesWhatItMustNotOpen_data();
+    void refusesWhatItMustNotOpen();
+    void oversizedRecordIsKeptAsideUnread();
+    void foldersArePrivate();
     void sectionOfSlot_data();
     void sectionOfSlot();
 
@@ -317,6 +324,99 @@ void TestStore::unwritableStoreLosesNothingElse()
     QFileInfo info(blocker);
     QVERIFY(info.isFile());
     QCOMPARE(info.size(), 0);
+}
+
+void TestStore::refusesWhatItMustNotOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a pipe") << "pipe";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a link another user made") << "foreign link";
+    QTest::newRow("in a folder another user owns") << "foreign folder";
+}
+
+void TestStore::refusesWhatItMustNotOpen()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Morvessa/old.ini"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Morvessa"))));
+    const QByteArray native = QFile::encodeName(file);
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(file));
+    } else {
+        // Another user's: only root can make a file that another user owns.
+        if (::geteuid() != 0)
+            QSKIP("needs root to give a file to another user");
+        const QString target = dir.filePath(QStringLiteral("elsewhere.ini"));
+        QFile(target).open(QIODevice::WriteOnly);
+        if (kind == QLatin1String("foreign link")) {
+            QVERIFY(QFile::link(target, file));
+            QCOMPARE(::lchown(native.constData(), 65534, 65534), 0);
+        } else {
+            QFile(file).open(QIODevice::WriteOnly);
+            QCOMPARE(::chown(QFile::encodeName(dir.filePath(QStringLiteral("Morvessa"))).constData(), 65534, 65534), 0);
+        }
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(native.constData(), &before), 0);
+    // Loads without opening it (a pipe would wait for a writer forever)...
+    SettingsStore store(file);
+    QVERIFY(store.unusable());
+    QVERIFY(store.read("player1", "bank").empty());
+    // ...and never writes over it or beside it.
+    store.write("player1", "bank", "1");
+    QVERIFY(store.commit());
+    QVERIFY(!store.keepCopyAside({}));
+    struct stat after {};
+    QCOMPARE(::lstat(native.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+}
+
+void TestStore::oversizedRecordIsKeptAsideUnread()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("old.ini"));
+    QByteArray big = "[player1]\nbank=500\n";
+    big += QByteArray(1 << 20, ';');
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(big);
+    }
+    SettingsStore store(file);
+    QVERIFY(!store.unusable());
+    QVERIFY(store.unparseable());
+    QVERIFY(store.read("player1", "bank").empty());
+    const auto copy = store.keepCopyAside({});
+    QVERIFY(copy);
+    QFile kept(QString::fromStdString(*copy));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), big);
+    // The same damage is kept once.
+    QVERIFY(!store.keepCopyAside({}));
+}
+
+void TestStore::foldersArePrivate()
+{
+    QTemporaryDir dir;
+    // Made by the store: the player's alone.
+    SettingsStore made(dir.filePath(QStringLiteral("a/Morvessa/old.ini")));
+    QFileInfo folder(dir.filePath(QStringLiteral("a/Morvessa")));
+    QVERIFY(folder.isDir());
+    QCOMPARE(int(folder.permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther)), 0);
+    // Ours, but open to others (an old umask): closed again, then used.
+    const QString open = dir.filePath(QStringLiteral("b/Morvessa"));
+    QVERIFY(QDir().mkpath(open));
+    QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    SettingsStore store(open + QStringLiteral("/old.ini"));
+    QVERIFY(!store.unusable());
+    QCOMPARE(int(QFileInfo(open).permissions() & (QFile::WriteGroup | QFile::WriteOther)), 0);
+    store.write("player1", "bank", "7");
+    QVERIFY(!store.commit());
 }
 
 void TestStore::sectionOfSlot_data()

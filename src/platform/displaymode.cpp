@@ -172,18 +172,35 @@ bool applyCrtc(Connection& c, RRCrtc crtc, int x, int y, RRMode mode, Rotation r
     const int screen = DefaultScreen(d);
     const QSize start(DisplayWidth(d, screen), DisplayHeight(d, screen));
     const QSize roomy(std::max(start.width(), finalScreen.width()), std::max(start.height(), finalScreen.height()));
+    // What the CRTC shows now, to put back if a later step is refused: a
+    // server may take the CRTC's new mode and then refuse the screen size
+    // (XWayland does), which would leave the monitor half switched.
+    XRRCrtcInfo* before = XRRGetCrtcInfo(d, c.res(), crtc);
+    if (!before)
+        return false;
     XGrabServer(d);
     if (roomy != start)
         setScreenSize(c, roomy);
     const Status status = XRRSetCrtcConfig(d, c.res(), crtc, CurrentTime, x, y, mode, rotation, outputs, noutputs);
-    bool ok = status == RRSetConfigSuccess && c.sync();
+    const bool crtcSet = status == RRSetConfigSuccess && c.sync();
+    bool ok = crtcSet;
     if (ok && finalScreen != roomy) {
         setScreenSize(c, finalScreen, finalMm);
         ok = c.sync();
-    } else if (!ok && roomy != start) {
-        setScreenSize(c, start);
-        c.sync();
     }
+    if (!ok) {
+        if (crtcSet) {
+            XRRSetCrtcConfig(d, c.res(), crtc, CurrentTime, before->x, before->y, before->mode, before->rotation,
+                             before->outputs, before->noutput);
+            c.sync();
+        }
+        const QSize now(DisplayWidth(d, screen), DisplayHeight(d, screen));
+        if (now != start) {
+            setScreenSize(c, start);
+            c.sync();
+        }
+    }
+    XRRFreeCrtcInfo(before);
     XUngrabServer(d);
     c.sync();
     return ok;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -76,8 +77,11 @@ const QString kGeneral = QStringLiteral("General");
 } // namespace
 
 SettingsStore::SettingsStore()
-    : m_path(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvessa"), QStringLiteral("old"))
-                 .fileName())
+    // Where QSettings keeps the user's "Morvessa/old" INI file, named
+    // without asking QSettings, which would open it (a pipe there would
+    // hold the start forever).
+    : m_path(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+             + QStringLiteral("/Morvessa/old.ini"))
 {
     load();
 }

@@ -154,6 +154,29 @@ inline bool waitUntil(const std::function<bool()>& done, int ms)
     return done();
 }
 
+// The first player's meters as the record on disk holds them.
+struct Record {
+    qint64 bank = 0, invested = 0, wager = 0, total = 0, games = 0;
+    bool operator==(const Record&) const = default;
+    bool balanced() const { return bank == invested - wager + total; }
+};
+
+inline QString describe(const Record& r)
+{
+    return QStringLiteral("bank %1 invested %2 wager %3 total %4 games %5")
+        .arg(r.bank).arg(r.invested).arg(r.wager).arg(r.total).arg(r.games);
+}
+
+// Reads the record in the config folder `config` (the game's $XDG_CONFIG_HOME).
+inline Record readRecord(const QString& config)
+{
+    QSettings file(config + QStringLiteral("/Morvessa/old.ini"), QSettings::IniFormat);
+    const auto value = [&](const char* key) {
+        return file.value(QStringLiteral("player1/") + QLatin1String(key)).toString().toLongLong();
+    };
+    return {value("bank"), value("amountinvested"), value("wager"), value("total"), value("games")};
+}
+
 // The game's main buttons, centre points in client coordinates.
 namespace at {
 inline constexpr QPoint coins{582 + 45, 463 + 20};

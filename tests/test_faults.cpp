@@ -1,0 +1,462 @@
+// The real game on a disk that fails under it. A small library loaded with
+// LD_PRELOAD makes one system call fail on the record's or the journal's
+// files, as a full, failing or read-only disk does; then a real full tmpfs.
+// Whatever fails, the player is told, the record on disk is never a part of
+// a save, and once the fault is gone nothing that was complete is lost.
+// Then the endings that used to hang: a signal while a box waits for a
+// click, a record that is a pipe, a lock left in any state.
+
+#include "support/realgame.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace morvessa::test;
+
+namespace {
+
+constexpr int kStartCredit = 10000;
+// morvessa-history --audit: 0 clean, 3 clean but for gaps it names.
+constexpr int kAuditGaps = 3;
+constexpr QPoint kNote{582 + 45, 503 + 20};
+const QString kBoxTitle = QStringLiteral("SLOT MORVESSA");
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One game under test: its folders, the faults in force and the boxes it shows.
+class Table {
+public:
+    explicit Table(const QString& display) : m_display(display) {}
+
+    QString config() const { return m_home.filePath(QStringLiteral("config")); }
+    QString data() const { return m_home.filePath(QStringLiteral("data")); }
+    QString record() const { return config() + QStringLiteral("/Morvessa/old.ini"); }
+
+    QProcessEnvironment env() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MORVESSA_FAULT_SHIM));
+        env.insert(QStringLiteral("MORVESSA_FAULTS"), m_home.filePath(QStringLiteral("faults")));
+        env.insert(QStringLiteral("MORVESSA_FAULTS_LOG"), m_home.filePath(QStringLiteral("faults.log")));
+        // The sanitizers' runtime wants to be loaded first; the fault
+        // library only passes calls on to it.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        return env;
+    }
+
+    void prepare(qint64 credit = kStartCredit, const QByteArray& extra = {}) const
+    {
+        QDir().mkpath(config() + QStringLiteral("/Morvessa"));
+        QFile file(record());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[player1]\nbank=%1\namountinvested=%1\nreelspeed=1\nsoundonoff=0\n")
+                       .arg(credit).toLatin1() + extra);
+    }
+
+    Record read() const { return readRecord(config()); }
+
+    // Switches one fault on: `call` fails with `error` on paths containing `part`.
+    void fail(const QString& call, const QString& error, const QString& part)
+    {
+        write(QStringLiteral("%1 %2 %3\n").arg(call, error, part).toLatin1());
+    }
+    void heal() { write({}); }
+    // How many faults were really made so far.
+    int faultsMade() const { return bytesOf(m_home.filePath(QStringLiteral("faults.log"))).count('\n'); }
+
+    QStringList boxes() const
+    {
+        const QString ids = runTool(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                     QStringLiteral("^") + kBoxTitle + QStringLiteral("$")},
+                                    env());
+        return ids.isEmpty() ? QStringList() : ids.split(QLatin1Char('\n'));
+    }
+    bool waitForBoxes(int count, int ms = 4000) const
+    {
+        return waitUntil([&] { return boxes().size() >= count; }, ms);
+    }
+    // Return on a box: its default button.
+    void answer(RealGame& game, const QString& box) const
+    {
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box}, env());
+        game.key(QStringLiteral("Return"));
+    }
+
+    int audit() const
+    {
+        QProcess audit;
+        audit.setProcessEnvironment(env());
+        audit.start(QStringLiteral(MORVESSA_HISTORY), {QStringLiteral("--audit")});
+        audit.waitForFinished(30000);
+        m_lastAudit = audit.readAllStandardOutput();
+        return audit.exitCode();
+    }
+    QByteArray lastAudit() const { return m_lastAudit; }
+    QString path(const QString& name) const { return m_home.filePath(name); }
+
+private:
+    void write(const QByteArray& text)
+    {
+        // Whole or not at all: the game reads it at every call it may fail.
+        QSaveFile file(m_home.filePath(QStringLiteral("faults")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        QVERIFY(file.commit());
+    }
+
+    QTemporaryDir m_home;
+    QString m_display;
+    mutable QByteArray m_lastAudit;
+};
+
+} // namespace
+
+class TestFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyFailingCallIsToldAndLosesNothing_data();
+    void everyFailingCallIsToldAndLosesNothing();
+    void aFullDiskLosesNothing();
+    void aSignalEndsEveryBox_data();
+    void aSignalEndsEveryBox();
+    void noLeftoverLockRefuses_data();
+    void noLeftoverLockRefuses();
+
+private:
+    QString m_display;
+    PrivateX m_x;
+    QTemporaryDir m_xHome;
+};
+
+void TestFaults::initTestCase()
+{
+    for (const char* tool : {"xdotool", "Xvfb"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 is needed for this test").arg(QString::fromLatin1(tool))));
+    m_display = qEnvironmentVariable("MORVESSA_TEST_DISPLAY");
+    if (m_display.isEmpty())
+        m_display = m_x.start(m_xHome.path());
+    QVERIFY(!m_display.isEmpty());
+}
+
+void TestFaults::everyFailingCallIsToldAndLosesNothing_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("file");   // part of the path the fault hits
+    // Each call fails with every error once: at a coin, a spin, another coin
+    // and the closing save.
+    const QStringList errors{QStringLiteral("ENOSPC"), QStringLiteral("EIO"), QStringLiteral("EDQUOT"),
+                             QStringLiteral("EROFS")};
+    for (const char* call : {"open", "write", "fdatasync", "dirsync", "rename"}) {
+        QTest::addRow("record, %s", call) << QString::fromLatin1(call) << QStringLiteral("config/Morvessa");
+        QTest::addRow("journal, %s", call) << QString::fromLatin1(call) << QStringLiteral("journal.sqlite");
+    }
+}
+
+void TestFaults::everyFailingCallIsToldAndLosesNothing()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, file);
+    const bool onRecord = file.startsWith(QStringLiteral("config"));
+    // The journal's folder is synced as "data/Morvessa".
+    const QString part = call == QLatin1String("dirsync") && !onRecord ? QStringLiteral("data/Morvessa") : file;
+    Table t(m_display);
+    t.prepare();
+    RealGame game(t.env());
+    game.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(game.waitForWindow(), "the game's window did not appear");
+
+    int coins = 0;
+    qint64 games = 0;
+    int told = 0;
+    // One event under a fault, then one without: the failed one is told
+    // (when its call was made at all), and the record on disk is the last
+    // whole save; the next good save holds both.
+    struct Outcome {
+        bool hit = false;   // the call was made, and failed
+        QString problem;
+    };
+    const auto underFault = [&](const QString& error, const std::function<void()>& event) {
+        Outcome out;
+        const QByteArray before = bytesOf(t.record());
+        const int made = t.faultsMade();
+        t.fail(call, error, part);
+        event();
+        out.hit = waitUntil([&] { return t.faultsMade() > made; }, 2500);
+        if (out.hit && !t.waitForBoxes(++told))
+            out.problem = QStringLiteral("%1 failing with %2 was not told").arg(call, error);
+        // A save that failed before its rename left the old file whole.
+        if (onRecord && call != QLatin1String("dirsync") && bytesOf(t.record()) != before)
+            out.problem += QStringLiteral(" the record changed under a failed save");
+        t.heal();
+        return out;
+    };
+    const auto coin = [&] {
+        game.click(at::coins.x(), at::coins.y());
+        ++coins;
+    };
+    const auto savedWhole = [&] {
+        return waitUntil([&] {
+            const Record r = t.read();
+            return r.invested == kStartCredit + 25 * coins && r.games == games;
+        }, 5000);
+    };
+
+    const int madeBefore = t.faultsMade();
+    const Outcome atCoin = underFault(QStringLiteral("ENOSPC"), coin);
+    QVERIFY2(atCoin.problem.isEmpty(), qPrintable(atCoin.problem));
+    if (onRecord)
+        QVERIFY2(atCoin.hit, "the fault library did not reach the record's save");
+    coin();
+    QVERIFY2(savedWhole(), qPrintable(describe(t.read())));
+    const Outcome atSpin = underFault(QStringLiteral("EIO"), [&] {
+        game.click(at::bet1.x(), at::bet1.y());
+        ++games;
+    });
+    QVERIFY2(atSpin.problem.isEmpty(), qPrintable(atSpin.problem));
+    QThread::msleep(2200);   // the reels land
+    coin();
+    QVERIFY2(savedWhole(), qPrintable(describe(t.read())));
+    const Outcome again = underFault(QStringLiteral("EDQUOT"), coin);
+    QVERIFY2(again.problem.isEmpty(), qPrintable(again.problem));
+    coin();
+    QVERIFY2(savedWhole(), qPrintable(describe(t.read())));
+
+    // The closing save: a record that could not be saved asks, and Retry
+    // saves it once the disk is back. The journal names what it missed when
+    // it can write again, here as it closes (a journal that fails until the
+    // game has ended cannot, and its audit then fails).
+    const Outcome beforeClosing = underFault(QStringLiteral("EROFS"), coin);
+    QVERIFY2(beforeClosing.problem.isEmpty(), qPrintable(beforeClosing.problem));
+    const int boxesBefore = t.boxes().size();
+    if (onRecord)
+        t.fail(call, QStringLiteral("EROFS"), part);
+    game.exitByMenu();
+    if (onRecord) {
+        QVERIFY2(t.waitForBoxes(boxesBefore + 1), "a failing closing save did not ask");
+        QThread::msleep(300);
+        QVERIFY2(!game.waitForExit(0), "the game closed over a failed save");
+        t.heal();
+        // The question is the newest box.
+        t.answer(game, t.boxes().last());
+    }
+    QVERIFY2(game.waitForExit(), "the game did not end");
+    t.heal();
+    QCOMPARE(game.process().exitCode(), 0);
+    if (t.faultsMade() == madeBefore)
+        qInfo("%s: the game made no such call while playing", QTest::currentDataTag());
+
+    const Record kept = t.read();
+    QVERIFY2(kept.balanced(), qPrintable(describe(kept)));
+    QCOMPARE(kept.invested, qint64(kStartCredit + 25 * coins));
+    QCOMPARE(kept.games, games);
+    // Every game and coin is in the journal; a stretch it could not write
+    // is named as a gap, never taken for a wrong record.
+    const int audit = t.audit();
+    QVERIFY2(audit == 0 || audit == kAuditGaps, t.lastAudit().constData());
+}
+
+void TestFaults::aFullDiskLosesNothing()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a small tmpfs needs root");
+    Table t(m_display);
+    t.prepare();
+    const QString folder = t.config() + QStringLiteral("/Morvessa");
+    const QByteArray record = bytesOf(t.record());
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(strerror(errno)))));
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(folder)};
+    {
+        QFile file(t.record());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(record);
+    }
+    // Full to the last byte.
+    {
+        QFile filler(folder + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        const QByteArray byte(1, 'x');
+        while (filler.write(byte) == 1) {
+        }
+    }
+    RealGame game(t.env());
+    game.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(game.waitForWindow(), "the game's window did not appear");
+    // The lock takes no room on the disk: a second copy still refuses.
+    RealGame second(t.env());
+    second.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(t.waitForBoxes(1, 20000), "a second copy on a full disk did not refuse");
+    t.answer(second, t.boxes().first());
+    QVERIFY(second.waitForExit());
+    QCOMPARE(second.process().exitCode(), 1);
+    QVERIFY(waitUntil([&] { return t.boxes().isEmpty(); }, 3000));
+
+    game.click(at::coins.x(), at::coins.y());
+    QVERIFY2(t.waitForBoxes(1), "a full disk was not told");
+    QCOMPARE(bytesOf(t.record()), record);
+    game.click(at::bet1.x(), at::bet1.y());
+    QThread::msleep(2500);
+    QCOMPARE(bytesOf(t.record()), record);
+    // Close Anyway: the record stays as it was; the journal holds the rest.
+    const int boxes = t.boxes().size();
+    game.exitByMenu();
+    QVERIFY2(t.waitForBoxes(boxes + 1), "a failing closing save did not ask");
+    game.key(QStringLiteral("Tab"));   // from Retry to Close Anyway
+    game.key(QStringLiteral("Return"));
+    QVERIFY2(game.waitForExit(), "the game did not end");
+    QCOMPARE(bytesOf(t.record()), record);
+
+    // Room again: the restart brings the record forward from the journal.
+    QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    RealGame again(t.env());
+    again.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(again.waitForWindow(), "the restarted game's window did not appear");
+    again.exitByMenu();
+    // The start tells what it restored; then the close saves.
+    QVERIFY2(again.waitForExit(), "the restarted game did not end");
+    const Record kept = t.read();
+    QVERIFY2(kept.balanced(), qPrintable(describe(kept)));
+    QCOMPARE(kept.invested, qint64(kStartCredit + 25));
+    QCOMPARE(kept.games, qint64(1));
+    QCOMPARE(t.audit(), 0);
+}
+
+void TestFaults::aSignalEndsEveryBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("unreadable record at start") << "unreadable" << 0;
+    QTest::newRow("meters full") << "meters" << 0;
+    QTest::newRow("closing question") << "closing" << 0;
+    QTest::newRow("already running") << "running" << 1;
+    QTest::newRow("record that is a pipe") << "pipe" << 1;
+}
+
+void TestFaults::aSignalEndsEveryBox()
+{
+    QFETCH(QString, box);
+    QFETCH(int, exitCode);
+    Table t(m_display);
+    if (box == QLatin1String("unreadable"))
+        t.prepare(kStartCredit, "games=lots\n");
+    else if (box == QLatin1String("meters"))
+        t.prepare(2147483000);
+    else
+        t.prepare();
+    if (box == QLatin1String("pipe")) {
+        QVERIFY(QFile::remove(t.record()));
+        QCOMPARE(::mkfifo(QFile::encodeName(t.record()).constData(), 0600), 0);
+    }
+    const QByteArray before = box == QLatin1String("pipe") ? QByteArray() : bytesOf(t.record());
+
+    RealGame first(t.env());
+    if (box == QLatin1String("running")) {
+        first.start(QStringLiteral(MORVESSA_GAME));
+        QVERIFY(first.waitForWindow());
+    }
+    RealGame game(t.env());
+    game.start(QStringLiteral(MORVESSA_GAME));
+    if (box == QLatin1String("meters")) {
+        QVERIFY(game.waitForWindow());
+        game.click(kNote.x(), kNote.y());
+    } else if (box == QLatin1String("closing")) {
+        QVERIFY(game.waitForWindow());
+        t.fail(QStringLiteral("write"), QStringLiteral("ENOSPC"), QStringLiteral("config/Morvessa"));
+        game.click(at::coins.x(), at::coins.y());
+        QVERIFY(t.waitForBoxes(1));   // the notice of the failing save
+        game.exitByMenu();
+    }
+    const int expected = box == QLatin1String("closing") ? 2 : 1;
+    QVERIFY2(t.waitForBoxes(expected, 20000), "the box did not come up");
+    QThread::msleep(200);
+    QVERIFY2(!game.waitForExit(0), qPrintable(QStringLiteral("the game ended by itself, code %1").arg(game.process().exitCode())));
+    ::kill(game.process().processId(), SIGTERM);
+    QVERIFY2(game.waitForExit(5000), "the game waited for a click");
+    QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.process().exitCode(), exitCode);
+    t.heal();
+
+    if (box == QLatin1String("pipe")) {
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(t.record()).constData(), &st), 0);
+        QVERIFY2(S_ISFIFO(st.st_mode), "the pipe was replaced");
+        return;
+    }
+    if (box == QLatin1String("meters")) {
+        QCOMPARE(t.read().bank, qint64(2147483000));
+        return;
+    }
+    // Nothing was written over what the game had not loaded, or could not save.
+    QCOMPARE(bytesOf(t.record()), before);
+    if (box == QLatin1String("running")) {
+        ::kill(first.process().processId(), SIGTERM);
+        QVERIFY(first.waitForExit());
+    }
+    // And the lock went with the game: the next start plays.
+    RealGame again(t.env());
+    again.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(again.waitForWindow(), "the next start did not play");
+    ::kill(again.process().processId(), SIGTERM);
+    QVERIFY(again.waitForExit());
+}
+
+void TestFaults::noLeftoverLockRefuses_data()
+{
+    QTest::addColumn<QByteArray>("state");
+    QTest::newRow("empty, as a power cut leaves it") << QByteArray("empty");
+    QTest::newRow("garbage") << QByteArray("garbage");
+    QTest::newRow("a folder") << QByteArray("folder");
+    QTest::newRow("a dead copy's process number") << QByteArray("dead");
+}
+
+void TestFaults::noLeftoverLockRefuses()
+{
+    QFETCH(QByteArray, state);
+    Table t(m_display);
+    t.prepare();
+    const QString lock = t.record() + QStringLiteral(".running");
+    if (state == "folder") {
+        QVERIFY(QDir().mkpath(lock));
+    } else {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (state == "garbage")
+            file.write("\x01\xfe\xff garbage\n\n\n");
+        else if (state == "dead")
+            file.write("999999\nmorvessa\nnowhere\n");
+    }
+    RealGame game(t.env());
+    game.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(game.waitForWindow(), "a leftover lock refused the game");
+    QVERIFY(t.boxes().isEmpty());
+    ::kill(game.process().processId(), SIGTERM);
+    QVERIFY(game.waitForExit());
+    QCOMPARE(game.process().exitCode(), 0);
+}
+
+QTEST_MAIN(TestFaults)
+#include "test_faults.moc"
