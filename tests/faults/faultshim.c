@@ -6,6 +6,7 @@
 // fsync, dirsync (fsync of a folder) and rename. The test rewrites that file
 // to switch faults on and off. Every fault made is appended to the file named
 // by MORVESSA_FAULTS_LOG, so the test knows that the call was really made.
+// Calls on other threads than the game's main one are left alone.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -96,10 +97,14 @@ static void logFault(const char* call, const char* path, int error)
 // The game writes from several threads (sound, Qt's own).
 static pthread_mutex_t faultsLock = PTHREAD_MUTEX_INITIALIZER;
 
-// The error to fail `call` on `path` with, or 0 to let it run.
+// The error to fail `call` on `path` with, or 0 to let it run. Only the
+// game's own thread is failed: its saves and commits are what the tests
+// judge, and the journal's reader that checks the file after the start, on
+// a thread of its own, would otherwise take a fault meant for a commit,
+// depending on how soon after the start the test struck.
 static int faultFor(const char* call, const char* path)
 {
-    if (!path)
+    if (!path || syscall(SYS_gettid) != getpid())
         return 0;
     int error = 0;
     pthread_mutex_lock(&faultsLock);
