@@ -6,7 +6,6 @@
 #include "ui/imagecontrol.h"
 #include "ui/mainwindow.h"
 #include "ui/press.h"
-#include "ui/steadyicon.h"
 #include "ui/texts.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -44,7 +43,7 @@ QPushButton* pictureButton(QWidget* panel, QRect geometry, const QPixmap& pic)
 {
     auto* b = new QPushButton(panel);
     b->setGeometry(geometry);
-    b->setIcon(steadyIcon(pic));
+    b->setIcon(QIcon(pic));
     b->setIconSize(pic.deviceIndependentSize().toSize());
     b->setFocusPolicy(Qt::ClickFocus);
     b->setCursor(Qt::PointingHandCursor);
@@ -106,6 +105,18 @@ void MainWindow::buildGamblePanel()
     gamblelose->setPixmap(m_art.face(Artwork::Face::LoseBanner));
     gamblelose->hide();
 
+    const std::pair<QWidget*, const char*> names[] = {
+        {risklab, "risklab"},       {lblsuit, "lblsuit"},     {lblblackred, "lblblackred"},
+        {piccardholder, "piccardholder"}, {betred, "betred"}, {cancelbet, "cancelbet"},
+        {betblack, "betblack"},     {Lblpasthistory, "Lblpasthistory"}, {gamblewin, "gamblewin"},
+        {gamblelose, "gamblelose"}};
+    for (const auto& [control, name] : names)
+        control->setObjectName(QString::fromLatin1(name));
+    for (int i = 1; i <= 4; ++i)
+        suitbet(i)->setObjectName(QStringLiteral("suitbet%1").arg(i));
+    for (int k = 1; k <= 5; ++k)
+        historypic(k)->setObjectName(QStringLiteral("historypic%1").arg(k));
+
     connect(doublebutton, &QPushButton::clicked, this, &MainWindow::doublebutton_Click);
 }
 
@@ -116,7 +127,7 @@ void MainWindow::doublebutton_Click()
     m_sounds.play(SoundBank::kClick, s.soundOn);
     piccardholder->setPixmap(m_art.card(5));
     for (int i = 1; i <= 4; ++i)
-        suitbet(i)->setIcon(steadyIcon(m_art.card(i + 5)));
+        suitbet(i)->setIcon(QIcon(m_art.card(i + 5)));
 
     for (auto* box : flasher)
         box->hide();
@@ -181,7 +192,7 @@ void MainWindow::guess(Guess g)
                 if (const int place = layout.placeOf[static_cast<std::size_t>(b)])
                     historypic(b)->move(px(historyPlaceLeft(place)), px(kHistoryTop));
             if (layout.newest) {
-                historypic(layout.newest)->setIcon(steadyIcon(m_art.card(card + 5)));
+                historypic(layout.newest)->setIcon(QIcon(m_art.card(card + 5)));
                 historypic(layout.newest)->show();
             }
         });

@@ -9,6 +9,7 @@
 #include "ui/recallwindow.h"
 #include "ui/texts.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QStringList>
 
@@ -89,7 +90,7 @@ void MainWindow::reconcileWithJournal()
 void MainWindow::openRecall()
 {
     m_recallWanted = false;
-    if (!m_journal || m_shutDown || !isEnabled() || s.autoplayOn > 0)
+    if (!m_journal || m_shutDown || QApplication::activeModalWidget() || s.autoplayOn > 0)
         return;
     const auto slot = slotNumber(s.playerSlot);
     if (!slot)

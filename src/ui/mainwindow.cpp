@@ -8,7 +8,6 @@
 #include "players/record.h"
 #include "ui/imagecontrol.h"
 #include "ui/press.h"
-#include "ui/steadyicon.h"
 #include "ui/texts.h"
 
 #include <QApplication>
@@ -62,7 +61,7 @@ QPushButton* MainWindow::makeButton(Artwork::Face face, QRect geometry)
     auto* b = new QPushButton(centralWidget());
     b->setGeometry(geometry);
     const QPixmap pic = m_art.face(face);
-    b->setIcon(steadyIcon(pic));
+    b->setIcon(QIcon(pic));
     b->setIconSize(pic.deviceIndependentSize().toSize());
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:0;background:transparent}"
@@ -103,14 +102,6 @@ void MainWindow::buildDesign()
     setFont(defaultFont);
 
     auto* menu = menuBar();
-    {
-        // The menus keep their look while a secondary window disables the
-        // main window, as the rest of the cabinet does.
-        QPalette look = menu->palette();
-        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            look.setColor(QPalette::Disabled, role, look.color(QPalette::Active, role));
-        menu->setPalette(look);
-    }
     mnuabout = menu->addAction(QStringLiteral("&about"));
     mnuptble = menu->addAction(QStringLiteral("&Paytable"));
     Mnupaylines = menu->addAction(QStringLiteral("PayLines"));
@@ -119,6 +110,11 @@ void MainWindow::buildDesign()
     const auto item = [this](QAction* action, void (MainWindow::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] { whenIdle(handler); });
     };
+    mnuabout->setObjectName(QStringLiteral("mnuabout"));
+    mnuptble->setObjectName(QStringLiteral("mnuptble"));
+    Mnupaylines->setObjectName(QStringLiteral("Mnupaylines"));
+    mnuplayer->setObjectName(QStringLiteral("mnuplayer"));
+    mnuexit->setObjectName(QStringLiteral("mnuexit"));
     item(mnuexit, &MainWindow::mnuexit_Click);
     item(mnuplayer, &MainWindow::mnuplayer_Click);
     item(mnuptble, &MainWindow::mnuptble_Click);
@@ -146,6 +142,7 @@ void MainWindow::buildDesign()
         auto* line = new LineSegment(client);
         const auto& p = seg[i - 1];
         line->setPoints(QPoint(px(p[0]), px(p[1])), QPoint(px(p[2]), px(p[3])));
+        line->setObjectName(QStringLiteral("Lineflash%1").arg(i));
         line->hide();
         Lineflash(i) = line;
     }
@@ -510,7 +507,7 @@ void MainWindow::runShutdown()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !isEnabled())
+    if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget())
         return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)

@@ -89,6 +89,8 @@ public:
     // result, so that the item never acts on half-booked money.
     void whenIdle(void (MainWindow::*item)());
 
+    // The first bet button takes the keyboard focus, as at the load.
+    void focusFirstBet() { play(1)->setFocus(); }
     bool isBusy() const { return m_busyDepth > 0; }
     bool hasShutDown() const { return m_shutDown; }
     bool endedBySystem() const { return m_endedBySystem; }

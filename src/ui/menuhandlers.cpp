@@ -1,6 +1,6 @@
 // The menus that open the secondary windows: players and options, the pay
-// table and the about window. Each disables the main window; the window it
-// opens enables it again when it closes, however it is closed.
+// table and the about window. Each window blocks the main window's input by
+// its modality while it is open; the main window keeps its look under it.
 
 #include "engine/step.h"
 #include "ui/optionswindow.h"
@@ -18,7 +18,6 @@ void MainWindow::mnuplayer_Click()
         return;
     m_sounds.play(SoundBank::kClick, s.soundOn);
     step([&] { doublebutton->setEnabled(false); });
-    setEnabled(false);
     auto* options = new OptionsWindow(*this, m_platform, s);
     options->Form_Load();
 }
@@ -27,7 +26,6 @@ void MainWindow::mnuptble_Click()
 {
     m_sounds.play(SoundBank::kClick, s.soundOn);
     pannomoney->hide();
-    setEnabled(false);
     auto* pays = new PayTableWindow(*this, m_art);
     pays->show();
     pays->activateWindow();
@@ -37,7 +35,6 @@ void MainWindow::mnuptble_Click()
 void MainWindow::mnuabout_Click()
 {
     m_sounds.play(SoundBank::kClick, s.soundOn);
-    setEnabled(false);
     auto* about = new AboutWindow(*this, m_platform, m_art);
     about->Form_Load();
     about->show();

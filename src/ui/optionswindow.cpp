@@ -8,6 +8,7 @@
 #include "ui/mainwindow.h"
 #include "ui/optionstexts.h"
 #include "ui/soundbank.h"
+#include "ui/modalwindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -298,13 +299,7 @@ void OptionsWindow::connectHandlers()
 void OptionsWindow::Form_Load()
 {
     QPointer<OptionsWindow> self(this);
-    step([&] {
-        // Kept above the game by the window manager, without being the
-        // disabled main window's child.
-        create();
-        if (windowHandle() && m_main && m_main->windowHandle())
-            windowHandle()->setTransientParent(m_main->windowHandle());
-    });
+    step([&] { makeModalOver(this, m_main); });
     show();
     activateWindow();
     clickSound();
@@ -351,7 +346,6 @@ void OptionsWindow::Form_QueryUnload()
     step([&] {
         if (!m_main)
             return;
-        m_main->setEnabled(true);
         for (QLabel* f : m_main->flasher)
             f->hide();
         m_main->doublebutton->setEnabled(false);
@@ -363,7 +357,6 @@ void OptionsWindow::Form_QueryUnload()
     step([&] {
         if (!m_main)
             return;
-        m_main->setEnabled(true);
         m_main->show();
         for (QLabel* f : m_main->flasher)
             f->hide();

@@ -21,12 +21,11 @@ class MainWindow;
 
 // The options window `frmmorvessaoptions`: the six player slots, the current
 // player's statistics, and the payout, reel speed, sound, win counter and
-// screen size. It works on the machine's shared state; the main window stays
-// disabled from the menu that opens this window until it closes.
+// screen size. It works on the machine's shared state; the main window takes
+// no input from the menu that opens this window until it closes.
 //
-// It is a top-level window of its own, not a child of the main window, so
-// that disabling the main window does not disable it too. It is created for
-// each opening and deletes itself when it closes; if the main window goes
+// It is a top-level window of its own, modal over the main window. It is
+// created for each opening and deletes itself when it closes; if the main window goes
 // first, it goes with it.
 class OptionsWindow : public QWidget {
     Q_OBJECT
