@@ -143,7 +143,7 @@ void TestGamble::wonOnRedThenCollected()
     Game g(1040, 40);
     g.window.doublebutton_Click();
     QCOMPARE(g.state.creditCoins, 1000);
-    QCOMPARE(g.window.gamble(), MainWindow::Gamble::Open);
+    QCOMPARE(g.window.mode().phase(), WindowMode::Phase::GambleOpen);
     QVERIFY(control<QLabel>(g.window, "pandouble")->isVisible());
     QVERIFY(!control<QPushButton>(g.window, "doublebutton")->isEnabled());
     QCOMPARE(control<QLabel>(g.window, "risklab")->text(), QStringLiteral("At Risk  40"));
@@ -186,7 +186,7 @@ void TestGamble::lostGuessLosesOnlyTheStake()
     QCOMPARE(g.state.creditCoins, 1000);
     QCOMPARE(g.state.totalWon, 500);
     QCOMPARE(g.state.totalWagered, 1000);
-    QCOMPARE(g.window.gamble(), MainWindow::Gamble::Closed);
+    QCOMPARE(g.window.mode().phase(), WindowMode::Phase::Idle);
     QVERIFY(!control<QLabel>(g.window, "pandouble")->isVisible());
     QCOMPARE(control<QLabel>(g.window, "risklab")->text(), QStringLiteral("No Win  "));
     QCOMPARE(control<QLabel>(g.window, "LABWIN")->text(), QStringLiteral("No Win"));

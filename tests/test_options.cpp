@@ -207,8 +207,13 @@ void TestOptions::notOpenedUnderTheGamble()
     Game g;
     g.store("player1", "soundonoff", "-1");
     g.restart();
+    g.window->COINSIN_Click();
+    g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: 50 to gamble
+    g.platform.draws.push_back(0.0);
+    g.window->play_Click(1);
+    g.window->doublebutton_Click();
+    QCOMPARE(g.window->mode().phase(), WindowMode::Phase::GambleOpen);
     g.platform.sounds.clear();
-    control<QLabel>(*g.window, "pandouble")->show();
     QVERIFY(!g.openOptions());
     QVERIFY(takesInput(*g.window));
     QVERIFY(g.platform.sounds.empty());

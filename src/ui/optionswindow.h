@@ -17,7 +17,9 @@
 
 namespace morvessa {
 
+class Bookkeeper;
 class MainWindow;
+class SoundBank;
 
 // The options window `frmmorvessaoptions`: the six player slots, the current
 // player's statistics, and the payout, reel speed, sound, win counter and
@@ -30,7 +32,10 @@ class MainWindow;
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
-    OptionsWindow(MainWindow& main, Platform& platform, MachineState& state);
+    // Saves and the journal go through the game's bookkeeper; the click
+    // through its sounds. Both belong to `main`, and are used only while it
+    // is there.
+    OptionsWindow(MainWindow& main, Bookkeeper& books, SoundBank& sounds, Platform& platform, MachineState& state);
 
     // Shows the window and fills it from the current player's record.
     void Form_Load();
@@ -101,6 +106,8 @@ private:
     QString nameInCapitals() const;
 
     QPointer<MainWindow> m_main;
+    Bookkeeper& m_books;
+    SoundBank& m_sounds;
     Platform& m_platform;
     MachineState& s;
     // The slot's "howmanyspins" text, read by the last slot change.

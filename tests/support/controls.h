@@ -3,12 +3,19 @@
 // Reaches a window's controls the way a player names them: by their design
 // name, and index for the design's control arrays ("play", 3 is the third
 // bet button). A control that is not there ends the test at once with its
-// name, instead of a null pointer failing somewhere later.
+// name, instead of a null pointer failing somewhere later. The kinds of
+// control the windows use come with it.
 
+#include "ui/linesegment.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QObject>
-#include <QWidget>
+#include <QPushButton>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 #include <QtGlobal>
 
 namespace morvessa::test {
