@@ -53,12 +53,10 @@ private:
 
     Indexed<QPushButton*, 1, 6> play;
     Indexed<QPushButton*, 1, 5> payline;
-    QPushButton* autoplayon = nullptr;
-    QPushButton* autoplayoff = nullptr;
-    QPushButton* COINSIN = nullptr;
+    QPushButton *autoplayon = nullptr, *autoplayoff = nullptr;   // in one place, one shown at a time
+    QPushButton *COINSIN = nullptr, *notes = nullptr;
     QPushButton* doublebutton = nullptr;
-    QPushButton* notes = nullptr;
-    QPushButton* Btnreturn2game = nullptr;
+    QPushButton* Btnreturn2game = nullptr;   // the viewer's, where the bar stood
 };
 
 } // namespace morvessa

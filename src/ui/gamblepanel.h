@@ -46,18 +46,14 @@ private:
 
     Artwork& m_art;
     QLabel* pandouble = nullptr;
-    QLabel* risklab = nullptr;
-    QLabel* lblsuit = nullptr;
-    QLabel* lblblackred = nullptr;
+    // The stake at risk, and what a suit and a colour would win.
+    QLabel *risklab = nullptr, *lblsuit = nullptr, *lblblackred = nullptr;
     QLabel* piccardholder = nullptr;
     Indexed<QPushButton*, 1, 4> suitbet;
-    QPushButton* betred = nullptr;
-    QPushButton* cancelbet = nullptr;
-    QPushButton* betblack = nullptr;
+    QPushButton *betred = nullptr, *cancelbet = nullptr, *betblack = nullptr;
     Indexed<QPushButton*, 1, 5> historypic;
     QLabel* Lblpasthistory = nullptr;
-    QLabel* gamblewin = nullptr;
-    QLabel* gamblelose = nullptr;
+    QLabel *gamblewin = nullptr, *gamblelose = nullptr;
 };
 
 } // namespace morvessa

@@ -107,7 +107,7 @@ void MainWindow::Tmrwincounter_Timer() { m_presenter->counterTick(); }
 
 void MainWindow::Mnupaylines_Click()
 {
-    m_presenter->stopLineFlash();
+    m_presenter->run(WinPresenter::Animation::Lines, false);
     m_autoplay->pause();
     m_lines->hideSegments();
     m_reels->setShown(false);
@@ -123,7 +123,7 @@ void MainWindow::lin_MouseMove(int index) { m_lines->drawOnly(index); }
 
 void MainWindow::Btnreturn2game_Click()
 {
-    m_presenter->startLineFlash();
+    m_presenter->run(WinPresenter::Animation::Lines, true);
     m_autoplay->resume();
     m_lines->hideSegments();
     m_reels->setShown(true);

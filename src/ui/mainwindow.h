@@ -108,10 +108,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QAction* menuItem(const char* name) const;
     void buildDesign();
     void buildMenus();
     void connectParts();
-    QAction* menuItem(const char* name) const;
     // The four menus that autoplay locks out, and the viewer hides.
     void enableMenus(bool on);
     void showMenus(bool shown);

@@ -27,12 +27,10 @@ public:
     void showNoMoney(bool shown);
 
 private:
-    QLabel* Lblcredit = nullptr;
-    QLabel* PANELBANK = nullptr;
-    QLabel* lblwin = nullptr;
-    QLabel* LABWIN = nullptr;
-    QLabel* lbllast2 = nullptr;
-    QLabel* lbllast = nullptr;
+    // Credit, win and last bet: each in dollars, small, and in coins, large.
+    QLabel *Lblcredit = nullptr, *PANELBANK = nullptr;
+    QLabel *lblwin = nullptr, *LABWIN = nullptr;
+    QLabel *lbllast2 = nullptr, *lbllast = nullptr;
     QLabel* pannomoney = nullptr;
 };
 

@@ -17,4 +17,14 @@ inline void makeModalOver(QWidget* window, QWidget* main)
         window->windowHandle()->setTransientParent(main->windowHandle());
 }
 
+// A secondary window's close, run once however it is closed: the window
+// goes once the close has been handled.
+inline void closeOnce(QWidget* window, bool& closed)
+{
+    if (closed)
+        return;
+    closed = true;
+    window->deleteLater();
+}
+
 } // namespace morvessa

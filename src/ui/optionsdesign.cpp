@@ -6,7 +6,7 @@
 #include "players/slots.h"
 #include "ui/designlook.h"
 #include "ui/mainwindow.h"
-#include "ui/optionstexts.h"
+#include "ui/texts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -42,6 +42,16 @@ void look(QWidget* w, const QFont& font, const QColor& text)
     w->setPalette(p);
 }
 
+// A control with a caption, placed and dressed as the design has it.
+template <class W>
+W* captioned(QWidget* parent, const QString& text, QRect at, const QFont& font, const QColor& colour)
+{
+    auto* w = new W(text, parent);
+    w->setGeometry(at);
+    look(w, font, colour);
+    return w;
+}
+
 void singleBorder(QLabel* l)
 {
     l->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -69,33 +79,16 @@ void OptionsWindow::buildDesign()
     const QFont bigButton = designFont("Comic Sans MS", 14.25, true);
 
     const auto frame = [&](QWidget* parent, const QString& title, QRect at, const QColor& colour) {
-        auto* f = new QGroupBox(title, parent);
-        f->setGeometry(at);
-        look(f, frameFont, colour);
-        return f;
+        return captioned<QGroupBox>(parent, title, at, frameFont, colour);
     };
     const auto label = [&](QWidget* parent, const QString& text, QRect at, const QFont& font,
                            const QColor& colour) {
-        auto* l = new QLabel(text, parent);
-        l->setGeometry(at);
+        auto* l = captioned<QLabel>(parent, text, at, font, colour);
         l->setTextFormat(Qt::PlainText);
-        look(l, font, colour);
         return l;
     };
-    const auto option = [&](QWidget* parent, const QString& text, QRect at, const QFont& font,
-                            const QColor& colour) {
-        auto* b = new QRadioButton(text, parent);
-        b->setGeometry(at);
-        look(b, font, colour);
-        return b;
-    };
-    const auto button = [&](QWidget* parent, const QString& text, QRect at, const QFont& font,
-                            const QColor& colour) {
-        auto* b = new QPushButton(text, parent);
-        b->setGeometry(at);
-        look(b, font, colour);
-        return b;
-    };
+    const auto option = captioned<QRadioButton>;
+    const auto button = captioned<QPushButton>;
 
     Framemain = frame(this, T::kFrameMain, twips(0, 120, 8595, 4815), kBlue);
     Framemain->setObjectName(QStringLiteral("Framemain"));

@@ -7,8 +7,8 @@
 #include "ui/bookkeeper.h"
 #include "ui/mainwindow.h"
 #include "ui/modalwindow.h"
-#include "ui/optionstexts.h"
 #include "ui/soundbank.h"
+#include "ui/texts.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -62,13 +62,9 @@ public:
     QLineEdit* player1 = nullptr;
     QLabel* lblcurrentplayer = nullptr;
     Indexed<QRadioButton*, 1, 6> machine;
-    QLabel* lblgames = nullptr;
-    QLabel* lblwager = nullptr;
-    QLabel* lbltotalwon = nullptr;
-    QLabel* lblwinlose = nullptr;
-    QLabel* lblreturned = nullptr;
-    QLabel* lblinvested = nullptr;
-    QLabel* lblfreespins = nullptr;
+    // The statistics.
+    QLabel *lblgames = nullptr, *lblwager = nullptr, *lbltotalwon = nullptr, *lblwinlose = nullptr;
+    QLabel *lblreturned = nullptr, *lblinvested = nullptr, *lblfreespins = nullptr;
     QPushButton* Btndeletedetails = nullptr;
     QPushButton* btnokplayer = nullptr;
     QGroupBox* Framecounter = nullptr;

@@ -59,10 +59,7 @@ void PayTableWindow::btnunloadpays_Click() { close(); }
 
 void PayTableWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_closed) {
-        m_closed = true;
-        deleteLater();
-    }
+    closeOnce(this, m_closed);
     event->accept();
 }
 

@@ -255,10 +255,7 @@ void RecallWindow::keyPressEvent(QKeyEvent* event)
 
 void RecallWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_closed) {
-        m_closed = true;
-        deleteLater();
-    }
+    closeOnce(this, m_closed);
     event->accept();
 }
 

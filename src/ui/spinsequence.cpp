@@ -33,9 +33,9 @@ struct SpinSequence::Hooks {
         c.lines.resetForSpin();
         c.platform.processEvents();
         c.reels.resetBoxes(c.art.scatterFrame(11));
-        c.presenter.stopScatters();
+        c.presenter.run(WinPresenter::Animation::Scatters, false);
     }
-    void scatterPaid() { q.c.presenter.startScatters(); }
+    void scatterPaid() { q.c.presenter.run(WinPresenter::Animation::Scatters, true); }
     void betBooked() { q.c.showTotalBet(); }
 };
 
@@ -73,7 +73,7 @@ int SpinSequence::once(int index)
     c.meters.clearWonDollars();
     c.showTotalBet();
     c.showCredit();
-    c.presenter.stopCounter();
+    c.presenter.run(WinPresenter::Animation::Counter, false);
 
     s.scatterCell.fill(0);
     s.lineMatchCount.fill(0);
@@ -133,7 +133,7 @@ void SpinSequence::EvaluateSpin()
     if (s.spinWin < 1)
         c.meters.showWinText(texts::kNoWin);
     else
-        c.presenter.startCounter();
+        c.presenter.run(WinPresenter::Animation::Counter, true);
 
     if (s.spinWin > 0) {
         c.presenter.startWin();

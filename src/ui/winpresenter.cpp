@@ -45,12 +45,17 @@ void WinPresenter::startWin()
     tmrlineflash->start();
 }
 
-void WinPresenter::startCounter() { Tmrwincounter->start(); }
-void WinPresenter::startScatters() { Tmrscatters->start(); }
-void WinPresenter::stopScatters() { Tmrscatters->stop(); }
-void WinPresenter::startLineFlash() { tmrlineflash->start(); }
-void WinPresenter::stopLineFlash() { tmrlineflash->stop(); }
-void WinPresenter::stopCounter() { Tmrwincounter->stop(); }
+void WinPresenter::run(Animation animation, bool on)
+{
+    QTimer* timer = animation == Animation::Lines      ? tmrlineflash
+                    : animation == Animation::Scatters ? Tmrscatters
+                    : animation == Animation::Wilds    ? timerwild
+                                                       : Tmrwincounter;
+    if (on)
+        timer->start();
+    else
+        timer->stop();
+}
 
 void WinPresenter::stopForSpin()
 {

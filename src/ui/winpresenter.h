@@ -22,14 +22,11 @@ public:
     WinPresenter(QObject* owner, MachineState& state, Artwork& art, ReelView& reels, PaylineView& lines,
                  MeterDisplay& meters);
 
+    enum class Animation { Lines, Scatters, Wilds, Counter };
+
     // A paid win: counter, wilds and lines set going.
     void startWin();
-    void startCounter();
-    void startScatters();
-    void stopScatters();
-    void startLineFlash();
-    void stopLineFlash();
-    void stopCounter();
+    void run(Animation animation, bool on);
     // A spin's start: lines and scatters stop; each chain of draws stops the
     // wilds too.
     void stopForSpin();
