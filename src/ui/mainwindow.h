@@ -94,14 +94,10 @@ public:
     // The first bet button takes the keyboard focus, as at the load.
     void focusFirstBet();
 
-    bool isBusy() const { return m_input.busy(); }
     bool hasShutDown() const { return m_mode.down(); }
     bool endedBySystem() const { return m_mode.endedBySystem(); }
     const WindowMode& mode() const { return m_mode; }
     bool keyPreview() const { return m_mode.keyPreview(); }
-    MachineState& state() { return s; }
-    SoundBank& sounds() { return m_sounds; }
-    Bookkeeper& books() { return m_books; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
