@@ -17,15 +17,16 @@ Q_DECLARE_METATYPE(Input)
 
 namespace {
 
-// The window's behaviour as its handlers had it, one row per phase: what each
-// input does there ('y' acts, '-' is refused or put off).
-//                         Bet Double Guess Collect AutoOn Tick Menu Options Recall
+// The window's behaviour as its handlers had it, one row per phase and per
+// stage of its life: what each input does there ('y' acts, '-' is refused
+// or put off).
+template <class Stage>
 struct Row {
     const char* name;
-    Phase phase;
-    const char* takes;
+    Stage stage;
+    const char* takes;   // Bet Double Guess Collect AutoOn Tick Menu Options Recall
 };
-constexpr Row kPhases[] = {
+constexpr Row<Phase> kPhases[] = {
     {"idle", Phase::Idle, "yy--yyyyy"},
     // Double UP pressed from code during a spin opens the gamble: only the
     // disabled button keeps the player from it.
@@ -35,12 +36,7 @@ constexpr Row kPhases[] = {
     // The viewer only hides the bet and Double UP buttons.
     {"payline viewer", Phase::PaylineViewer, "yy--yyyyy"},
 };
-struct LifeRow {
-    const char* name;
-    Life life;
-    const char* takes;
-};
-constexpr LifeRow kLives[] = {
+constexpr Row<Life> kLives[] = {
     {"running", Life::Running, "yyyyyyyyy"},
     // The close collects an open gamble: TAKE WIN still acts.
     {"closing", Life::Closing, "--yyyyyyy"},
@@ -67,58 +63,46 @@ WindowMode modeIn(Phase phase)
 class TestWindowMode : public QObject {
     Q_OBJECT
 private slots:
-    void phaseTakes_data();
-    void phaseTakes();
-    void lifeTakes_data();
-    void lifeTakes();
+    void takes_data();
+    void takes();
     void spinEndsWhereItStarted();
     void viewerOverAnOpenGamble();
     void closingOnlyMovesForward();
 };
 
-void TestWindowMode::phaseTakes_data()
+void TestWindowMode::takes_data()
 {
     QTest::addColumn<Phase>("phase");
-    QTest::addColumn<Input>("input");
-    QTest::addColumn<bool>("takes");
-    for (const Row& r : kPhases)
-        for (std::size_t i = 0; i < WindowMode::kInputs; ++i)
-            QTest::addRow("%s, %s", r.name, kInputNames[i]) << r.phase << static_cast<Input>(i) << (r.takes[i] == 'y');
-}
-
-void TestWindowMode::phaseTakes()
-{
-    QFETCH(Phase, phase);
-    QFETCH(Input, input);
-    QFETCH(bool, takes);
-    const WindowMode m = modeIn(phase);
-    QCOMPARE(m.phase(), phase);
-    QCOMPARE(m.accepts(input), takes);
-}
-
-void TestWindowMode::lifeTakes_data()
-{
     QTest::addColumn<Life>("life");
     QTest::addColumn<Input>("input");
     QTest::addColumn<bool>("takes");
-    for (const LifeRow& r : kLives)
+    for (const auto& r : kPhases)
         for (std::size_t i = 0; i < WindowMode::kInputs; ++i)
-            QTest::addRow("%s, %s", r.name, kInputNames[i]) << r.life << static_cast<Input>(i) << (r.takes[i] == 'y');
+            QTest::addRow("%s, %s", r.name, kInputNames[i])
+                << r.stage << Life::Running << static_cast<Input>(i) << (r.takes[i] == 'y');
+    // In a phase that takes everything the life allows (idle, or the gamble
+    // open for its own inputs), the life alone decides.
+    for (const auto& r : kLives)
+        for (std::size_t i = 0; i < WindowMode::kInputs; ++i) {
+            const auto input = static_cast<Input>(i);
+            const bool gambleInput = input == Input::Guess || input == Input::Collect;
+            QTest::addRow("%s, %s", r.name, kInputNames[i])
+                << (gambleInput ? Phase::GambleOpen : Phase::Idle) << r.stage << input << (r.takes[i] == 'y');
+        }
 }
 
-void TestWindowMode::lifeTakes()
+void TestWindowMode::takes()
 {
-    // In a phase that takes everything the life allows (idle, with the
-    // gamble inputs checked while it is open), the life alone decides.
+    QFETCH(Phase, phase);
     QFETCH(Life, life);
     QFETCH(Input, input);
     QFETCH(bool, takes);
-    const bool gambleInput = input == Input::Guess || input == Input::Collect;
-    WindowMode m = modeIn(gambleInput ? Phase::GambleOpen : Phase::Idle);
+    WindowMode m = modeIn(phase);
     if (life != Life::Running)
         m.requestClose();
     if (life == Life::Down)
         m.shutDown();
+    QCOMPARE(m.phase(), phase);
     QCOMPARE(m.lifecycle(), life);
     QCOMPARE(m.accepts(input), takes);
 }
