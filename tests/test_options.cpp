@@ -100,7 +100,7 @@ class TestOptions : public QObject {
 private slots:
     void firstRun();
     void openingWithStatistics();
-    void mainWindowDisabledWhileOpen();
+    void mainWindowBlockedWhileOpen();
     void notOpenedUnderTheGamble();
     void namesRoundTrip_data();
     void namesRoundTrip();
@@ -180,7 +180,7 @@ void TestOptions::openingWithStatistics()
     QVERIFY(g.section("player1").contains(QStringLiteral("howmanyspins=")));
 }
 
-void TestOptions::mainWindowDisabledWhileOpen()
+void TestOptions::mainWindowBlockedWhileOpen()
 {
     Game g;
     control<QPushButton>(*g.window, "doublebutton")->setEnabled(true);
