@@ -217,7 +217,7 @@ struct Game {
         if (!window.Form_Load())
             return false;
         window.show();
-        window.play(1)->setFocus();
+        window.focusFirstBet();
         while (!paint.at)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return true;

@@ -60,6 +60,6 @@ int main(int argc, char* argv[])
     if (!window.Form_Load())
         return window.endedBySystem() ? 0 : 1;
     window.show();
-    window.play(1)->setFocus();
+    window.focusFirstBet();
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 // Autoplay and the payline viewer on the main window, with scripted spins.
 
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "ui/mainwindow.h"
 #include "ui/texts.h"
@@ -7,6 +8,7 @@
 #include <QTest>
 
 using namespace morvessa;
+using test::control;
 using test::FakePlatform;
 
 namespace {
@@ -72,7 +74,7 @@ void TestAutoplay::longRunOfLosingSpinsKeepsItsDepth()
     QCOMPARE(g.state.gamesPlayed, kSpins);
     QCOMPARE(g.state.creditCoins, 0);
     QCOMPARE(g.state.autoplayOn, 0);   // the 2001st press found no credit
-    QVERIFY(g.window.pannomoney->isVisibleTo(&g.window));
+    QVERIFY(control<QLabel>(g.window, "pannomoney")->isVisibleTo(&g.window));
     // Each spin runs at the same depth: the stack did not grow with the run.
     QVERIFY2(firstFrame - deepest < 64 * 1024, qPrintable(QString::number(firstFrame - deepest)));
 }
@@ -90,9 +92,9 @@ void TestAutoplay::switchOnPressesCurrentBet()
     QCOMPARE(g.state.autoplayOn, 0);   // then the credit ran out
     g.state.autoplayOn = 10;
     g.window.autoplayoff_Click();
-    QCOMPARE(g.window.focusWidget(), g.window.play(6));
-    QVERIFY(g.window.autoplayon->isVisibleTo(&g.window));
-    QVERIFY(!g.window.autoplayoff->isVisibleTo(&g.window));
+    QCOMPARE(g.window.focusWidget(), control<QPushButton>(g.window, "play", 6));
+    QVERIFY(control<QPushButton>(g.window, "autoplayon")->isVisibleTo(&g.window));
+    QVERIFY(!control<QPushButton>(g.window, "autoplayoff")->isVisibleTo(&g.window));
 }
 
 void TestAutoplay::noticeOnlyOnceEver()
@@ -168,10 +170,10 @@ void TestAutoplay::tooLittleCreditEndsAutoplay()
     g.window.autoplayon_Click();
     QCOMPARE(g.state.gamesPlayed, 2);
     QCOMPARE(g.state.autoplayOn, 0);
-    QVERIFY(g.window.pannomoney->isVisibleTo(&g.window));
-    QVERIFY(g.window.mnuplayer->isEnabled());
-    QVERIFY(g.window.Mnupaylines->isEnabled());
-    QVERIFY(g.window.autoplayon->isVisibleTo(&g.window));
+    QVERIFY(control<QLabel>(g.window, "pannomoney")->isVisibleTo(&g.window));
+    QVERIFY(control<QAction>(g.window, "mnuplayer")->isEnabled());
+    QVERIFY(control<QAction>(g.window, "Mnupaylines")->isEnabled());
+    QVERIFY(control<QPushButton>(g.window, "autoplayon")->isVisibleTo(&g.window));
     QCOMPARE(g.platform.sounds.back(), 115);
 }
 
@@ -191,7 +193,7 @@ void TestAutoplay::switchOffMidSpinStartsNoOther()
     g.window.autoplayon_Click();
     QCOMPARE(g.state.gamesPlayed, 1);
     QCOMPARE(g.state.autoplayOn, 0);
-    QVERIFY(g.window.play(1)->isEnabled());
+    QVERIFY(control<QPushButton>(g.window, "play", 1)->isEnabled());
 }
 
 void TestAutoplay::switchOnMidSpinStartsNoNestedSpin()
@@ -221,7 +223,7 @@ void TestAutoplay::switchOnWithoutCredit()
     g.window.autoplayon_Click();
     QCOMPARE(g.state.autoplayOn, 0);
     QCOMPARE(g.state.gamesPlayed, 0);
-    QVERIFY(g.window.pannomoney->isVisibleTo(&g.window));
+    QVERIFY(control<QLabel>(g.window, "pannomoney")->isVisibleTo(&g.window));
     QVERIFY(!g.window.keyPreview());
     g.window.COINSIN_Click();
     QVERIFY(g.window.keyPreview());
@@ -254,33 +256,33 @@ void TestAutoplay::viewerDrawsHoveredLine()
     Game g(0);
     g.window.show();
     g.window.Mnupaylines_Click();
-    QVERIFY(!g.window.Picture(3)->isVisible());
-    QVERIFY(g.window.Btnreturn2game->isVisible());
-    QVERIFY(!g.window.Mnupaylines->isVisible());
+    QVERIFY(!control<QWidget>(g.window, "Picture", 3)->isVisible());
+    QVERIFY(control<QPushButton>(g.window, "Btnreturn2game")->isVisible());
+    QVERIFY(!control<QAction>(g.window, "Mnupaylines")->isVisible());
     g.window.lin_MouseMove(14);
     for (int k = 1; k <= 6; ++k)
-        QVERIFY(g.window.Lineflash(k)->isVisible());
+        QVERIFY(control<LineSegment>(g.window, "Lineflash", k)->isVisible());
     g.window.lin_MouseMove(1);
-    QVERIFY(g.window.Lineflash(1)->isVisible());
+    QVERIFY(control<LineSegment>(g.window, "Lineflash", 1)->isVisible());
     for (int k = 2; k <= 6; ++k)
-        QVERIFY(!g.window.Lineflash(k)->isVisible());
-    QCOMPARE(g.window.Lineflash(1)->color(), QColor(0, 255, 255));
+        QVERIFY(!control<LineSegment>(g.window, "Lineflash", k)->isVisible());
+    QCOMPARE(control<LineSegment>(g.window, "Lineflash", 1)->color(), QColor(0, 255, 255));
     g.window.lin_MouseMove(26);
-    QCOMPARE(g.window.Lineflash(1)->p1(), QPoint(58, 255));
+    QCOMPARE(control<LineSegment>(g.window, "Lineflash", 1)->p1(), QPoint(58, 255));
 
     // The keyboard does nothing in the viewer.
     QTest::keyClick(&g.window, Qt::Key_Space);
     QCOMPARE(g.state.gamesPlayed, 0);
-    QVERIFY(g.window.pannomoney->isHidden());
+    QVERIFY(control<QLabel>(g.window, "pannomoney")->isHidden());
 
     g.window.Btnreturn2game_Click();
-    QVERIFY(g.window.Picture(3)->isVisible());
-    QVERIFY(!g.window.Lineflash(1)->isVisible());
-    QVERIFY(!g.window.lin(5)->isEnabled());
-    QVERIFY(g.window.lin(26)->isEnabled());
+    QVERIFY(control<QWidget>(g.window, "Picture", 3)->isVisible());
+    QVERIFY(!control<LineSegment>(g.window, "Lineflash", 1)->isVisible());
+    QVERIFY(!control<QLabel>(g.window, "lin", 5)->isEnabled());
+    QVERIFY(control<QLabel>(g.window, "lin", 26)->isEnabled());
     // Hovering with the real mouse: lin(26) still draws line 1 beneath the reels.
-    QTest::mouseMove(g.window.lin(26), QPoint(10, 10));
-    QVERIFY(g.window.Lineflash(1)->isVisible());
+    QTest::mouseMove(control<QLabel>(g.window, "lin", 26), QPoint(10, 10));
+    QVERIFY(control<LineSegment>(g.window, "Lineflash", 1)->isVisible());
 }
 
 void TestAutoplay::viewerPausesAutoplayAndFlashing()
@@ -298,16 +300,16 @@ void TestAutoplay::viewerPausesAutoplayAndFlashing()
     const auto phase = g.state.flashPhase;
     const auto count = g.state.lineFlashCount[3];
 
-    g.window.Mnupaylines->setEnabled(true);   // autoplay disables the menu; the viewer is entered anyway
+    control<QAction>(g.window, "Mnupaylines")->setEnabled(true);   // autoplay disables the menu; the viewer is entered anyway
     g.window.Mnupaylines_Click();
-    QVERIFY(!g.window.tmrautospin->isActive());
-    QVERIFY(!g.window.tmrlineflash->isActive());
+    QVERIFY(!control<QTimer>(g.window, "tmrautospin")->isActive());
+    QVERIFY(!control<QTimer>(g.window, "tmrlineflash")->isActive());
     QCOMPARE(g.state.autoplayOn, 10);
     g.window.Btnreturn2game_Click();
-    QVERIFY(g.window.tmrautospin->isActive());
-    QVERIFY(g.window.tmrlineflash->isActive());
-    QVERIFY(g.window.autoplayoff->isVisibleTo(&g.window));
-    QVERIFY(!g.window.autoplayon->isVisibleTo(&g.window));
+    QVERIFY(control<QTimer>(g.window, "tmrautospin")->isActive());
+    QVERIFY(control<QTimer>(g.window, "tmrlineflash")->isActive());
+    QVERIFY(control<QPushButton>(g.window, "autoplayoff")->isVisibleTo(&g.window));
+    QVERIFY(!control<QPushButton>(g.window, "autoplayon")->isVisibleTo(&g.window));
     QCOMPARE(g.state.flashPhase, phase);
     QCOMPARE(g.state.lineFlashCount[3], count);
     g.window.autoplayoff_Click();

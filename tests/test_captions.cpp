@@ -2,6 +2,7 @@
 // font its control really gets from the font system, against the room the
 // control's style leaves it, and against the controls that lie on top of it.
 
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"
@@ -23,6 +24,7 @@
 #include <QTextLayout>
 
 using namespace morvessa;
+using test::control;
 using test::FakePlatform;
 
 namespace {
@@ -267,17 +269,17 @@ void TestCaptions::everyCaptionShowsWhole()
     QWidget* shown = &g.window;
     if (window == QLatin1String("gamble")) {
         g.state.spinWin = 1250;   // a win to gamble with
-        g.window.doublebutton->setEnabled(true);
+        control<QPushButton>(g.window, "doublebutton")->setEnabled(true);
         g.window.doublebutton_Click();
-        QVERIFY(g.window.pandouble->isVisible());
+        QVERIFY(control<QLabel>(g.window, "pandouble")->isVisible());
     } else if (window == QLatin1String("options")) {
-        g.window.mnuplayer->trigger();
+        control<QAction>(g.window, "mnuplayer")->trigger();
         shown = openWindow<OptionsWindow>();
     } else if (window == QLatin1String("pay table")) {
-        g.window.mnuptble->trigger();
+        control<QAction>(g.window, "mnuptble")->trigger();
         shown = openWindow<PayTableWindow>();
     } else if (window == QLatin1String("about")) {
-        g.window.mnuabout->trigger();
+        control<QAction>(g.window, "mnuabout")->trigger();
         shown = openWindow<AboutWindow>();
     }
     QVERIFY(shown);

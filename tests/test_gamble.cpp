@@ -3,12 +3,14 @@
 
 #include "gamble/gamble.h"
 #include "players/record.h"
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "ui/mainwindow.h"
 
 #include <QTest>
 
 using namespace morvessa;
+using test::control;
 using test::FakePlatform;
 
 namespace {
@@ -33,7 +35,7 @@ struct Game {
         state.spinWin = win;
         state.totalWon = 500;
         state.totalWagered = 1000;
-        window.doublebutton->setEnabled(true);
+        control<QPushButton>(window, "doublebutton")->setEnabled(true);
     }
     void nextCard(int card) { platform.draws.push_back(drawFor(card)); }
 };
@@ -141,26 +143,26 @@ void TestGamble::wonOnRedThenCollected()
     Game g(1040, 40);
     g.window.doublebutton_Click();
     QCOMPARE(g.state.creditCoins, 1000);
-    QCOMPARE(g.window.gamble(), MainWindow::Gamble::Open);
-    QVERIFY(g.window.pandouble->isVisible());
-    QVERIFY(!g.window.doublebutton->isEnabled());
-    QCOMPARE(g.window.risklab->text(), QStringLiteral("At Risk  40"));
+    QCOMPARE(g.window.mode().phase(), WindowMode::Phase::GambleOpen);
+    QVERIFY(control<QLabel>(g.window, "pandouble")->isVisible());
+    QVERIFY(!control<QPushButton>(g.window, "doublebutton")->isEnabled());
+    QCOMPARE(control<QLabel>(g.window, "risklab")->text(), QStringLiteral("At Risk  40"));
 
     g.nextCard(3);   // diamonds: red
     g.window.betred_Click();
     QCOMPARE(g.state.gambleStake, 80);
-    QCOMPARE(g.window.risklab->text(), QStringLiteral("At Risk  80"));
-    QCOMPARE(g.window.lblblackred->text(), QStringLiteral("Black/Red Win = 160"));
-    QCOMPARE(g.window.lblsuit->text(), QStringLiteral("Suit Win = 320"));
-    QVERIFY(g.window.gamblewin->isVisible());
+    QCOMPARE(control<QLabel>(g.window, "risklab")->text(), QStringLiteral("At Risk  80"));
+    QCOMPARE(control<QLabel>(g.window, "lblblackred")->text(), QStringLiteral("Black/Red Win = 160"));
+    QCOMPARE(control<QLabel>(g.window, "lblsuit")->text(), QStringLiteral("Suit Win = 320"));
+    QVERIFY(control<QLabel>(g.window, "gamblewin")->isVisible());
 
     g.window.cancelbet_Click();
     QCOMPARE(g.state.creditCoins, 1080);
     QCOMPARE(g.state.totalWon, 540);
     QCOMPARE(g.state.totalWagered, 1000);
-    QVERIFY(!g.window.pandouble->isVisible());
-    QCOMPARE(g.window.LABWIN->text(), QStringLiteral("80"));
-    QVERIFY(g.window.play(1)->isEnabled());
+    QVERIFY(!control<QLabel>(g.window, "pandouble")->isVisible());
+    QCOMPARE(control<QLabel>(g.window, "LABWIN")->text(), QStringLiteral("80"));
+    QVERIFY(control<QPushButton>(g.window, "play", 1)->isEnabled());
     QVERIFY(g.window.keyPreview());
 }
 
@@ -184,13 +186,13 @@ void TestGamble::lostGuessLosesOnlyTheStake()
     QCOMPARE(g.state.creditCoins, 1000);
     QCOMPARE(g.state.totalWon, 500);
     QCOMPARE(g.state.totalWagered, 1000);
-    QCOMPARE(g.window.gamble(), MainWindow::Gamble::Closed);
-    QVERIFY(!g.window.pandouble->isVisible());
-    QCOMPARE(g.window.risklab->text(), QStringLiteral("No Win  "));
-    QCOMPARE(g.window.LABWIN->text(), QStringLiteral("No Win"));
+    QCOMPARE(g.window.mode().phase(), WindowMode::Phase::Idle);
+    QVERIFY(!control<QLabel>(g.window, "pandouble")->isVisible());
+    QCOMPARE(control<QLabel>(g.window, "risklab")->text(), QStringLiteral("No Win  "));
+    QCOMPARE(control<QLabel>(g.window, "LABWIN")->text(), QStringLiteral("No Win"));
     QCOMPARE(g.platform.waits.back(), 3000);
     QCOMPARE(g.platform.sounds, (std::vector<int>{117, 115}));
-    QVERIFY(g.window.play(6)->isEnabled());
+    QVERIFY(control<QPushButton>(g.window, "play", 6)->isEnabled());
     // A press of a guess button queued behind the loss does nothing.
     g.window.betblack_Click();
     QCOMPARE(g.state.creditCoins, 1000);
@@ -217,15 +219,15 @@ void TestGamble::sixthAndEleventhCards()
     for (int i = 1; i <= 5; ++i) {
         g.nextCard(1);
         g.window.betred_Click();
-        QCOMPARE(g.window.historypic(i)->x(), 24 + 40 * (i - 1));
-        QVERIFY(g.window.historypic(i)->isVisible());
+        QCOMPARE(control<QPushButton>(g.window, "historypic", i)->x(), 24 + 40 * (i - 1));
+        QVERIFY(control<QPushButton>(g.window, "historypic", i)->isVisible());
     }
     g.nextCard(2);   // the sixth card: a loss, into historypic(1) on the right
     g.window.betred_Click();
     QCOMPARE(g.state.gambleCardCount, 6);
-    QCOMPARE(g.window.historypic(1)->x(), 184);
-    QCOMPARE(g.window.historypic(2)->x(), 24);
-    QCOMPARE(g.window.historypic(5)->x(), 144);
+    QCOMPARE(control<QPushButton>(g.window, "historypic", 1)->x(), 184);
+    QCOMPARE(control<QPushButton>(g.window, "historypic", 2)->x(), 24);
+    QCOMPARE(control<QPushButton>(g.window, "historypic", 5)->x(), 144);
 
     // Cards seven to ten, then the eleventh counts as the sixth again.
     for (int i = 7; i <= 11; ++i) {
@@ -236,7 +238,7 @@ void TestGamble::sixthAndEleventhCards()
         g.window.cancelbet_Click();
     }
     QCOMPARE(g.state.gambleCardCount, 6);
-    QCOMPARE(g.window.historypic(1)->x(), 184);
+    QCOMPARE(control<QPushButton>(g.window, "historypic", 1)->x(), 184);
 }
 
 void TestGamble::closingWhileOpenCollectsTheStake()

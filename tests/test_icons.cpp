@@ -3,6 +3,7 @@
 // size and as the scalable SVG.
 
 #include "ui/optionswindow.h"
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 
 using namespace morvessa;
+using test::control;
 using test::FakePlatform;
 
 namespace {
@@ -95,9 +97,9 @@ void TestIcons::secondaryWindowsShowTheMainWindowsIcon()
     QFETCH(QString, menu);
     QFETCH(QString, window);
     Game g;
-    QAction* action = menu == QLatin1String("mnuplayer")  ? g.window.mnuplayer
-                      : menu == QLatin1String("mnuptble") ? g.window.mnuptble
-                                                          : g.window.mnuabout;
+    QAction* action = menu == QLatin1String("mnuplayer")  ? control<QAction>(g.window, "mnuplayer")
+                      : menu == QLatin1String("mnuptble") ? control<QAction>(g.window, "mnuptble")
+                                                          : control<QAction>(g.window, "mnuabout");
     action->trigger();
     QWidget* w = openTopLevel(window.toLatin1().constData());
     QVERIFY(w);

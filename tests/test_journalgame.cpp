@@ -7,7 +7,9 @@
 #include "platform/journalstore.h"
 #include "players/journalaudit.h"
 #include "players/record.h"
+#include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/pixels.h"
 #include "ui/mainwindow.h"
 #include "ui/recallwindow.h"
 
@@ -84,6 +86,7 @@ private slots:
     void recordsBehindAreRolledForwardAndTold_data();
     void recordsBehindAreRolledForwardAndTold();
     void f2ShowsTheLastGamesAfterTheSpin();
+    void lastGamesLeaveTheCabinetAsItWas();
 };
 
 void TestJournalGame::everyEventIsJournaledOnceInOrder()
@@ -263,12 +266,31 @@ void TestJournalGame::f2ShowsTheLastGamesAfterTheSpin()
     QVERIFY(!openDuringSpin);
     RecallWindow* recall = g.recall();
     QVERIFY(recall);
-    QVERIFY(!g.window->isEnabled());
+    QVERIFY(test::blockedBy(*g.window, recall));
     QCOMPARE(int(recall->games().size()), 2);
     QCOMPARE(recall->games().front().game.stops, (std::array<int, 5>{1, 8, 2, 2, 2}));
     QCOMPARE(recall->games().front().game.after.credit, 1000 - 25 - 25 + 50);
     QTest::keyClick(recall, Qt::Key_Escape);
-    QTRY_VERIFY(g.window->isEnabled());
+    QTRY_VERIFY(test::takesInput(*g.window));
+}
+
+void TestJournalGame::lastGamesLeaveTheCabinetAsItWas()
+{
+    // The Last Games window blocks the cabinet's input by its modality; the
+    // cabinet under it keeps every pixel.
+    Game g(1000);
+    g.platform.stopsForSpin({3, 3, 3, 3, 3});
+    g.window->play_Click(1);
+    test::control<QWidget>(*g.window, "play", 1)->clearFocus();
+    const QImage before = g.window->grab().toImage();
+    g.pressF2();
+    RecallWindow* recall = g.recall();
+    QVERIFY(recall);
+    QVERIFY(test::blockedBy(*g.window, recall));
+    const QString changed = test::pixelDifference(before, g.window->grab().toImage());
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    recall->close();
+    QVERIFY(test::takesInput(*g.window));
 }
 
 QTEST_MAIN(TestJournalGame)

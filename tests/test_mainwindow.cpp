@@ -4,6 +4,7 @@
 
 #include "engine/reelanimation.h"
 #include "players/record.h"
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "ui/mainwindow.h"
 #include "ui/texts.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace morvessa;
+using test::control;
 using test::FakePlatform;
 
 namespace {
@@ -84,15 +86,15 @@ void TestMainWindow::loadsEmptyStore()
     Game g;
     QVERIFY(g.window->Form_Load());
     QCOMPARE(g.window->windowTitle(), QStringLiteral("Current Player       "));
-    QCOMPARE(g.window->PANELBANK->text(), QStringLiteral("0"));
-    QCOMPARE(g.window->Lblcredit->text(), QStringLiteral("$ 0"));
+    QCOMPARE(control<QLabel>(*g.window, "PANELBANK")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLabel>(*g.window, "Lblcredit")->text(), QStringLiteral("$ 0"));
     QCOMPARE(g.state.linesPlayed, 25);
     QCOMPARE(g.state.betPerLine, 1);
     QCOMPARE(g.state.reelSpeed, 1);
     QVERIFY(g.platform.sounds.empty());   // sound is off for a new player
     for (int line = 1; line <= 25; ++line)
-        QVERIFY(!g.window->lin(line)->isEnabled());
-    QVERIFY(g.window->lin(26)->isEnabled());
+        QVERIFY(!control<QLabel>(*g.window, "lin", line)->isEnabled());
+    QVERIFY(control<QLabel>(*g.window, "lin", 26)->isEnabled());
 }
 
 void TestMainWindow::loadsStoredPlayer()
@@ -104,8 +106,8 @@ void TestMainWindow::loadsStoredPlayer()
     g.storeValue("games", "abc");
     QVERIFY(g.window->Form_Load());
     QCOMPARE(g.window->windowTitle(), QStringLiteral("Current Player       Ann"));
-    QCOMPARE(g.window->PANELBANK->text(), QStringLiteral("1250"));
-    QCOMPARE(g.window->Lblcredit->text(), QStringLiteral("$ 12.5"));
+    QCOMPARE(control<QLabel>(*g.window, "PANELBANK")->text(), QStringLiteral("1250"));
+    QCOMPARE(control<QLabel>(*g.window, "Lblcredit")->text(), QStringLiteral("$ 12.5"));
     QCOMPARE(g.platform.sounds, std::vector<int>{101});
 }
 
@@ -131,7 +133,7 @@ void TestMainWindow::creditCheck()
     g.window->play_Click(1);
 
     QCOMPARE(g.state.betPerLine, 1);
-    QCOMPARE(g.window->pannomoney->isVisibleTo(g.window.get()), !spins);
+    QCOMPARE(control<QLabel>(*g.window, "pannomoney")->isVisibleTo(g.window.get()), !spins);
     QCOMPARE(g.state.autoplayOn, 0);
     if (spins) {
         QCOMPARE(g.state.creditCoins, 0);
@@ -142,8 +144,8 @@ void TestMainWindow::creditCheck()
         QCOMPARE(g.state.creditCoins, 24);
         QCOMPARE(g.state.gamesPlayed, 0);
         QCOMPARE(g.platform.sounds, (std::vector<int>{117, 115}));
-        QVERIFY(g.window->COINSIN->isEnabled());
-        QVERIFY(g.window->play(1)->isEnabled());
+        QVERIFY(control<QPushButton>(*g.window, "COINSIN")->isEnabled());
+        QVERIFY(control<QPushButton>(*g.window, "play", 1)->isEnabled());
     }
 }
 
@@ -159,7 +161,7 @@ void TestMainWindow::winningSpinPaysAndCounts()
     QString labwinDuringSpin;
     g.platform.onProcessEvents = [&](int) {
         if (labwinDuringSpin.isEmpty())
-            labwinDuringSpin = g.window->LABWIN->text();
+            labwinDuringSpin = control<QLabel>(*g.window, "LABWIN")->text();
     };
     g.window->play_Click(1);
 
@@ -169,25 +171,25 @@ void TestMainWindow::winningSpinPaysAndCounts()
     QCOMPARE(g.state.totalWon, 50);
     QCOMPARE(g.state.totalWagered, 25);
     // The coin meter has the win, the dollar meter waits for the counter.
-    QCOMPARE(g.window->PANELBANK->text(), QStringLiteral("1025"));
-    QCOMPARE(g.window->Lblcredit->text(), QStringLiteral("$ 9.75"));
-    QCOMPARE(g.window->lbllast->text(), QStringLiteral("25"));
-    QCOMPARE(g.window->lbllast2->text(), QStringLiteral("$ 0.25"));
-    QVERIFY(g.window->Tmrscatters->isActive());
-    QVERIFY(g.window->Tmrwincounter->isActive());
-    QVERIFY(g.window->doublebutton->isEnabled());
+    QCOMPARE(control<QLabel>(*g.window, "PANELBANK")->text(), QStringLiteral("1025"));
+    QCOMPARE(control<QLabel>(*g.window, "Lblcredit")->text(), QStringLiteral("$ 9.75"));
+    QCOMPARE(control<QLabel>(*g.window, "lbllast")->text(), QStringLiteral("25"));
+    QCOMPARE(control<QLabel>(*g.window, "lbllast2")->text(), QStringLiteral("$ 0.25"));
+    QVERIFY(control<QTimer>(*g.window, "Tmrscatters")->isActive());
+    QVERIFY(control<QTimer>(*g.window, "Tmrwincounter")->isActive());
+    QVERIFY(control<QPushButton>(*g.window, "doublebutton")->isEnabled());
     QCOMPARE(g.state.autoplayDelay, 22);   // sound off: 2, and the line flash was stopped
 
     // The counter rolls 1, 2, ... and refreshes the dollar credit at the end.
     for (int tick = 1; tick < 50; ++tick) {
         g.window->Tmrwincounter_Timer();
-        QCOMPARE(g.window->LABWIN->text(), QString::number(tick));
+        QCOMPARE(control<QLabel>(*g.window, "LABWIN")->text(), QString::number(tick));
     }
     g.window->Tmrwincounter_Timer();
-    QCOMPARE(g.window->LABWIN->text(), QStringLiteral("50"));
-    QCOMPARE(g.window->lblwin->text(), QStringLiteral("$ 0.5"));
-    QCOMPARE(g.window->Lblcredit->text(), QStringLiteral("$ 10.25"));
-    QVERIFY(!g.window->Tmrwincounter->isActive());
+    QCOMPARE(control<QLabel>(*g.window, "LABWIN")->text(), QStringLiteral("50"));
+    QCOMPARE(control<QLabel>(*g.window, "lblwin")->text(), QStringLiteral("$ 0.5"));
+    QCOMPARE(control<QLabel>(*g.window, "Lblcredit")->text(), QStringLiteral("$ 10.25"));
+    QVERIFY(!control<QTimer>(*g.window, "Tmrwincounter")->isActive());
 }
 
 void TestMainWindow::rejectedScatterWinLeavesNoAnimation()
@@ -206,8 +208,8 @@ void TestMainWindow::rejectedScatterWinLeavesNoAnimation()
     g.window->play_Click(1);
 
     QCOMPARE(g.state.spinWin, 0);
-    QVERIFY(!g.window->Tmrscatters->isActive());
-    QVERIFY(!g.window->doublebutton->isEnabled());
+    QVERIFY(!control<QTimer>(*g.window, "Tmrscatters")->isActive());
+    QVERIFY(!control<QPushButton>(*g.window, "doublebutton")->isEnabled());
     QCOMPARE(g.state.creditCoins, 975);
     QCOMPARE(g.state.totalWon, 10);
     QCOMPARE(g.state.totalWagered, 35);
@@ -225,14 +227,14 @@ void TestMainWindow::losingSpinShowsNoWin()
     g.platform.stopsForSpin(kLosing);
     g.window->play_Click(2);
     QCOMPARE(g.state.betPerLine, 2);
-    QCOMPARE(g.window->LABWIN->text(), texts::kNoWin);
+    QCOMPARE(control<QLabel>(*g.window, "LABWIN")->text(), texts::kNoWin);
     QCOMPARE(g.state.creditCoins, 50);
     QCOMPARE(g.state.autoplayDelay, 25);
-    QVERIFY(!g.window->doublebutton->isEnabled());
-    QVERIFY(!g.window->tmrlineflash->isActive());
-    QVERIFY(!g.window->timerwild->isActive());
-    QVERIFY(!g.window->Tmrwincounter->isActive());
-    QVERIFY(g.window->play(1)->isEnabled());
+    QVERIFY(!control<QPushButton>(*g.window, "doublebutton")->isEnabled());
+    QVERIFY(!control<QTimer>(*g.window, "tmrlineflash")->isActive());
+    QVERIFY(!control<QTimer>(*g.window, "timerwild")->isActive());
+    QVERIFY(!control<QTimer>(*g.window, "Tmrwincounter")->isActive());
+    QVERIFY(control<QPushButton>(*g.window, "play", 1)->isEnabled());
     QVERIFY(g.window->keyPreview());
 }
 
@@ -247,7 +249,7 @@ void TestMainWindow::reelsRestOnTheirStops()
     g.window->play_Click(1);
     const int stops[5] = {22, 1, 10, 22, 5};
     for (int r = 1; r <= 5; ++r)
-        QCOMPARE(g.window->reel(r)->y(), -125 * stops[r - 1]);
+        QCOMPARE(control<QLabel>(*g.window, "reel", r)->y(), -125 * stops[r - 1]);
     // At speed 10 every step waits its delay plus the speed itself.
     QCOMPARE(g.platform.waits.front(), 23);
     QCOMPARE(int(g.platform.waits.size()), 66 + 4 * 11 + 13);
@@ -308,7 +310,7 @@ void TestMainWindow::reelWaitsKeepThePace()
         QCOMPARE(waited + paintMs * int(plan.size()), nominal);
     }
     for (int r = 1; r <= 5; ++r)
-        QCOMPARE(g.window->reel(r)->y(), -125 * 3);
+        QCOMPARE(control<QLabel>(*g.window, "reel", r)->y(), -125 * 3);
 }
 
 void TestMainWindow::closeMidSpinPaysFirst_data()
@@ -354,7 +356,7 @@ void TestMainWindow::closeMidSpinPaysFirst()
     QCOMPARE(saved.totalWon, 50);
     QCOMPARE(saved.gamesPlayed, 1);
     QVERIFY(!g.window->isVisible());
-    QVERIFY(!g.window->tmrlineflash->isActive());
+    QVERIFY(!control<QTimer>(*g.window, "tmrlineflash")->isActive());
 }
 
 void TestMainWindow::exitSavesToCurrentSlot()
@@ -366,7 +368,7 @@ void TestMainWindow::exitSavesToCurrentSlot()
     g.window->show();
     g.state.playerSlot = "3";
     g.platform.sounds.clear();
-    g.window->mnuexit->trigger();
+    control<QAction>(*g.window, "mnuexit")->trigger();
     QVERIFY(g.window->hasShutDown());
     QCOMPARE(g.platform.sounds, std::vector<int>{117});
     g.platform.reopenStore();
@@ -393,7 +395,7 @@ void TestMainWindow::creditSurvivesRestart()
     g.restart();
     QVERIFY(g.window->Form_Load());
     QCOMPARE(g.state.creditCoins, 625);
-    QCOMPARE(g.window->PANELBANK->text(), QStringLiteral("625"));
+    QCOMPARE(control<QLabel>(*g.window, "PANELBANK")->text(), QStringLiteral("625"));
     QCOMPARE(g.state.totalWon, 250);
     QCOMPARE(g.state.gamesPlayed, 1);
 }

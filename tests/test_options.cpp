@@ -5,6 +5,7 @@
 
 #include "ui/optionswindow.h"
 #include "players/record.h"
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "ui/mainwindow.h"
 
@@ -13,6 +14,9 @@
 #include <QTest>
 
 using namespace morvessa;
+using test::blockedBy;
+using test::control;
+using test::takesInput;
 using test::FakePlatform;
 
 namespace {
@@ -62,7 +66,7 @@ struct Game {
 
     OptionsWindow* openOptions()
     {
-        window->mnuplayer->trigger();
+        control<QAction>(*window, "mnuplayer")->trigger();
         return options();
     }
     static OptionsWindow* options()
@@ -96,7 +100,7 @@ class TestOptions : public QObject {
 private slots:
     void firstRun();
     void openingWithStatistics();
-    void mainWindowDisabledWhileOpen();
+    void mainWindowBlockedWhileOpen();
     void notOpenedUnderTheGamble();
     void namesRoundTrip_data();
     void namesRoundTrip();
@@ -176,22 +180,22 @@ void TestOptions::openingWithStatistics()
     QVERIFY(g.section("player1").contains(QStringLiteral("howmanyspins=")));
 }
 
-void TestOptions::mainWindowDisabledWhileOpen()
+void TestOptions::mainWindowBlockedWhileOpen()
 {
     Game g;
-    g.window->doublebutton->setEnabled(true);
+    control<QPushButton>(*g.window, "doublebutton")->setEnabled(true);
     auto* o = g.openOptions();
-    QVERIFY(!g.window->isEnabled());
-    QVERIFY(!g.window->doublebutton->isEnabled());
+    QVERIFY(blockedBy(*g.window, o));
+    QVERIFY(!control<QPushButton>(*g.window, "doublebutton")->isEnabled());
     QVERIFY(o->isEnabled());
     QVERIFY(o->btnokplayer->isEnabled());
     QVERIFY(o->isVisible());
     QVERIFY(o->isWindow());
-    g.window->flasher(7)->show();
+    control<QLabel>(*g.window, "flasher", 7)->show();
     QTest::mouseClick(o->btnokplayer, Qt::LeftButton);
-    QVERIFY(g.window->isEnabled());
-    QVERIFY(g.window->flasher(7)->isHidden());
-    QVERIFY(!g.window->doublebutton->isEnabled());
+    QVERIFY(takesInput(*g.window));
+    QVERIFY(control<QLabel>(*g.window, "flasher", 7)->isHidden());
+    QVERIFY(!control<QPushButton>(*g.window, "doublebutton")->isEnabled());
     QVERIFY(!Game::options());
     Game::settle();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -203,10 +207,15 @@ void TestOptions::notOpenedUnderTheGamble()
     Game g;
     g.store("player1", "soundonoff", "-1");
     g.restart();
+    g.window->COINSIN_Click();
+    g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: 50 to gamble
+    g.platform.draws.push_back(0.0);
+    g.window->play_Click(1);
+    g.window->doublebutton_Click();
+    QCOMPARE(g.window->mode().phase(), WindowMode::Phase::GambleOpen);
     g.platform.sounds.clear();
-    g.window->pandouble->show();
     QVERIFY(!g.openOptions());
-    QVERIFY(g.window->isEnabled());
+    QVERIFY(takesInput(*g.window));
     QVERIFY(g.platform.sounds.empty());
 }
 
@@ -310,8 +319,8 @@ void TestOptions::vacantSlot()
     o->machine(4)->click();
     QCOMPARE(g.state.playerSlot, std::string("4"));
     QCOMPARE(o->machine(4)->text(), QStringLiteral("Vacant"));
-    QCOMPARE(g.window->PANELBANK->text(), QStringLiteral("0"));
-    QCOMPARE(g.window->Lblcredit->text(), QStringLiteral("$ 0"));
+    QCOMPARE(control<QLabel>(*g.window, "PANELBANK")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLabel>(*g.window, "Lblcredit")->text(), QStringLiteral("$ 0"));
     QCOMPARE(g.state.reelSpeed, 1);
     QCOMPARE(g.state.machinePay, 4);
     QCOMPARE(g.state.soundOn, -1);   // the sound setting is not the slot's to reset
@@ -338,8 +347,8 @@ void TestOptions::playedSlot()
                           "Total Won                   999", "Winning/Losing           -750",
                           "Returned To Player     % 99", "Total Invested             2000",
                           "Freespins Won     "}));
-    QCOMPARE(g.window->PANELBANK->text(), QStringLiteral("1250"));
-    QCOMPARE(g.window->Lblcredit->text(), QStringLiteral("$ 12.5"));
+    QCOMPARE(control<QLabel>(*g.window, "PANELBANK")->text(), QStringLiteral("1250"));
+    QCOMPARE(control<QLabel>(*g.window, "Lblcredit")->text(), QStringLiteral("$ 12.5"));
     QCOMPARE(g.window->windowTitle(), QStringLiteral("Current Player       IRIS"));
     QVERIFY(o->wincounter(1)->isChecked());
     QCOMPARE(o->wincounter(1)->text(), QStringLiteral(" ON"));
@@ -373,9 +382,9 @@ void TestOptions::resetKeepsName()
     QCOMPARE(m.buttons, Platform::Buttons::YesNo);
 
     QVERIFY(!Game::options());
-    QVERIFY(g.window->isEnabled());
-    QCOMPARE(g.window->PANELBANK->text(), QString());
-    QCOMPARE(g.window->Lblcredit->text(), QString());
+    QVERIFY(takesInput(*g.window));
+    QCOMPARE(control<QLabel>(*g.window, "PANELBANK")->text(), QString());
+    QCOMPARE(control<QLabel>(*g.window, "Lblcredit")->text(), QString());
     // The window shows the reset texts until it goes.
     QVERIFY(alive);
     QCOMPARE(alive->lblreturned->text(), QStringLiteral("Returned To Player     % "));
@@ -405,10 +414,10 @@ void TestOptions::resetRefused()
     auto* o = g.openOptions();
     o->Btndeletedetails->click();   // the scripted answer is the default, No
     QVERIFY(!Game::options());
-    QVERIFY(g.window->isEnabled());
+    QVERIFY(takesInput(*g.window));
     QCOMPARE(g.state.creditCoins, 1250);
     QCOMPARE(g.stored("player1", "bank"), QStringLiteral("1250"));
-    QCOMPARE(g.window->PANELBANK->text(), QStringLiteral("1250"));
+    QCOMPARE(control<QLabel>(*g.window, "PANELBANK")->text(), QStringLiteral("1250"));
 }
 
 void TestOptions::closeBoxSavesAsOk_data()
@@ -437,7 +446,7 @@ void TestOptions::closeBoxSavesAsOk()
     else
         o->btnokplayer->click();
     QVERIFY(!Game::options());
-    QVERIFY(g.window->isEnabled());
+    QVERIFY(takesInput(*g.window));
     QCOMPARE(g.section("player2"),
              (QStringList{"amountinvested=0", "bank=300", "currentplayer=Leto", "games=0", "howmanyspins=",
                           "machinepay=2", "reelspeed=10", "soundonoff=-1", "total=0", "wager=0", "winroll=1"}));
@@ -548,7 +557,7 @@ void TestOptions::largeScreen()
         QCOMPARE(g.platform.messages.front().icon, Platform::Icon::Information);
     }
     QVERIFY(!Game::options());
-    QVERIFY(g.window->isEnabled());
+    QVERIFY(takesInput(*g.window));
 }
 
 void TestOptions::largeScreenTwice()
@@ -574,7 +583,7 @@ void TestOptions::originalScreen()
     QCOMPARE(g.platform.restoreScreenCalls, 1);
     QCOMPARE(g.platform.screen, QSize(1024, 768));
     QVERIFY(!Game::options());
-    QVERIFY(g.window->isEnabled());
+    QVERIFY(takesInput(*g.window));
 }
 
 void TestOptions::mainWindowGoesFirst()

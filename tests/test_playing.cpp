@@ -2,6 +2,7 @@
 // driven offscreen with a scripted platform.
 
 #include "engine/reels.h"
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "ui/mainwindow.h"
 #include "ui/texts.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 
 using namespace morvessa;
+using test::control;
 using test::FakePlatform;
 
 namespace {
@@ -62,62 +64,62 @@ void TestPlaying::noteLimit()
     QFETCH(int, credit);
     QFETCH(bool, accepted);
     Game g(credit);
-    const QString meter = g.window.PANELBANK->text();
+    const QString meter = control<QLabel>(g.window, "PANELBANK")->text();
     g.window.notes_Click();
     QCOMPARE(g.state.creditCoins, accepted ? credit + 50000 : credit);
     QCOMPARE(g.state.amountInvested, accepted ? 50000 : 0);
     if (accepted) {
         QVERIFY(g.platform.messages.empty());
-        QCOMPARE(g.window.PANELBANK->text(), QString::number(credit + 50000));
+        QCOMPARE(control<QLabel>(g.window, "PANELBANK")->text(), QString::number(credit + 50000));
     } else {
         QCOMPARE(int(g.platform.messages.size()), 1);
         QCOMPARE(g.platform.messages[0].title, QStringLiteral("SLOT MORVESSA"));
         QCOMPARE(g.platform.messages[0].text,
                  QStringLiteral("Sorry... You've reached the limit, \rPlease lose some first\r(Shouldn't take long !!!)"));
         QCOMPARE(g.platform.messages[0].icon, Platform::Icon::Information);
-        QCOMPARE(g.window.PANELBANK->text(), meter);
+        QCOMPARE(control<QLabel>(g.window, "PANELBANK")->text(), meter);
     }
 }
 
 void TestPlaying::coinAddsAndStopsTheGamble()
 {
     Game g(100);
-    g.window.doublebutton->setEnabled(true);   // as after a win
-    g.window.pannomoney->show();
+    control<QPushButton>(g.window, "doublebutton")->setEnabled(true);   // as after a win
+    control<QLabel>(g.window, "pannomoney")->show();
     g.window.COINSIN_Click();
     QCOMPARE(g.state.creditCoins, 125);
     QCOMPARE(g.state.amountInvested, 25);
-    QCOMPARE(g.window.Lblcredit->text(), QStringLiteral("$ 1.25"));
-    QVERIFY(!g.window.doublebutton->isEnabled());
-    QVERIFY(!g.window.pannomoney->isVisibleTo(&g.window));
+    QCOMPARE(control<QLabel>(g.window, "Lblcredit")->text(), QStringLiteral("$ 1.25"));
+    QVERIFY(!control<QPushButton>(g.window, "doublebutton")->isEnabled());
+    QVERIFY(!control<QLabel>(g.window, "pannomoney")->isVisibleTo(&g.window));
     QVERIFY(g.window.keyPreview());
 }
 
 void TestPlaying::lineButtonsSetMarkers()
 {
     Game g;
-    g.window.flasher(4)->show();
+    control<QLabel>(g.window, "flasher", 4)->show();
     g.window.payline_Click(1);
     QCOMPARE(g.state.linesPlayed, 1);
-    QVERIFY(samePicture(g.window.lin(1), g.art.lineMarker(1)));
-    QVERIFY(samePicture(g.window.lin(26), g.art.lineMarker(1)));
+    QVERIFY(samePicture(control<QLabel>(g.window, "lin", 1), g.art.lineMarker(1)));
+    QVERIFY(samePicture(control<QLabel>(g.window, "lin", 26), g.art.lineMarker(1)));
     for (int line = 2; line <= 25; ++line)
-        QVERIFY(samePicture(g.window.lin(line), g.art.lineMarker(line + 25)));
-    QVERIFY(!g.window.flasher(4)->isVisibleTo(&g.window));
+        QVERIFY(samePicture(control<QLabel>(g.window, "lin", line), g.art.lineMarker(line + 25)));
+    QVERIFY(!control<QLabel>(g.window, "flasher", 4)->isVisibleTo(&g.window));
     g.window.payline_Click(5);
     QCOMPARE(g.state.linesPlayed, 25);
     for (int line = 1; line <= 25; ++line)
-        QVERIFY(samePicture(g.window.lin(line), g.art.lineMarker(line)));
+        QVERIFY(samePicture(control<QLabel>(g.window, "lin", line), g.art.lineMarker(line)));
 }
 
 void TestPlaying::letterKeyDoesNothing()
 {
     Game g(1000);
     g.window.show();
-    QTest::keyClick(g.window.play(1), Qt::Key_A);
+    QTest::keyClick(control<QPushButton>(g.window, "play", 1), Qt::Key_A);
     QCOMPARE(g.state.gamesPlayed, 0);
     QCOMPARE(g.state.keyPressCount, 0);
-    QVERIFY(g.window.autoplayon->isEnabled());
+    QVERIFY(control<QPushButton>(g.window, "autoplayon")->isEnabled());
 }
 
 void TestPlaying::spaceSpinsOnceAtCurrentBet()
@@ -127,14 +129,14 @@ void TestPlaying::spaceSpinsOnceAtCurrentBet()
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
     g.window.play_Click(5);   // bet 10 per line
     QCOMPARE(g.state.gamesPlayed, 1);
-    QSignalSpy pressed(g.window.play(5), &QPushButton::clicked);
+    QSignalSpy pressed(control<QPushButton>(g.window, "play", 5), &QPushButton::clicked);
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
-    QTest::keyClick(g.window.play(1), Qt::Key_Space);
+    QTest::keyClick(control<QPushButton>(g.window, "play", 1), Qt::Key_Space);
     QCOMPARE(pressed.count(), 1);
     QCOMPARE(g.state.gamesPlayed, 2);
     QCOMPARE(g.state.creditCoins, 10000 - 2 * 250);
     QCOMPARE(g.state.keyPressCount, 0);
-    QVERIFY(g.window.autoplayon->isEnabled());
+    QVERIFY(control<QPushButton>(g.window, "autoplayon")->isEnabled());
 }
 
 void TestPlaying::betStopsTheWinCounter()
@@ -144,17 +146,17 @@ void TestPlaying::betStopsTheWinCounter()
     g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: 50
     g.platform.draws.push_back(0.0);
     g.window.play_Click(1);
-    QVERIFY(g.window.Tmrwincounter->isActive());
+    QVERIFY(control<QTimer>(g.window, "Tmrwincounter")->isActive());
     for (int i = 0; i < 10; ++i)
         g.window.Tmrwincounter_Timer();
-    QCOMPARE(g.window.LABWIN->text(), QStringLiteral("10"));
+    QCOMPARE(control<QLabel>(g.window, "LABWIN")->text(), QStringLiteral("10"));
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
     g.platform.onProcessEvents = [&](int) {
-        QVERIFY(!g.window.Tmrwincounter->isActive());
+        QVERIFY(!control<QTimer>(g.window, "Tmrwincounter")->isActive());
         QCOMPARE(g.state.winCounter, 0);
     };
     g.window.play_Click(1);
-    QCOMPARE(g.window.LABWIN->text(), texts::kNoWin);
+    QCOMPARE(control<QLabel>(g.window, "LABWIN")->text(), texts::kNoWin);
 }
 
 void TestPlaying::flashingLineShowsOnScreen()
@@ -167,8 +169,8 @@ void TestPlaying::flashingLineShowsOnScreen()
     g.platform.draws.push_back(0.0);
     g.window.play_Click(1);
     QVERIFY(g.state.lineWon[1] == 1);
-    QVERIFY(g.window.tmrlineflash->isActive());
-    g.window.tmrlineflash->stop();
+    QVERIFY(control<QTimer>(g.window, "tmrlineflash")->isActive());
+    control<QTimer>(g.window, "tmrlineflash")->stop();
     g.window.tmrlineflash_Timer();
 
     const QImage shot = g.window.centralWidget()->grab().toImage();
@@ -177,8 +179,8 @@ void TestPlaying::flashingLineShowsOnScreen()
     QCOMPARE(shot.pixelColor(197, 255), cyan);
     QCOMPARE(shot.pixelColor(469, 255), cyan);
     QVERIFY(shot.pixelColor(197, 200) != cyan);
-    QVERIFY(!g.window.lin(1)->isVisible());
-    QVERIFY(!g.window.lin(26)->isVisible());
+    QVERIFY(!control<QLabel>(g.window, "lin", 1)->isVisible());
+    QVERIFY(!control<QLabel>(g.window, "lin", 26)->isVisible());
 
     // The winning cells of line 1 are covered by their highlight boxes.
     const QImage gold = g.art.scatterFrame(11).toImage();
@@ -188,7 +190,7 @@ void TestPlaying::flashingLineShowsOnScreen()
     const int lefts[5] = {67, 203, 339, 475, 611};
     for (int r = 1; r <= 5; ++r) {
         const bool covered = r <= count;
-        QCOMPARE(g.window.flasher(boxes[r - 1])->isVisible(), covered);
+        QCOMPARE(control<QLabel>(g.window, "flasher", boxes[r - 1])->isVisible(), covered);
         if (covered && r != 2 && r != 3) {   // reels 2 and 3 hold the animated Wild
             const QPoint inCell(lefts[r - 1] + 62, 68 + 125 + 62);
             QCOMPARE(shot.pixelColor(inCell), gold.pixelColor(62, 62));

@@ -3,6 +3,7 @@
 // keys and arrows step through them; Escape closes and gives the main window
 // back; a grab of the reels shows the symbols the stops land on.
 
+#include "support/controls.h"
 #include "support/journalsession.h"
 #include "support/symbolmatch.h"
 
@@ -95,7 +96,7 @@ void TestRecall::showsEachOfTheLastTen()
     QFETCH(int, back);
     QPointer<RecallWindow> w = openRecall();
     QVERIFY(w);
-    QVERIFY(!m_main.isEnabled());
+    QVERIFY(test::blockedBy(m_main, w));
     QCOMPARE(w->games().size(), std::size_t{RecallWindow::kGames});
     for (int i = 0; i < back; ++i)
         QTest::keyClick(w, Qt::Key_Left);
@@ -152,9 +153,9 @@ void TestRecall::keysStepAndEscapeCloses()
     QTest::mouseClick(w->olderButton, Qt::LeftButton);
     QCOMPARE(w->shownIndex(), RecallWindow::kGames - 2);
 
-    QVERIFY(!m_main.isEnabled());
+    QVERIFY(test::blockedBy(m_main, w));
     QTest::keyClick(w, Qt::Key_Escape);
-    QVERIFY(m_main.isEnabled());
+    QVERIFY(test::takesInput(m_main));
     QTRY_VERIFY(w.isNull());
 }
 
@@ -208,7 +209,7 @@ void TestRecall::emptyJournal()
     QVERIFY(!w->olderButton->isEnabled() && !w->newerButton->isEnabled());
     QTest::keyClick(w, Qt::Key_Left);
     w->close();
-    QVERIFY(m_main.isEnabled());
+    QVERIFY(test::takesInput(m_main));
 }
 
 QTEST_MAIN(TestRecall)

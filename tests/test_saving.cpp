@@ -5,6 +5,7 @@
 
 #include "platform/systemend.h"
 #include "players/record.h"
+#include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "ui/mainwindow.h"
 #include "ui/texts.h"
@@ -18,6 +19,7 @@
 #include <csignal>
 
 using namespace morvessa;
+using test::control;
 using test::FakePlatform;
 
 namespace {
@@ -327,15 +329,15 @@ void TestSaving::menuDuringASpinWaitsForItsResult()
     g.platform.onProcessEvents = [&](int) {
         if (!chosen && g.state.gamesPlayed == 1) {
             chosen = true;
-            g.window->mnuabout->trigger();   // carried out later, not here
-            enabledAfterChoice = g.window->isEnabled();
+            control<QAction>(*g.window, "mnuabout")->trigger();   // carried out later, not here
+            enabledAfterChoice = test::takesInput(*g.window);
         }
     };
     g.window->play_Click(1);
     QVERIFY(chosen);
     QVERIFY(enabledAfterChoice);
     QCOMPARE(g.state.creditCoins, 1025);   // the win was paid...
-    QVERIFY(!g.window->isEnabled());       // ...and then the about window opened
+    QVERIFY(test::blockedBy(*g.window, QApplication::activeModalWidget()));   // ...and then the about window opened
 }
 
 void TestSaving::systemEndShutsDownWithoutAsking()

@@ -1,18 +1,25 @@
 // The pay-table and about windows on the main window: how each opens, that
 // every way of closing gives the main window back, and the makers' link.
 
+#include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/pixels.h"
 #include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/optionswindow.h"
 #include "ui/paytablewindow.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 
 #include <array>
 
 using namespace morvessa;
+using test::blockedBy;
+using test::control;
+using test::pixelDifference;
+using test::takesInput;
 using test::FakePlatform;
 
 namespace {
@@ -64,6 +71,7 @@ private slots:
     void link();
     void mainWindowKeepsItsLook_data();
     void mainWindowKeepsItsLook();
+    void disabledControlsLookDisabled();
 };
 
 void TestWindows::mainWindowKeepsItsLook_data()
@@ -76,48 +84,125 @@ void TestWindows::mainWindowKeepsItsLook_data()
 
 void TestWindows::mainWindowKeepsItsLook()
 {
-    // A secondary window disables the main window; its menus, buttons and
-    // pictures must not grey out under it.
+    // A secondary window blocks the main window's input by its modality: the
+    // cabinet under it looks exactly as before, and takes no input.
     QFETCH(int, menu);
     Game g;
-    QAction* item = std::array{g.window.mnuplayer, g.window.mnuptble, g.window.mnuabout}[menu];
-    g.window.play(1)->clearFocus();
+    const char* items[] = {"mnuplayer", "mnuptble", "mnuabout"};
+    // Ordinary play: a coin in, Double UP off (the options menu turns it off
+    // itself, and that must show).
+    g.window.COINSIN_Click();
+    control<QPushButton>(g.window, "play", 1)->clearFocus();
     const QImage before = g.window.grab().toImage();
-    item->trigger();
-    QVERIFY(!g.window.isEnabled());
-    const QImage under = g.window.grab().toImage();
-    QCOMPARE(under.size(), before.size());
-    int differ = 0;
-    QRect where;
-    for (int y = 0; y < before.height(); ++y)
-        for (int x = 0; x < before.width(); ++x)
-            if (before.pixel(x, y) != under.pixel(x, y)) {
-                ++differ;
-                where |= QRect(x, y, 1, 1);
-            }
-    QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 pixels changed in (%2, %3) %4 x %5")
-                                         .arg(differ)
-                                         .arg(where.x())
-                                         .arg(where.y())
-                                         .arg(where.width())
-                                         .arg(where.height())));
+    control<QAction>(g.window, items[menu])->trigger();
+    QVERIFY(blockedBy(g.window, QApplication::activeModalWidget()));
+    QVERIFY(QApplication::activeModalWidget() != &g.window);
+    const QString changed = pixelDifference(before, g.window.grab().toImage());
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != &g.window && w->isVisible())
             w->close();
     settle();
-    QVERIFY(g.window.isEnabled());
+    QVERIFY(takesInput(g.window));
+}
+
+void TestWindows::disabledControlsLookDisabled()
+{
+    // What a spin, autoplay or a lost guess disables must look disabled: a
+    // dimmed picture, greyed menus. Each look is compared with the same
+    // control's enabled look.
+    Game g;
+    for (int i = 0; i < 4; ++i)
+        g.window.COINSIN_Click();   // 100 coins: four spins of 25 lines at 1 coin
+    const auto widget = [&](const char* name, int index = 0) {
+        const QString n = QString::fromLatin1(name);
+        return index ? control<QWidget>(g.window, n, index) : control<QWidget>(g.window, n);
+    };
+    const auto look = [&](const char* name, int index = 0) { return widget(name, index)->grab().toImage(); };
+    const auto enabled = [&](const char* name, int index = 0) { return widget(name, index)->isEnabled(); };
+    QMenuBar* menus = g.window.menuBar();
+    const QImage menusLive = menus->grab().toImage();
+    struct Control {
+        const char* name;
+        int index;
+        QImage live;
+        QImage spinning;
+    };
+    std::vector<Control> bar{{"play", 1, {}, {}}, {"play", 6, {}, {}}, {"payline", 3, {}, {}},
+                             {"COINSIN", 0, {}, {}}, {"notes", 0, {}, {}}};
+    for (Control& c : bar) {
+        QVERIFY(enabled(c.name, c.index));
+        c.live = look(c.name, c.index);
+    }
+
+    // A winning spin: Double UP comes alive; during the spin it and the bar
+    // are off.
+    QImage doubleDuringSpin;
+    g.platform.onProcessEvents = [&](int) {
+        if (!enabled("play", 1) && bar.front().spinning.isNull()) {
+            for (Control& c : bar) {
+                QVERIFY(!enabled(c.name, c.index));
+                c.spinning = look(c.name, c.index);
+            }
+            QVERIFY(!enabled("doublebutton"));
+            doubleDuringSpin = look("doublebutton");
+        }
+    };
+    g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: 50
+    g.platform.draws.push_back(0.0);
+    g.window.play_Click(1);
+    g.platform.onProcessEvents = nullptr;
+    QVERIFY(enabled("doublebutton"));
+    const QImage doubleLive = look("doublebutton");
+    for (const Control& c : bar) {
+        QVERIFY2(!c.spinning.isNull(), c.name);
+        QVERIFY2(c.spinning != c.live, qPrintable(QStringLiteral("%1%2").arg(c.name).arg(c.index)));
+    }
+    QVERIFY(doubleDuringSpin != doubleLive);
+
+    // The gamble: the guess buttons alive, then dead after a lost guess.
+    g.window.doublebutton_Click();
+    const QImage redLive = look("betred");
+    QImage redLost;
+    g.platform.onProcessEvents = [&](int) {
+        if (!enabled("betred") && redLost.isNull())
+            redLost = look("betred");
+    };
+    g.platform.draws.push_back(0.875);   // spades: red loses
+    g.window.betred_Click();
+    g.platform.onProcessEvents = nullptr;
+    QVERIFY(!redLost.isNull());
+    QVERIFY(redLost != redLive);
+
+    // A losing spin leaves Double UP dimmed.
+    g.platform.stopsForSpin({1, 1, 3, 1, 1});
+    g.window.play_Click(1);
+    QVERIFY(!enabled("doublebutton"));
+    QVERIFY(look("doublebutton") != doubleLive);
+
+    // Autoplay greys the four menus it disables.
+    QImage menusUnderAutoplay;
+    g.platform.onProcessEvents = [&](int) {
+        if (menusUnderAutoplay.isNull() && !control<QAction>(g.window, "mnuplayer")->isEnabled())
+            menusUnderAutoplay = menus->grab().toImage();
+    };
+    g.platform.stopsForSpin({1, 1, 3, 1, 1});
+    g.window.autoplayon_Click();
+    g.platform.onProcessEvents = nullptr;
+    QVERIFY(!menusUnderAutoplay.isNull());
+    QVERIFY(menusUnderAutoplay != menusLive);
 }
 
 void TestWindows::payTableOpens()
 {
     Game g;
-    g.window.pannomoney->show();
-    g.window.mnuptble->trigger();
+    control<QLabel>(g.window, "pannomoney")->show();
+    control<QAction>(g.window, "mnuptble")->trigger();
     auto* pays = openWindow<PayTableWindow>();
     QVERIFY(pays);
     QCOMPARE(g.platform.sounds, std::vector<int>{117});
-    QVERIFY(g.window.pannomoney->isHidden());
-    QVERIFY(!g.window.isEnabled());
+    QVERIFY(control<QLabel>(g.window, "pannomoney")->isHidden());
+    QVERIFY(blockedBy(g.window, pays));
     QVERIFY(pays->isEnabled());
     QCOMPARE(pays->windowTitle(), QStringLiteral("MORVESSA  PAYTABLE"));
     QCOMPARE(pays->size(), QSize(500, 378));
@@ -139,13 +224,13 @@ void TestWindows::payTableCloses()
 {
     QFETCH(Closing, how);
     Game g;
-    g.window.mnuptble->trigger();
+    control<QAction>(g.window, "mnuptble")->trigger();
     QPointer<PayTableWindow> pays = openWindow<PayTableWindow>();
     if (how == Closing::Button)
         QTest::mouseClick(pays->btnunloadpays, Qt::LeftButton);
     else
         pays->close();
-    QVERIFY(g.window.isEnabled());
+    QVERIFY(takesInput(g.window));
     settle();
     QVERIFY(!pays);
 }
@@ -153,13 +238,12 @@ void TestWindows::payTableCloses()
 void TestWindows::aboutOpens()
 {
     Game g;
-    g.window.mnuabout->trigger();
+    control<QAction>(g.window, "mnuabout")->trigger();
     auto* about = openWindow<AboutWindow>();
     QVERIFY(about);
     QCOMPARE(g.platform.sounds, std::vector<int>{117});
-    QVERIFY(!g.window.isEnabled());
+    QVERIFY(blockedBy(g.window, about));
     QVERIFY(about->isEnabled());
-    QVERIFY(!about->isModal());
     QCOMPARE(about->windowTitle(), QStringLiteral("About Morvessa"));
     QVERIFY(about->lblTitle->isVisible());
     QVERIFY(about->lblTitle->text().contains(QStringLiteral("5.0")));
@@ -185,7 +269,7 @@ void TestWindows::aboutCloses()
 {
     QFETCH(Closing, how);
     Game g;
-    g.window.mnuabout->trigger();
+    control<QAction>(g.window, "mnuabout")->trigger();
     QPointer<AboutWindow> about = openWindow<AboutWindow>();
     QVERIFY(about);
     switch (how) {
@@ -194,7 +278,7 @@ void TestWindows::aboutCloses()
     case Closing::Escape: QTest::keyClick(about, Qt::Key_Escape); break;
     case Closing::Enter: QTest::keyClick(about, Qt::Key_Return); break;
     }
-    QVERIFY(g.window.isEnabled());
+    QVERIFY(takesInput(g.window));
     QVERIFY(!about || !about->isVisible());
     settle();
     QVERIFY(!about);
@@ -213,7 +297,7 @@ void TestWindows::link()
     QFETCH(bool, opens);
     Game g;
     g.platform.openUrlResult = opens;
-    g.window.mnuabout->trigger();
+    control<QAction>(g.window, "mnuabout")->trigger();
     auto* about = openWindow<AboutWindow>();
     QTest::mouseClick(about->cmdWebSite, Qt::LeftButton);
     QCOMPARE(g.platform.openedUrls, std::vector<QUrl>{QUrl(about::kMakersWebAddress)});

@@ -2,6 +2,7 @@
 
 #include "ui/artwork.h"
 #include "ui/mainwindow.h"
+#include "ui/modalwindow.h"
 
 #include <QCloseEvent>
 #include <QUrl>
@@ -84,9 +85,7 @@ AboutWindow::AboutWindow(MainWindow& main, Platform& platform, Artwork& art)
     connect(cmdOK, &QPushButton::clicked, this, &AboutWindow::cmdOK_Click);
     connect(cmdWebSite, &QPushButton::clicked, this, &AboutWindow::cmdWebSite_Click);
 
-    create();
-    if (windowHandle() && main.windowHandle())
-        windowHandle()->setTransientParent(main.windowHandle());
+    makeModalOver(this, &main);
     connect(&main, &QObject::destroyed, this, [this] { delete this; });
 }
 
@@ -114,8 +113,6 @@ void AboutWindow::closeEvent(QCloseEvent* event)
         m_closed = true;
         hide();
         deleteLater();
-        if (m_main)
-            m_main->setEnabled(true);
     }
     event->accept();
 }

@@ -27,9 +27,8 @@ inline const QString kMakersWebAddress = QStringLiteral("https://www.morvessa.co
 void OpenLink(Platform& platform, const QString& target);
 
 // The about window `aboutmorvessa`: icon, title, OK, and the makers' site.
-// Top-level, not the main window's child, so that it stays usable while the
-// main window is disabled; it deletes itself when it closes and goes with the
-// main window if that goes first. Enter and Escape close it.
+// Top-level and modal over the main window; it deletes itself when it closes
+// and goes with the main window if that goes first. Enter and Escape close it.
 class AboutWindow : public QDialog {
     Q_OBJECT
 public:

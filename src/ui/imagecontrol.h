@@ -8,9 +8,8 @@
 namespace morvessa {
 
 // A picture on the window that looks the same whether it is enabled or not:
-// disabling only makes it deaf to the mouse (a plain QLabel would grey its
-// picture out, and the whole cabinet with it while a secondary window is
-// open). The picture sits inside the frame, when there is one.
+// disabling only makes it deaf to the mouse, as the design's image controls
+// (the line markers are disabled most of the time and never look it). The picture sits inside the frame, when there is one.
 class ImageControl : public QLabel {
 public:
     using QLabel::QLabel;

@@ -1,16 +1,15 @@
 #include "ui/optionswindow.h"
 
 #include "engine/journal.h"
-
 #include "engine/step.h"
 #include "players/record.h"
 #include "players/slots.h"
+#include "ui/bookkeeper.h"
 #include "ui/mainwindow.h"
-#include "ui/optionstexts.h"
+#include "ui/modalwindow.h"
 #include "ui/soundbank.h"
+#include "ui/texts.h"
 
-#include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTextBoundaryFinder>
@@ -21,41 +20,6 @@ namespace morvessa {
 namespace T = optionstexts;
 
 namespace {
-
-// Design lengths are in twips; 15 twips are one pixel at 96 dpi.
-int px(int twips) { return qRound(twips / 15.0); }
-QRect twips(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
-
-const QColor kBlue(0x00, 0x00, 0xFF);
-const QColor kRed(0xFF, 0x00, 0x00);
-const QColor kDarkBlue(0x00, 0x00, 0x80);
-const QColor kYellow(0xFF, 0xFF, 0x00);
-
-QFont designFont(const char* family, qreal points, bool bold)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
-// Fonts and palettes propagate from a container to its children in Qt, not
-// in the design: every control gets its own, the design's default where it
-// names none.
-void look(QWidget* w, const QFont& font, const QColor& text)
-{
-    w->setFont(font);
-    QPalette p = w->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(role, text);
-    w->setPalette(p);
-}
-
-void singleBorder(QLabel* l)
-{
-    l->setFrameStyle(QFrame::Box | QFrame::Plain);
-    l->setLineWidth(1);
-}
 
 // A name is the player's text, never markup, and an "&" in it is a letter,
 // not a keyboard accelerator.
@@ -78,10 +42,11 @@ int userCharacterCount(const QString& text)
     return count;
 }
 
-OptionsWindow::OptionsWindow(MainWindow& main, Platform& platform, MachineState& state)
+OptionsWindow::OptionsWindow(MainWindow& main, Bookkeeper& books, SoundBank& sounds, Platform& platform,
+                             MachineState& state)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint),
-      m_main(&main), m_platform(platform), s(state)
+      m_main(&main), m_books(books), m_sounds(sounds), m_platform(platform), s(state)
 {
     setObjectName(QStringLiteral("frmmorvessaoptions"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -92,219 +57,12 @@ OptionsWindow::OptionsWindow(MainWindow& main, Platform& platform, MachineState&
 }
 
 // ---------------------------------------------------------------------------
-// Design
-
-void OptionsWindow::buildDesign()
-{
-    setWindowTitle(T::kCaption);
-    setWindowIcon(m_main->windowIcon());
-    resize(572, 326);
-    // A form's default font in the design.
-    const QFont plain = designFont("MS Sans Serif", 8.25, false);
-    // Where the design's sans serif stands in a narrow place (a twelve-letter
-    // name on a slot button, the note's lines), its usual stand-in is much
-    // wider than the old bitmap font and cuts the text: the narrow cut of
-    // Liberation Sans, at the design's size, keeps it whole.
-    const auto narrow = [](qreal points) { return designFont("Liberation Sans Narrow", points, false); };
-    const QColor black = QApplication::palette().color(QPalette::WindowText);
-    const QFont frameFont = designFont("Times New Roman", 11.25, true);
-    const QFont optionFont = designFont("Times New Roman", 9.75, true);
-    const QFont statsFont = designFont("Comic Sans MS", 8.25, false);
-    const QFont bigButton = designFont("Comic Sans MS", 14.25, true);
-
-    const auto frame = [&](QWidget* parent, const QString& title, QRect at, const QColor& colour) {
-        auto* f = new QGroupBox(title, parent);
-        f->setGeometry(at);
-        look(f, frameFont, colour);
-        return f;
-    };
-    const auto label = [&](QWidget* parent, const QString& text, QRect at, const QFont& font,
-                           const QColor& colour) {
-        auto* l = new QLabel(text, parent);
-        l->setGeometry(at);
-        l->setTextFormat(Qt::PlainText);
-        look(l, font, colour);
-        return l;
-    };
-    const auto option = [&](QWidget* parent, const QString& text, QRect at, const QFont& font,
-                            const QColor& colour) {
-        auto* b = new QRadioButton(text, parent);
-        b->setGeometry(at);
-        look(b, font, colour);
-        return b;
-    };
-    const auto button = [&](QWidget* parent, const QString& text, QRect at, const QFont& font,
-                            const QColor& colour) {
-        auto* b = new QPushButton(text, parent);
-        b->setGeometry(at);
-        look(b, font, colour);
-        return b;
-    };
-
-    Framemain = frame(this, T::kFrameMain, twips(0, 120, 8595, 4815), kBlue);
-    Framemain->setObjectName(QStringLiteral("Framemain"));
-
-    // A point under the design's 9.75, so that "Input Player Name" ends
-    // before the name box that sits on the prompt, and "Then Enter" starts
-    // after it.
-    lblplayername = label(Framemain, T::kNamePrompt, twips(240, 360, 4200, 255),
-                          designFont("Times New Roman", 9, true), kBlue);
-    player1 = new QLineEdit(Framemain);
-    player1->setObjectName(QStringLiteral("player1"));
-    player1->setGeometry(twips(1750, 240, 1455, 375));
-    look(player1, plain, black);
-    player1->installEventFilter(this);
-
-    lblcurrentplayer = label(Framemain, QString(), twips(100, 720, 3375, 300), plain, kRed);
-    lblcurrentplayer->setObjectName(QStringLiteral("lblcurrentplayer"));
-    singleBorder(lblcurrentplayer);
-
-    auto* slotGroup = new QButtonGroup(this);
-    for (int n = 1; n <= kSlotCount; ++n) {
-        machine(n) = option(Framemain, QString(), twips(100, 1200 + 360 * (n - 1), 1500, 300),
-                            narrow(9.75), kRed);
-        machine(n)->setObjectName(QStringLiteral("machine%1").arg(n));
-        machine(n)->setFocusPolicy(Qt::ClickFocus);   // out of the Tab order
-        slotGroup->addButton(machine(n));
-    }
-
-    const auto statistic = [&](const char* name, int left, int top, int width) {
-        QLabel* l = label(Framemain, QString(), twips(left, top, width, 300), statsFont, kDarkBlue);
-        l->setObjectName(QString::fromLatin1(name));
-        singleBorder(l);
-        return l;
-    };
-    lblgames = statistic("lblgames", 2000, 1200, 2505);
-    lblwager = statistic("lblwager", 2000, 1560, 2500);
-    lbltotalwon = statistic("lbltotalwon", 2000, 1920, 2500);
-    lblwinlose = statistic("lblwinlose", 2000, 2280, 2500);
-    lblreturned = statistic("lblreturned", 2000, 2640, 2500);
-    lblinvested = statistic("lblinvested", 2000, 3000, 2500);
-    for (QLabel* l : {lblgames, lblwager, lbltotalwon, lblwinlose, lblreturned, lblinvested}) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::Window, Qt::white);
-        l->setPalette(p);
-        l->setAutoFillBackground(true);
-    }
-    lblfreespins = statistic("lblfreespins", 2010, 3360, 2500);
-    look(lblfreespins, plain, kDarkBlue);
-
-    Btndeletedetails = button(Framemain, T::kDelete, twips(195, 3750, 4335, 430), bigButton, kRed);
-    Btndeletedetails->setObjectName(QStringLiteral("Btndeletedetails"));
-    btnokplayer = button(Framemain, T::kOk, twips(180, 4280, 4335, 430), bigButton, kBlue);
-    btnokplayer->setObjectName(QStringLiteral("btnokplayer"));
-
-    Framecounter = frame(Framemain, T::kWinCounter, twips(4710, 330, 1600, 930), kBlue);
-    auto* counters = new QButtonGroup(this);
-    wincounter(1) = option(Framecounter, QString(), twips(105, 285, 1200, 250), optionFont, kBlue);
-    wincounter(2) = option(Framecounter, QString(), twips(105, 600, 1200, 250), optionFont, kBlue);
-    for (int i = 1; i <= 2; ++i) {
-        wincounter(i)->setObjectName(QStringLiteral("wincounter%1").arg(i));
-        counters->addButton(wincounter(i));
-    }
-
-    soundonof = frame(Framemain, T::kToggleSound, twips(4710, 1380, 1600, 1020), black);
-    soundonof->setObjectName(QStringLiteral("soundonof"));
-    auto* soundGroup = new QButtonGroup(this);
-    sounds(1) = option(soundonof, T::kSoundOn, twips(105, 375, 1200, 300), optionFont, kBlue);
-    sounds(2) = option(soundonof, T::kSoundOff, twips(120, 630, 1300, 300), optionFont, kBlue);
-    for (int i = 1; i <= 2; ++i) {
-        sounds(i)->setObjectName(QStringLiteral("sounds%1").arg(i));
-        soundGroup->addButton(sounds(i));
-    }
-    sounds(1)->setChecked(true);   // the design's selection; no handler runs for it
-
-    Framespeed = frame(Framemain, T::kReelSpeed, twips(4710, 2350, 3690, 1335), kBlue);
-    auto* speeds = new QButtonGroup(this);
-    for (int k = 0; k <= 4; ++k) {
-        setspeed(k) = option(Framespeed, QString::number(k + 1), twips(120 + 600 * k, 360, 375, 300),
-                             designFont("MS Sans Serif", 8.25, false), black);
-        setspeed(k)->setObjectName(QStringLiteral("setspeed%1").arg(k));
-        speeds->addButton(setspeed(k));
-    }
-    fastslow = label(Framespeed, T::kFastSlow, twips(120, 720, 2895, 255), optionFont, kDarkBlue);
-    speedlab = label(Framespeed, QString(), twips(135, 960, 2535, 270), optionFont, kBlue);
-    speedlab->setObjectName(QStringLiteral("speedlab"));
-
-    payout(1) = frame(Framemain, T::kPayout, twips(4740, 3700, 3660, 735), black);
-    auto* payouts = new QButtonGroup(this);
-    const int payoutLeft[3] = {120, 1200, 1920};
-    const int payoutWidth[3] = {1000, 735, 1635};
-    for (int i = 0; i <= 2; ++i) {
-        Amtpayout(i) = option(payout(1), T::kPayouts.at(i), twips(payoutLeft[i], 360, payoutWidth[i], 300),
-                              optionFont, kDarkBlue);
-        Amtpayout(i)->setObjectName(QStringLiteral("Amtpayout%1").arg(i));
-        payouts->addButton(Amtpayout(i));
-    }
-
-    Frame1 = frame(this, T::kScreenSize, twips(6400, 455, 1980, 2070), kBlue);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    cmdorigonal = button(Frame1, T::kOriginalSize, twips(50, 300, 1900, 300), optionFont, kBlue);
-    cmdorigonal->setObjectName(QStringLiteral("cmdorigonal"));
-    cmdlargescreen = button(Frame1, T::kLargeSize, twips(50, 800, 1900, 300), optionFont, kBlue);
-    cmdlargescreen->setObjectName(QStringLiteral("cmdlargescreen"));
-    Text1 = new QPlainTextEdit(T::kScreenNote, Frame1);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(twips(100, 1200, 1750, 705));
-    look(Text1, narrow(8.25), kRed);
-    // The old text box's text sits a pixel inside its border; the usual
-    // four-pixel margin would leave no room for the note's third line.
-    Text1->document()->setDocumentMargin(1);
-    // A text box of the old kind, without scroll bars: the note fits.
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    {
-        QPalette p = Text1->palette();
-        p.setColor(QPalette::Base, kYellow);
-        Text1->setPalette(p);
-    }
-    Frame1->raise();   // in front of Framemain, which it overlaps
-
-    // The option buttons are narrow ("Loose" has 49 pixels, a reel speed 25):
-    // the gap between the round mark and the caption is kept to the old 3D
-    // buttons' few pixels instead of the style's wider one.
-    setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
-}
-
-void OptionsWindow::connectHandlers()
-{
-    // A selection runs its handler whether the player or the program makes
-    // it; selecting the selected button changes nothing and runs nothing.
-    const auto onSelect = [this](QRadioButton* b, auto handler) {
-        connect(b, &QAbstractButton::toggled, this, [handler](bool on) {
-            if (on)
-                handler();
-        });
-    };
-    for (int n = 1; n <= kSlotCount; ++n)
-        onSelect(machine(n), [this, n] { machine_Click(n); });
-    for (int i = 1; i <= 2; ++i) {
-        onSelect(wincounter(i), [this, i] { wincounter_Click(i); });
-        onSelect(sounds(i), [this, i] { sounds_Click(i); });
-    }
-    for (int k = 0; k <= 4; ++k)
-        onSelect(setspeed(k), [this, k] { setspeed_Click(k); });
-    for (int i = 0; i <= 2; ++i)
-        onSelect(Amtpayout(i), [this, i] { Amtpayout_Click(i); });
-    connect(Btndeletedetails, &QPushButton::clicked, this, &OptionsWindow::Btndeletedetails_Click);
-    connect(btnokplayer, &QPushButton::clicked, this, &OptionsWindow::btnokplayer_Click);
-    connect(cmdlargescreen, &QPushButton::clicked, this, &OptionsWindow::cmdlargescreen_Click);
-    connect(cmdorigonal, &QPushButton::clicked, this, &OptionsWindow::cmdorigonal_Click);
-}
-
-// ---------------------------------------------------------------------------
 // Opening and closing
 
 void OptionsWindow::Form_Load()
 {
     QPointer<OptionsWindow> self(this);
-    step([&] {
-        // Kept above the game by the window manager, without being the
-        // disabled main window's child.
-        create();
-        if (windowHandle() && m_main && m_main->windowHandle())
-            windowHandle()->setTransientParent(m_main->windowHandle());
-    });
+    step([&] { makeModalOver(this, m_main); });
     show();
     activateWindow();
     clickSound();
@@ -349,12 +107,8 @@ void OptionsWindow::Form_QueryUnload()
     m_closed = true;
     clickSound();
     step([&] {
-        if (!m_main)
-            return;
-        m_main->setEnabled(true);
-        for (QLabel* f : m_main->flasher)
-            f->hide();
-        m_main->doublebutton->setEnabled(false);
+        if (m_main)
+            m_main->afterOptions();
     });
     if (s.reelSpeed == 0)
         s.reelSpeed = 1;
@@ -363,10 +117,8 @@ void OptionsWindow::Form_QueryUnload()
     step([&] {
         if (!m_main)
             return;
-        m_main->setEnabled(true);
         m_main->show();
-        for (QLabel* f : m_main->flasher)
-            f->hide();
+        m_main->afterOptions();
     });
     if (s.reelSpeed == 0)
         s.reelSpeed = 1;
@@ -397,7 +149,7 @@ void OptionsWindow::machine_Click(int index)
     step([&] { m_spinCount = changeSlot(m_platform.store(), s, index); });
     step([&] {
         if (m_main)
-            m_main->reconcileWithJournal();
+            m_books.reconcileWithJournal();
     });
     player1->setFocus();
     m_platform.processEvents();
@@ -458,19 +210,15 @@ void OptionsWindow::Btndeletedetails_Click()
         m_spinCount = "0";
         step([&] {
             if (m_main) {
-                m_main->journalReset(before);
-                m_main->saveRecordFromOptions(m_spinCount);
+                m_books.journalReset(before);
+                m_books.saveFromOptions(m_spinCount);
             }
         });
         showStatistics(StatisticsMoment::Reset);
         // The meters show nothing until the credit next changes.
         step([&] {
-            if (!m_main)
-                return;
-            for (QLabel* meter : {m_main->Lblcredit, m_main->PANELBANK}) {
-                meter->clear();
-                meter->adjustSize();
-            }
+            if (m_main)
+                m_main->clearCreditMeters();
         });
     }
     closeWindow();
@@ -610,13 +358,13 @@ bool OptionsWindow::eventFilter(QObject* watched, QEvent* event)
 void OptionsWindow::save()
 {
     if (m_main)
-        m_main->saveRecordFromOptions({});
+        m_books.saveFromOptions({});
 }
 
 void OptionsWindow::clickSound()
 {
     if (m_main)
-        m_main->sounds().play(SoundBank::kClick, s.soundOn);
+        m_sounds.play(SoundBank::kClick, s.soundOn);
 }
 
 QString OptionsWindow::nameInCapitals() const { return toQ(s.currentPlayer).toUpper(); }

@@ -17,21 +17,25 @@
 
 namespace morvessa {
 
+class Bookkeeper;
 class MainWindow;
+class SoundBank;
 
 // The options window `frmmorvessaoptions`: the six player slots, the current
 // player's statistics, and the payout, reel speed, sound, win counter and
-// screen size. It works on the machine's shared state; the main window stays
-// disabled from the menu that opens this window until it closes.
+// screen size. It works on the machine's shared state; the main window takes
+// no input from the menu that opens this window until it closes.
 //
-// It is a top-level window of its own, not a child of the main window, so
-// that disabling the main window does not disable it too. It is created for
-// each opening and deletes itself when it closes; if the main window goes
+// It is a top-level window of its own, modal over the main window. It is
+// created for each opening and deletes itself when it closes; if the main window goes
 // first, it goes with it.
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
-    OptionsWindow(MainWindow& main, Platform& platform, MachineState& state);
+    // Saves and the journal go through the game's bookkeeper; the click
+    // through its sounds. Both belong to `main`, and are used only while it
+    // is there.
+    OptionsWindow(MainWindow& main, Bookkeeper& books, SoundBank& sounds, Platform& platform, MachineState& state);
 
     // Shows the window and fills it from the current player's record.
     void Form_Load();
@@ -58,13 +62,9 @@ public:
     QLineEdit* player1 = nullptr;
     QLabel* lblcurrentplayer = nullptr;
     Indexed<QRadioButton*, 1, 6> machine;
-    QLabel* lblgames = nullptr;
-    QLabel* lblwager = nullptr;
-    QLabel* lbltotalwon = nullptr;
-    QLabel* lblwinlose = nullptr;
-    QLabel* lblreturned = nullptr;
-    QLabel* lblinvested = nullptr;
-    QLabel* lblfreespins = nullptr;
+    // The statistics.
+    QLabel *lblgames = nullptr, *lblwager = nullptr, *lbltotalwon = nullptr, *lblwinlose = nullptr;
+    QLabel *lblreturned = nullptr, *lblinvested = nullptr, *lblfreespins = nullptr;
     QPushButton* Btndeletedetails = nullptr;
     QPushButton* btnokplayer = nullptr;
     QGroupBox* Framecounter = nullptr;
@@ -102,6 +102,8 @@ private:
     QString nameInCapitals() const;
 
     QPointer<MainWindow> m_main;
+    Bookkeeper& m_books;
+    SoundBank& m_sounds;
     Platform& m_platform;
     MachineState& s;
     // The slot's "howmanyspins" text, read by the last slot change.

@@ -2,6 +2,7 @@
 
 #include "ui/artwork.h"
 #include "ui/mainwindow.h"
+#include "ui/modalwindow.h"
 
 #include <QCloseEvent>
 #include <QWindow>
@@ -38,9 +39,7 @@ PayTableWindow::PayTableWindow(MainWindow& main, Artwork& art)
     btnunloadpays->setPalette(p);
     connect(btnunloadpays, &QPushButton::clicked, this, &PayTableWindow::btnunloadpays_Click);
 
-    create();
-    if (windowHandle() && main.windowHandle())
-        windowHandle()->setTransientParent(main.windowHandle());
+    makeModalOver(this, &main);
     connect(&main, &QObject::destroyed, this, [this] { delete this; });
 }
 
@@ -60,12 +59,7 @@ void PayTableWindow::btnunloadpays_Click() { close(); }
 
 void PayTableWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_closed) {
-        m_closed = true;
-        if (m_main)
-            m_main->setEnabled(true);
-        deleteLater();
-    }
+    closeOnce(this, m_closed);
     event->accept();
 }
 

@@ -11,9 +11,8 @@ class Artwork;
 class MainWindow;
 
 // The pay-table window `morvessapays`: the printed pay table and a close
-// button. Top-level, not the main window's child, so that it stays usable
-// while the main window is disabled; it deletes itself when it closes and
-// goes with the main window if that goes first.
+// button. Top-level and modal over the main window; it deletes itself
+// when it closes and goes with the main window if that goes first.
 class PayTableWindow : public QWidget {
     Q_OBJECT
 public:

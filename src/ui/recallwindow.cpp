@@ -4,6 +4,7 @@
 #include "engine/reels.h"
 #include "platform/journalstore.h"
 #include "ui/artwork.h"
+#include "ui/modalwindow.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -94,7 +95,6 @@ void RecallReels::paintEvent(QPaintEvent*)
 
 RecallWindow* RecallWindow::open(QWidget& main, JournalStore& journal, int slot, Artwork& art)
 {
-    main.setEnabled(false);
     auto* window = new RecallWindow(main, journal.lastGames(slot, kGames), art);
     window->show();
     window->activateWindow();
@@ -173,9 +173,7 @@ RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwo
     setMinimumHeight(580);
     setFocusPolicy(Qt::StrongFocus);
 
-    create();
-    if (windowHandle() && main.windowHandle())
-        windowHandle()->setTransientParent(main.windowHandle());
+    makeModalOver(this, &main);
     connect(&main, &QObject::destroyed, this, [this] { delete this; });
     showGame(0);
 }
@@ -257,12 +255,7 @@ void RecallWindow::keyPressEvent(QKeyEvent* event)
 
 void RecallWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_closed) {
-        m_closed = true;
-        if (m_main)
-            m_main->setEnabled(true);
-        deleteLater();
-    }
+    closeOnce(this, m_closed);
     event->accept();
 }
 

@@ -39,16 +39,15 @@ private:
 // "Last Games": the player's last ten games one at a time, newest first:
 // reels, lines and bet, winning lines, scatter pay, the gamble's cards,
 // credit before and after, and the time. Left goes back to older games and
-// Right forward again (the arrow buttons alike); Escape closes. Top-level and
-// self-deleting like the pay-table window; the main window is disabled while
-// it is open and enabled again when it closes.
+// Right forward again (the arrow buttons alike); Escape closes. Top-level, modal
+// and self-deleting like the pay-table window.
 class RecallWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kGames = 10;
 
     // Opens the window over `main` with the slot's last games from the
-    // journal, and disables `main` until it closes.
+    // journal; `main` takes no input until it closes.
     static RecallWindow* open(QWidget& main, JournalStore& journal, int slot, Artwork& art);
 
     RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwork& art);

@@ -1,9 +1,16 @@
-// Money in and lines chosen: the coin and note buttons and the line buttons.
+#include "ui/moneyin.h"
 
 #include "engine/money.h"
 #include "engine/step.h"
-#include "ui/mainwindow.h"
+#include "ui/bookkeeper.h"
+#include "ui/cabinet.h"
+#include "ui/controlbar.h"
+#include "ui/meterdisplay.h"
+#include "ui/paylineview.h"
+#include "ui/reelview.h"
 #include "ui/texts.h"
+
+#include <QWidget>
 
 namespace morvessa {
 
@@ -13,60 +20,61 @@ constexpr std::int32_t kNoteCreditLimit = 500000;
 
 } // namespace
 
-void MainWindow::payline_Click(int index)
+void MoneyIn::chooseLines(int index)
 {
     step([&] {
         constexpr std::int16_t lines[5] = {1, 5, 10, 15, 25};
         if (index < 1 || index > 5)
             failStep("no such line button");
-        s.linesPlayed = lines[index - 1];
+        c.s.linesPlayed = lines[index - 1];
     });
-    setLineMarkers(false);
-    for (auto* box : flasher)
-        box->hide();
+    c.lines.setMarkers(c.s.linesPlayed, false);
+    c.reels.hideBoxes();
 }
 
-void MainWindow::COINSIN_Click()
+void MoneyIn::coin()
 {
-    pannomoney->hide();
+    MachineState& s = c.s;
+    c.meters.showNoMoney(false);
     const bool fits = step([&] {
         checkedAdd<std::int32_t>(s.creditCoins, kCoinPress);
         checkedAdd<std::int32_t>(s.amountInvested, kCoinPress);
     });
-    if (refuseUnlessBooked(fits))
+    if (c.refuseUnlessBooked(fits))
         return;
-    const Meters before = metersOnDisk();
+    const Meters before = c.books.metersOnDisk();
     step([&] { addTo(s.creditCoins, kCoinPress); });
     step([&] { addTo(s.amountInvested, kCoinPress); });
-    keepEvent(moneyEntry(s, JournalKind::Coin, kCoinPress, before, metersOnDisk()));
-    showCredit();
-    setFocus();
-    doublebutton->setEnabled(false);
-    setKeyPreview(true);
+    c.books.keepEvent(moneyEntry(s, JournalKind::Coin, kCoinPress, before, c.books.metersOnDisk()));
+    c.showCredit();
+    c.window.setFocus();
+    c.bar.setDoubleUp(false);
+    c.mode.setKeyPreview(true);
 }
 
-void MainWindow::notes_Click()
+void MoneyIn::note()
 {
-    m_sounds.play(SoundBank::kClick, s.soundOn);
+    MachineState& s = c.s;
+    c.click();
     // The note is weighed before anything is booked, so that no moment (a
     // save, a close while the message is up) ever sees a note half taken.
     // A credit that cannot take it at all is over the limit too.
     std::int32_t credit = 0;
     const bool creditFits = step([&] { credit = checkedAdd<std::int32_t>(s.creditCoins, kNotePress); });
     if (!creditFits || credit > kNoteCreditLimit) {
-        m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
+        c.platform.messageBox(&c.window, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
                               texts::kNoteLimit);
         return;
     }
-    if (refuseUnlessBooked(step([&] { checkedAdd<std::int32_t>(s.amountInvested, kNotePress); })))
+    if (c.refuseUnlessBooked(step([&] { checkedAdd<std::int32_t>(s.amountInvested, kNotePress); })))
         return;
-    pannomoney->hide();
-    const Meters before = metersOnDisk();
+    c.meters.showNoMoney(false);
+    const Meters before = c.books.metersOnDisk();
     s.creditCoins = credit;
     step([&] { addTo(s.amountInvested, kNotePress); });
-    keepEvent(moneyEntry(s, JournalKind::Note, kNotePress, before, metersOnDisk()));
-    showCredit();
-    setKeyPreview(true);
+    c.books.keepEvent(moneyEntry(s, JournalKind::Note, kNotePress, before, c.books.metersOnDisk()));
+    c.showCredit();
+    c.mode.setKeyPreview(true);
 }
 
 } // namespace morvessa

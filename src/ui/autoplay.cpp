@@ -1,0 +1,100 @@
+#include "ui/autoplay.h"
+
+#include "engine/spin.h"
+#include "engine/step.h"
+#include "players/record.h"
+#include "ui/bookkeeper.h"
+#include "ui/cabinet.h"
+#include "ui/controlbar.h"
+#include "ui/texts.h"
+
+namespace morvessa {
+
+namespace {
+
+const QString kAutoplayNotice = QStringLiteral(
+    " ..............PLEASE READ.................\r"
+    " When you use AUTOPLAY all other Functions are\r"
+    "   unavailable to you until you turn the AUTOPLAY OFF \r"
+    " To turn AUTOPLAY OFF Click on the AUTOPLAYOFF button.\r"
+    "  \r"
+    "  This message will not appear again");
+
+} // namespace
+
+Autoplay::Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pressBet,
+                   std::function<void(bool)> enableMenus)
+    : QObject(owner), c(cabinet), m_pressBet(std::move(pressBet)), m_enableMenus(std::move(enableMenus))
+{
+    setObjectName(QStringLiteral("autoplay"));
+    tmrautospin = new QTimer(this);
+    tmrautospin->setObjectName(QStringLiteral("tmrautospin"));
+    tmrautospin->setInterval(100);
+    connect(tmrautospin, &QTimer::timeout, this, &Autoplay::due);
+}
+
+void Autoplay::switchOn()
+{
+    c.mode.setKeyPreview(false);
+    Store& store = c.platform.store();
+    if (const auto flag = parseInt16(store.read(keys::noticeSection, keys::autoplayNotice)))
+        m_notice = *flag;
+    if (m_notice == 0)
+        c.platform.messageBox(&c.window, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
+                              kAutoplayNotice);
+    m_notice = -1;
+    store.write(keys::noticeSection, keys::autoplayNotice, "-1");
+    c.books.commitStore();
+    tmrautospin->start();
+    m_enableMenus(false);
+    c.s.autoplayOn = 10;
+    c.bar.showAutoplay(true);
+    // Switched on where a running spin lets events run, or under an open
+    // gamble, the press is refused: the spin's end or the autoplay timer
+    // carries autoplay on from there.
+    const int button = buttonOfBet(c.s.betPerLine);
+    if (button != 0)
+        m_pressBet(button);
+}
+
+void Autoplay::tick()
+{
+    MachineState& s = c.s;
+    if (s.autoplayOn > 0 && s.autoplayTicks >= s.autoplayDelay) {
+        s.autoplayTicks = 0;
+        s.autoplayDelay = 0;
+        const int button = buttonOfBet(s.betPerLine);
+        if (button == 1)
+            c.platform.processEvents();
+        if (button != 0)
+            m_pressBet(button);
+    }
+}
+
+void Autoplay::end()
+{
+    m_enableMenus(true);
+    c.s.autoplayOn = 0;
+    c.bar.showAutoplay(false);
+    c.bar.freeForPlay();
+}
+
+void Autoplay::switchOff()
+{
+    end();
+    tmrautospin->stop();
+    c.mode.setKeyPreview(true);
+    step([&] { c.bar.focusBet(buttonOfBet(c.s.betPerLine)); });
+}
+
+void Autoplay::pause() { tmrautospin->stop(); }
+
+void Autoplay::resume()
+{
+    if (c.s.autoplayOn > 0)
+        tmrautospin->start();
+}
+
+void Autoplay::stopTimer() { tmrautospin->stop(); }
+
+} // namespace morvessa

@@ -1,0 +1,147 @@
+#include "ui/bookkeeper.h"
+
+#include "engine/step.h"
+#include "gamble/gamble.h"
+#include "platform/journalstore.h"
+#include "players/record.h"
+#include "players/slots.h"
+#include "ui/texts.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+namespace morvessa {
+
+namespace {
+
+QString playerOf(const PlayerRecord& record, int slot)
+{
+    return record.currentPlayer.empty() ? QStringLiteral("player %1").arg(slot)
+                                        : QString::fromStdString(record.currentPlayer);
+}
+
+} // namespace
+
+Bookkeeper::Bookkeeper(Platform& platform, MachineState& state, const WindowMode& mode, QWidget& window)
+    : m_platform(platform), s(state), m_mode(mode), m_window(window), m_keeper(platform.store())
+{
+}
+
+PlayerRecord Bookkeeper::recordToKeep() const
+{
+    if (m_mode.gambleOpen())
+        return recordWithStakeCollected(s);
+    PlayerRecord record = s;
+    if (m_winPending)
+        step([&] { addTo(record.creditCoins, s.spinWin); });
+    return record;
+}
+
+void Bookkeeper::keepRecord() { reportSave(m_keeper.save(sectionOfSlot(s.playerSlot), recordToKeep())); }
+
+void Bookkeeper::saveFromOptions(std::string_view spinCountText)
+{
+    reportSave(m_keeper.save(sectionOfSlot(s.playerSlot), s, SaveVariant::WithSpinCount, spinCountText));
+}
+
+void Bookkeeper::commitStore() { reportSave(m_keeper.commit()); }
+
+void Bookkeeper::reportSave(const RecordKeeper::Outcome& outcome)
+{
+    // Told once when saving starts failing; the closing save asks instead.
+    if (!outcome.firstFailure || m_mode.closeRequested())
+        return;
+    m_platform.showNotice(&m_window, texts::kGameTitle,
+                          texts::saveFailedText(QString::fromStdString(m_keeper.location()),
+                                                QString::fromStdString(outcome.reason)));
+}
+
+void Bookkeeper::saveAtClose()
+{
+    while (m_loaded) {
+        const auto outcome = m_keeper.save(sectionOfSlot(s.playerSlot), recordToKeep());
+        // Nobody may be there to answer when the system ends the game.
+        if (outcome.saved || m_mode.endedBySystem())
+            break;
+        const auto answer = m_platform.messageBox(
+            &m_window, Platform::Icon::Stop, Platform::Buttons::RetryClose, texts::kGameTitle,
+            texts::closingSaveFailedText(QString::fromStdString(m_keeper.location()),
+                                         QString::fromStdString(outcome.reason)));
+        if (answer != Platform::Answer::Retry)
+            break;
+    }
+}
+
+void Bookkeeper::journalEvent(JournalEntry entry)
+{
+    // The journal tells once when it starts failing, and play goes on.
+    if (m_journal)
+        if (const auto message = m_journal->append(entry))
+            m_platform.showNotice(&m_window, texts::kGameTitle, *message);
+}
+
+void Bookkeeper::keepEvent(JournalEntry entry)
+{
+    journalEvent(std::move(entry));
+    keepRecord();
+}
+
+void Bookkeeper::journalReset(const Meters& before) { journalEvent(resetEntry(s, before, metersOf(s))); }
+
+void Bookkeeper::openJournal()
+{
+    if (!m_journal)
+        return;
+    if (const auto message = m_journal->open())
+        m_platform.showNotice(&m_window, texts::kGameTitle, *message);
+    reconcileAllWithJournal();
+}
+
+void Bookkeeper::reconcileAllWithJournal()
+{
+    // What the journal's check finds after the window is up is told as a
+    // notice too, for as long as the window is there to show it.
+    m_journal->setNoticeHandler([&platform = m_platform, window = QPointer<QWidget>(&m_window)](const QString& message) {
+        if (window)
+            platform.showNotice(window, texts::kGameTitle, message);
+    });
+    // A crash, or saves that failed, may have left any player's record
+    // behind, not only the one the game starts with.
+    QStringList told;
+    for (const int slot : m_journal->slotsWithEntries()) {
+        const std::string section = sectionOfSlot(std::to_string(slot));
+        PlayerRecord record;
+        readRecord(m_platform.store(), section, record);
+        const Reconcile r = m_journal->reconcile(slot, record);
+        if (r.state == ReconcileState::Differs) {
+            qWarning("journal: player %d: %s", slot, r.message.c_str());
+            told << texts::journalDiffersText(playerOf(record, slot));
+        }
+        if (r.state != ReconcileState::RecordBehind)
+            continue;
+        setMeters(record, r.meters);
+        // The whole record as stored, the meters brought forward.
+        reportSave(m_keeper.save(section, record));
+        told << texts::journalRestoredText(playerOf(record, slot), r.events);
+    }
+    if (!told.isEmpty())
+        m_platform.showNotice(&m_window, texts::kGameTitle, told.join(QStringLiteral("\r\r")));
+}
+
+void Bookkeeper::reconcileWithJournal()
+{
+    if (!m_journal)
+        return;
+    const auto slot = slotNumber(s.playerSlot);
+    if (!slot)
+        return;
+    const Reconcile r = m_journal->reconcile(*slot, s);
+    if (r.state != ReconcileState::RecordBehind)
+        return;
+    setMeters(s, r.meters);
+    keepRecord();
+    m_platform.showNotice(&m_window, texts::kGameTitle, texts::journalRestoredText(playerOf(s, *slot), r.events));
+}
+
+} // namespace morvessa

@@ -1,0 +1,153 @@
+#include "ui/controlbar.h"
+
+#include "ui/artwork.h"
+#include "ui/designlook.h"
+#include "ui/press.h"
+
+namespace morvessa {
+
+namespace {
+
+QPushButton* pictureButton(QWidget* cabinet, Artwork& art, Artwork::Face face, QRect geometry, const char* name)
+{
+    auto* b = new QPushButton(cabinet);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geometry);
+    const QPixmap pic = art.face(face);
+    b->setIcon(QIcon(pic));
+    b->setIconSize(pic.deviceIndependentSize().toSize());
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:0;background:transparent}"
+                                    "QPushButton:pressed{padding-left:2px;padding-top:2px}"
+                                    "QPushButton:focus{outline:none}"));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+ControlBar::ControlBar(QWidget* cabinet, Artwork& art) : QObject(cabinet)
+{
+    setObjectName(QStringLiteral("controlbar"));
+    using F = Artwork::Face;
+    const F lineFaces[5] = {F::Play1, F::Play5, F::Play10, F::Play15, F::Play25};
+    const F betFaces[6] = {F::Bet1, F::Bet2, F::Bet3, F::Bet5, F::Bet10, F::Bet20};
+    for (int i = 1; i <= 5; ++i) {
+        const QByteArray name = "payline" + QByteArray::number(i);
+        payline(i) = pictureButton(cabinet, art, lineFaces[i - 1], {42 + 90 * (i - 1), 463, 89, 40}, name.constData());
+    }
+    autoplayon = pictureButton(cabinet, art, F::AutoplayOn, {492, 463, 89, 40}, "autoplayon");
+    autoplayoff = pictureButton(cabinet, art, F::AutoplayOff, {492, 463, 89, 40}, "autoplayoff");
+    autoplayoff->hide();
+    COINSIN = pictureButton(cabinet, art, F::Coins, {582, 463, 89, 40}, "COINSIN");
+    doublebutton = pictureButton(cabinet, art, F::DoubleUp, {672, 463, 93, 80}, "doublebutton");
+    for (int i = 1; i <= 6; ++i) {
+        const QByteArray name = "play" + QByteArray::number(i);
+        play(i) = pictureButton(cabinet, art, betFaces[i - 1], {42 + 90 * (i - 1), 503, 89, 40}, name.constData());
+        connect(play(i), &QPushButton::clicked, this, [this, i] { emit betPressed(i); });
+    }
+    notes = pictureButton(cabinet, art, F::Note, {582, 503, 89, 40}, "notes");
+    for (int i = 1; i <= 5; ++i)
+        connect(payline(i), &QPushButton::clicked, this, [this, i] { emit linesPressed(i); });
+    connect(COINSIN, &QPushButton::clicked, this, &ControlBar::coinPressed);
+    connect(autoplayon, &QPushButton::clicked, this, &ControlBar::autoplayOnPressed);
+    connect(autoplayoff, &QPushButton::clicked, this, &ControlBar::autoplayOffPressed);
+    connect(notes, &QPushButton::clicked, this, &ControlBar::notePressed);
+    connect(doublebutton, &QPushButton::clicked, this, &ControlBar::doubleUpPressed);
+
+    // Out of the Tab order, but still focusable from code and by a click.
+    for (auto* b : payline) b->setFocusPolicy(Qt::ClickFocus);
+    for (auto* b : play) b->setFocusPolicy(Qt::ClickFocus);
+    COINSIN->setFocusPolicy(Qt::ClickFocus);
+    doublebutton->setFocusPolicy(Qt::ClickFocus);
+    QWidget::setTabOrder(autoplayon, autoplayoff);
+    QWidget::setTabOrder(autoplayoff, notes);
+
+    Btnreturn2game = new QPushButton(
+        QStringLiteral("Move Mouse Curser Over Line Markers To View PayLines ( CLICK TO RETURN TO GAME )"), cabinet);
+    Btnreturn2game->setObjectName(QStringLiteral("Btnreturn2game"));
+    Btnreturn2game->setGeometry(38, 493, 733, 27);
+    Btnreturn2game->setFont(designFont("Times New Roman", 12));
+    Btnreturn2game->setStyleSheet(QStringLiteral("color:navy"));
+    Btnreturn2game->hide();
+    connect(Btnreturn2game, &QPushButton::clicked, this, &ControlBar::returnPressed);
+}
+
+void ControlBar::enableBets(bool on)
+{
+    for (auto* b : play) b->setEnabled(on);
+    for (auto* b : payline) b->setEnabled(on);
+}
+
+void ControlBar::lockForSpin()
+{
+    COINSIN->setEnabled(false);
+    enableBets(false);
+    notes->setEnabled(false);
+    doublebutton->setEnabled(false);
+}
+
+void ControlBar::freeForPlay()
+{
+    enableBets(true);
+    COINSIN->setEnabled(true);
+    notes->setEnabled(true);
+}
+
+void ControlBar::lockForGamble()
+{
+    doublebutton->setEnabled(false);
+    COINSIN->setEnabled(false);
+    enableBets(false);
+}
+
+void ControlBar::freeAfterGamble()
+{
+    enableBets(true);
+    COINSIN->setEnabled(true);
+}
+
+void ControlBar::setDoubleUp(bool on) { doublebutton->setEnabled(on); }
+
+void ControlBar::setAutoplayOnEnabled(bool on) { autoplayon->setEnabled(on); }
+
+void ControlBar::showAutoplay(bool running)
+{
+    // The one shown first, so that the focus of the one hidden moves to it.
+    QPushButton* shown = running ? autoplayoff : autoplayon;
+    shown->show();
+    shown->setEnabled(true);
+    (running ? autoplayon : autoplayoff)->hide();
+}
+
+void ControlBar::hideForViewer()
+{
+    for (auto* b : play) b->hide();
+    for (auto* b : payline) b->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{COINSIN, doublebutton, notes, autoplayon, autoplayoff})
+        w->hide();
+    Btnreturn2game->show();
+    Btnreturn2game->raise();
+}
+
+void ControlBar::showAfterViewer(bool autoplayRunning)
+{
+    for (auto* b : play) b->show();
+    for (auto* b : payline) b->show();
+    enableBets(true);
+    COINSIN->show();
+    doublebutton->show();
+    autoplayon->setVisible(!autoplayRunning);
+    autoplayoff->setVisible(autoplayRunning);
+    autoplayon->setEnabled(true);
+    notes->show();
+    notes->setEnabled(true);
+    COINSIN->setEnabled(true);
+    Btnreturn2game->hide();
+}
+
+void ControlBar::focusBet(int index) { play(index)->setFocus(); }
+
+void ControlBar::pressBet(int index) { press(play(index)); }
+
+} // namespace morvessa

@@ -1,0 +1,100 @@
+#include "ui/gamblesequence.h"
+
+#include "engine/step.h"
+#include "ui/bookkeeper.h"
+#include "ui/cabinet.h"
+#include "ui/controlbar.h"
+#include "ui/gamblepanel.h"
+#include "ui/meterdisplay.h"
+#include "ui/reelview.h"
+#include "ui/texts.h"
+#include "ui/winpresenter.h"
+
+#include <QWidget>
+
+namespace morvessa {
+
+void GambleSequence::open()
+{
+    MachineState& s = c.s;
+    c.click();
+    c.panel.open();
+    c.reels.hideBoxes();
+    c.presenter.stopForGamble();
+    c.bar.lockForGamble();
+
+    openGamble(s);
+    c.mode.openGamble();
+    c.books.keepRecord();
+    c.meters.showWon(s.gambleStake);
+    c.panel.showStake(s.gambleStake, true);
+    c.showCredit();
+
+    c.mode.setKeyPreview(false);
+    c.platform.processEvents();
+}
+
+void GambleSequence::guess(Guess g)
+{
+    MachineState& s = c.s;
+    c.click();
+    c.panel.hideWonBanner();
+    step([&] { s.gambleCardCount = nextCardCount(s.gambleCardCount); });
+    c.panel.showAtRisk(s.gambleStake);
+
+    const Meters before = c.books.metersOnDisk();
+    const std::int32_t stakeBefore = s.gambleStake;
+    PlatformRandom rng{c.platform};
+    const int card = drawCard(rng);
+
+    step([&] { c.panel.placeHistory(s.gambleCardCount, card); });
+    c.panel.showCard(card);
+    c.platform.processEvents();
+
+    if (guessWins(g, card)) {
+        c.sounds.play(103, s.soundOn);
+        winGuess(s, g);
+        c.books.keepEvent(guessEntry(s, static_cast<int>(g), card, true, stakeBefore, before, c.books.metersOnDisk()));
+        c.panel.enableGuesses(true);
+        c.panel.showStake(s.gambleStake, false);
+        c.panel.showWonBanner();
+        return;
+    }
+    c.mode.loseGamble();
+    c.books.keepEvent(guessEntry(s, static_cast<int>(g), card, false, stakeBefore, before, c.books.metersOnDisk()));
+    c.bar.setDoubleUp(false);
+    c.sounds.play(115, s.soundOn);
+    c.panel.showLost();
+    c.platform.processEvents();
+    c.platform.sleepMs(3000);
+
+    c.panel.hide();
+    c.mode.closeGamble();
+    c.showCredit();
+    c.meters.showWinText(texts::kNoWin);
+    c.meters.clearWonDollars();
+    restoreGameButtons();
+}
+
+void GambleSequence::collect()
+{
+    MachineState& s = c.s;
+    c.panel.hide();
+    c.bar.setDoubleUp(false);
+    collectGamble(s);
+    c.mode.closeGamble();
+    c.books.keepRecord();
+    c.sounds.play(103, s.soundOn);
+    c.showCredit();
+    c.meters.showWon(s.gambleStake);
+    restoreGameButtons();
+}
+
+void GambleSequence::restoreGameButtons()
+{
+    c.bar.freeAfterGamble();
+    c.window.setFocus();
+    c.mode.setKeyPreview(true);
+}
+
+} // namespace morvessa

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+#include <QWindow>
+
+namespace morvessa {
+
+// Makes `window` a secondary window of the game: kept above `main` by the
+// window manager, and blocking every input to `main` while it is open. The
+// main window is never disabled for it, so it keeps its own look, and a
+// control that is disabled there still looks disabled.
+inline void makeModalOver(QWidget* window, QWidget* main)
+{
+    window->setWindowModality(Qt::ApplicationModal);
+    window->winId();   // makes the native window, to give it its owner
+    if (window->windowHandle() && main && main->windowHandle())
+        window->windowHandle()->setTransientParent(main->windowHandle());
+}
+
+// A secondary window's close, run once however it is closed: the window
+// goes once the close has been handled.
+inline void closeOnce(QWidget* window, bool& closed)
+{
+    if (closed)
+        return;
+    closed = true;
+    window->deleteLater();
+}
+
+} // namespace morvessa

@@ -1,0 +1,97 @@
+#include "ui/reelview.h"
+
+#include "engine/reels.h"
+#include "ui/artwork.h"
+#include "ui/imagecontrol.h"
+
+#include <cmath>
+
+namespace morvessa {
+
+namespace {
+
+constexpr int kReelLeft[5] = {67, 203, 339, 475, 611};
+constexpr int kReelTop = 68;
+
+} // namespace
+
+ReelView::ReelView(QWidget* cabinet, Artwork& art)
+{
+    for (int r = 1; r <= kReelCount; ++r) {
+        auto* window = new QWidget(cabinet);
+        window->setObjectName(QStringLiteral("Picture%1").arg(r));
+        window->setGeometry(kReelLeft[r - 1], kReelTop, kCellPixels, 3 * kCellPixels);
+        QPalette wp = window->palette();
+        wp.setColor(QPalette::Window, Qt::black);
+        window->setPalette(wp);
+        window->setAutoFillBackground(true);
+        Picture(r) = window;
+
+        auto* strip = new ImageControl(window);
+        strip->setObjectName(QStringLiteral("reel%1").arg(r));
+        strip->setPixmap(art.strip(r));
+        strip->setGeometry(0, r == 2 ? -4 : 0, kCellPixels, kStripCells * kCellPixels);
+        reel(r) = strip;
+
+        for (int row = 0; row < kRows; ++row) {
+            const int n = cellNumber(r, static_cast<Row>(row));
+            auto* box = new ImageControl(window);
+            box->setObjectName(QStringLiteral("flasher%1").arg(n));
+            box->setGeometry(0, row * kCellPixels, kCellPixels, kCellPixels);
+            box->setAutoFillBackground(true);
+            box->hide();
+            flasher(n) = box;
+        }
+    }
+}
+
+void ReelView::placeStrip(int r, std::int32_t topTwips)
+{
+    // Twips to pixels, to the nearest pixel: some speeds step by thirds.
+    const int y = static_cast<int>(std::lround(static_cast<double>(topTwips) / kTwipsPerPixel));
+    reel(r)->move(0, y);
+}
+
+void ReelView::repaintNow()
+{
+    for (auto* window : Picture)
+        window->repaint();
+}
+
+void ReelView::setShown(bool shown)
+{
+    for (int r = 1; r <= kReelCount; ++r) {
+        reel[r]->setVisible(shown);
+        Picture[r]->setVisible(shown);
+    }
+}
+
+void ReelView::hideBoxes()
+{
+    for (auto* box : flasher)
+        box->hide();
+}
+
+void ReelView::resetBoxes(const QPixmap& picture)
+{
+    for (auto* box : flasher) {
+        box->hide();
+        box->setPixmap(picture);
+    }
+}
+
+void ReelView::showBox(int box, bool shown)
+{
+    flasher[box]->setVisible(shown);
+    if (shown)
+        flasher[box]->raise();
+}
+
+void ReelView::setBoxPicture(int box, const QPixmap& picture, bool show)
+{
+    flasher(box)->setPixmap(picture);
+    if (show)
+        flasher(box)->show();
+}
+
+} // namespace morvessa

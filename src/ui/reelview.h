@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/indexed.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+#include <cstdint>
+
+namespace morvessa {
+
+class Artwork;
+
+// The five reel windows, the strips that turn inside them, and the fifteen
+// highlight boxes over their cells (numbered in the snake of the cells).
+class ReelView {
+public:
+    ReelView(QWidget* cabinet, Artwork& art);
+
+    // A strip's top edge in twips from its window's top, to the nearest pixel.
+    void placeStrip(int reel, std::int32_t topTwips);
+    // The windows painted now, from inside the spin's blocking loop.
+    void repaintNow();
+    void setShown(bool shown);
+
+    void hideBoxes();
+    // Every box hidden and given `picture`, ready for the next win.
+    void resetBoxes(const QPixmap& picture);
+    // A box shown on top of its reel, or hidden.
+    void showBox(int box, bool shown);
+    // A box given a frame of an animation; shown too if asked, where it stands.
+    void setBoxPicture(int box, const QPixmap& picture, bool show = false);
+
+private:
+    Indexed<QWidget*, 1, 5> Picture;   // Picture1..Picture5, the reel viewports
+    Indexed<QLabel*, 1, 5> reel;       // reel1..reel5, the strips inside them
+    Indexed<QLabel*, 1, 15> flasher;
+};
+
+} // namespace morvessa
