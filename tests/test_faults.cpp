@@ -182,11 +182,6 @@ void TestFaults::everyFailingCallIsToldAndLosesNothing()
     RealGame game(t.env());
     game.start(QStringLiteral(MORVESSA_GAME));
     QVERIFY2(game.waitForWindow(), "the game's window did not appear");
-    // The journal's own check after the start opens the file on a thread of
-    // its own (about 300 ms after the window's load), and what fails there
-    // is logged, not told: the first fault, meant for an event, waits until
-    // that check has been and gone.
-    QTest::qWait(1500);
 
     int coins = 0;
     qint64 games = 0;
