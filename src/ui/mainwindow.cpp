@@ -1,4 +1,5 @@
 #include "ui/mainwindow.h"
+#include "ui/fixedframe.h"
 
 #include "engine/money.h"
 #include "engine/spin.h"
@@ -296,7 +297,7 @@ void MainWindow::buildDesign()
     connect(tmrautospin, &QTimer::timeout, this, &MainWindow::tmrautospin_Timer);
 
     // The frame is fixed: the window is exactly the client area and its menu.
-    setFixedSize(811, 602 + menuBar()->sizeHint().height());
+    fixFrame(this, QSize(811, 602 + menuBar()->sizeHint().height()));
 }
 
 // ---------------------------------------------------------------------------
