@@ -114,8 +114,9 @@ void MainWindow::buildDesign()
     }
     mnuabout = menu->addAction(QStringLiteral("&about"));
     mnuptble = menu->addAction(QStringLiteral("&Paytable"));
-    Mnupaylines = menu->addAction(QStringLiteral("PayLines"));
-    mnuplayer = menu->addAction(QStringLiteral("Options"));
+    // Every item has its key with Alt: the letters the others leave free.
+    Mnupaylines = menu->addAction(QStringLiteral("Pay&Lines"));
+    mnuplayer = menu->addAction(QStringLiteral("&Options"));
     mnuexit = menu->addAction(QStringLiteral("&exit"));
     const auto item = [this](QAction* action, void (MainWindow::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] { whenIdle(handler); });
