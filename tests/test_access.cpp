@@ -14,6 +14,22 @@
 
 using namespace morvessa;
 
+namespace {
+
+struct Loaded {
+    test::FakePlatform platform;
+    MachineState state;
+    Artwork art;
+    MainWindow window{platform, state, art};
+    Loaded()
+    {
+        if (!window.Form_Load())
+            qFatal("load failed");
+    }
+};
+
+} // namespace
+
 class TestAccess : public QObject {
     Q_OBJECT
 private slots:
@@ -23,11 +39,8 @@ private slots:
 
 void TestAccess::announcementIsUnseenAndNamed()
 {
-    test::FakePlatform platform;
-    MachineState state;
-    Artwork art;
-    MainWindow window(platform, state, art);
-    QVERIFY(window.Form_Load());
+    Loaded game;
+    MainWindow& window = game.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage before = window.grab().toImage();
@@ -60,11 +73,8 @@ void TestAccess::announcementIsUnseenAndNamed()
 
 void TestAccess::mainWindowOffersNoMaximize()
 {
-    test::FakePlatform platform;
-    MachineState state;
-    Artwork art;
-    MainWindow window(platform, state, art);
-    QVERIFY(window.Form_Load());
+    Loaded game;
+    const MainWindow& window = game.window;
     const Qt::WindowFlags flags = window.windowFlags();
     QVERIFY(flags & Qt::CustomizeWindowHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
