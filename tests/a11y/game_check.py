@@ -175,7 +175,11 @@ try:
 
     # Spins of 25 lines x 1 coin until one wins.
     won = 0
-    for attempt in range(30):
+    enabled = lambda: bet1.getState().contains(pyatspi.STATE_ENABLED)
+    for attempt in range(60):
+        # The bet buttons come back once the reels have landed.
+        if not wait_for(enabled, 20):
+            fail("Bet 1 stayed disabled after spin %d" % attempt)
         before = record()
         recorder.clear()
         press(bet1)
@@ -185,7 +189,7 @@ try:
         if won > 0:
             break
     if won <= 0:
-        fail("no winning spin in 30")
+        fail("no winning spin in 60")
     # The win counter runs up to the amount; the presentation goes on after.
     amount = money(won)
     shown = lambda: any(e["type"] == "object:property-change:accessible-name" and amount in e["name"]
@@ -193,7 +197,7 @@ try:
     if not wait_for(shown, 15):
         fail("a win of %d coins (%s): no meter named the amount on the bus:\n%s" % (won, amount, recorder.describe()))
     pump(1.0)
-    print("won %d coins (%s)" % (won, amount), flush=True)
+    print("won %d coins (%s) on spin %d" % (won, amount, attempt + 1), flush=True)
     spoken = recorder.spoken()
     expectation("announce", any(amount in t or str(won) in t.split() for t in spoken),
                 "the win of %s is not spoken unasked (spoken: %r)" % (amount, spoken))
