@@ -3,11 +3,15 @@
 # Runs COMMAND inside an accessibility session of its own: a private session
 # D-Bus, the AT-SPI bus and its registry on it, and an X server (the test
 # run's, or a private Xvfb when there is none). Everything started here is
-# stopped again, whatever COMMAND does; works as root and as a normal user.
+# stopped again, whatever COMMAND does (and killed with this script if it is
+# killed, as a timed-out test is); works as root and as a normal user.
 set -uo pipefail
+# Started in the background through this, a program is this script's own
+# child and dies with it.
+tied() { exec setpriv --pdeathsig KILL "$@"; }
 
 launcher=/usr/libexec/at-spi-bus-launcher
-for need in dbus-daemon Xvfb "$launcher"; do
+for need in setpriv dbus-daemon dbus-send Xvfb "$launcher"; do
     command -v "$need" >/dev/null 2>&1 || { echo "session.sh: $need is missing (see scripts/deps.sh)" >&2; exit 1; }
 done
 
@@ -29,7 +33,7 @@ mkdir -p "$XDG_CONFIG_HOME"
 if [ -n "${MORVESSA_TEST_DISPLAY:-}" ]; then
     export DISPLAY="$MORVESSA_TEST_DISPLAY"
 else
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$dir/display" 2>"$dir/xvfb.log" &
+    tied Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$dir/display" 2>"$dir/xvfb.log" &
     pids+=($!)
     for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
     [ -s "$dir/display" ] || { echo "session.sh: Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
@@ -37,7 +41,7 @@ else
 fi
 
 # The session bus: the one a desktop session gives every program.
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/bus" --print-address=3 3>"$dir/bus.address" \
+tied dbus-daemon --session --nofork --nopidfile --address="unix:path=$dir/bus" --print-address=3 3>"$dir/bus.address" \
     2>"$dir/dbus.log" &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$dir/bus.address" ] && break; sleep 0.1; done
@@ -47,7 +51,7 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus.address")
 # The accessibility bus. The launcher runs without DISPLAY: given one, it
 # would publish its address on the X server's root window, where games of
 # other tests sharing that server would find it after it is gone.
-env -u DISPLAY "$launcher" --launch-immediately >"$dir/launcher.log" 2>&1 &
+tied env -u DISPLAY "$launcher" --launch-immediately >"$dir/launcher.log" 2>&1 &
 pids+=($!)
 ready=
 for _ in $(seq 100); do
@@ -63,5 +67,4 @@ done
 # Qt leaves its bridge off until a screen reader asks for it; a test has no
 # screen reader to ask.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export MORVESSA_A11Y_DIR="$dir"
-"$@"
+setpriv --pdeathsig KILL "$@"
