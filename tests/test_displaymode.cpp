@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,7 @@ private slots:
     void restoreWithoutSwitchChangesNothing();
     void usesAListedModeAndKeepsIt();
     void noServerNoSwitch();
+    void refusedScreenSizeLeavesNothingSwitched();
     void offscreenGameLeavesTheDisplayAlone();
     void gameOnXSwitchesAndRestores();
 
@@ -226,7 +228,55 @@ void TestDisplayMode::noServerNoSwitch()
     DisplayMode mode(":987654");
     QVERIFY(!mode.switchTo(800, 600));
     QVERIFY(mode.currentSize().isEmpty());
+    QVERIFY(!mode.available());
+    QVERIFY(DisplayMode(m_display.toStdString()).available());
     QVERIFY(mode.restore());   // nothing to give back
+}
+
+void TestDisplayMode::refusedScreenSizeLeavesNothingSwitched()
+{
+    // XWayland under a headless weston refuses the screen's new size
+    // (BadMatch): the switch must report the failure, the output keep its own
+    // mode, and nothing be left recorded to restore. (XWayland applies a
+    // CRTC's mode only for the client that set it, so the undoing of that
+    // step cannot be seen from here.)
+    QTemporaryDir runtime;
+    QProcess weston;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    weston.setProcessEnvironment(env);
+    weston.setProcessChannelMode(QProcess::MergedChannels);
+    weston.start(QStringLiteral("weston"), {QStringLiteral("--backend=headless-backend.so"),
+                                            QStringLiteral("--socket=morvessa-xwayland"), QStringLiteral("--xwayland"),
+                                            QStringLiteral("--width=1024"), QStringLiteral("--height=768"),
+                                            QStringLiteral("--idle-time=0")});
+    if (!weston.waitForStarted(5000))
+        QSKIP("weston is not installed");
+    QString log, display;
+    const QRegularExpression listening(QStringLiteral("xserver listening on display (:\\d+)"));
+    for (int i = 0; i < 100 && display.isEmpty() && weston.state() == QProcess::Running; ++i) {
+        weston.waitForReadyRead(100);
+        log += QString::fromLocal8Bit(weston.readAll());
+        display = listening.match(log).captured(1);
+    }
+    if (display.isEmpty()) {
+        weston.kill();
+        weston.waitForFinished();
+        QSKIP(qPrintable(QStringLiteral("weston with XWayland did not start here:\n") + log.right(1500)));
+    }
+    // XWayland itself starts at the first client; the first calls wait for it.
+    DisplayMode mode(display.toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(mode.available(), 10000);
+    const QSize before = mode.currentSize();
+    QCOMPARE(before, QSize(1024, 768));
+    QVERIFY(!mode.switchTo(800, 600));
+    QCOMPARE(mode.currentSize(), before);
+    QVERIFY(!mode.switched());
+    weston.terminate();
+    if (!weston.waitForFinished(5000)) {
+        weston.kill();
+        weston.waitForFinished();
+    }
 }
 
 void TestDisplayMode::offscreenGameLeavesTheDisplayAlone()

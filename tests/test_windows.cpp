@@ -64,6 +64,8 @@ private slots:
     void payTableOpens();
     void payTableCloses_data();
     void payTableCloses();
+    void payTableReadsAsText();
+    void everyMenuHasItsKey();
     void aboutOpens();
     void aboutCloses_data();
     void aboutCloses();
@@ -218,6 +220,8 @@ void TestWindows::payTableCloses_data()
     QTest::addColumn<Closing>("how");
     QTest::newRow("OK") << Closing::Button;
     QTest::newRow("close box") << Closing::CloseBox;
+    QTest::newRow("Escape") << Closing::Escape;
+    QTest::newRow("Enter") << Closing::Enter;
 }
 
 void TestWindows::payTableCloses()
@@ -226,13 +230,51 @@ void TestWindows::payTableCloses()
     Game g;
     control<QAction>(g.window, "mnuptble")->trigger();
     QPointer<PayTableWindow> pays = openWindow<PayTableWindow>();
-    if (how == Closing::Button)
-        QTest::mouseClick(pays->btnunloadpays, Qt::LeftButton);
-    else
-        pays->close();
+    switch (how) {
+    case Closing::Button: QTest::mouseClick(pays->btnunloadpays, Qt::LeftButton); break;
+    case Closing::CloseBox: pays->close(); break;
+    // Keys go where the focus is, and reach the window from there.
+    case Closing::Escape: QTest::keyClick(pays->picture, Qt::Key_Escape); break;
+    case Closing::Enter: QTest::keyClick(pays->btnunloadpays, Qt::Key_Return); break;
+    }
     QVERIFY(takesInput(g.window));
     settle();
     QVERIFY(!pays);
+}
+
+void TestWindows::payTableReadsAsText()
+{
+    Game g;
+    control<QAction>(g.window, "mnuptble")->trigger();
+    auto* pays = openWindow<PayTableWindow>();
+    QVERIFY(pays);
+    QCOMPARE(pays->picture->accessibleName(), QStringLiteral("Pay table"));
+    const QStringList lines = pays->picture->accessibleDescription().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 12);   // heading, nine symbols, scatter, wild
+    QCOMPARE(lines.at(1), QStringLiteral("Temple: 3 pay 100, 4 pay 500, 5 pay 2500."));
+    QCOMPARE(lines.at(3), QStringLiteral("Discus Thrower: 3 pay 70, 4 pay 300, 5 pay 1000."));
+    QCOMPARE(lines.at(8), QStringLiteral("Jack: 3 pay 5, 4 pay 10, 5 pay 50."));
+    QCOMPARE(lines.at(10),
+             QStringLiteral("Scatter, anywhere: 2 pay 2 times, 3 pay 5 times, 4 pay 10 times, 5 pay 20 times the total bet."));
+    QVERIFY(lines.at(11).startsWith(QStringLiteral("Wild: substitutes for all symbols except scatters")));
+    // Tab reaches the text before the button.
+    QCOMPARE(pays->picture->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(pays->picture->nextInFocusChain(), pays->btnunloadpays);
+}
+
+void TestWindows::everyMenuHasItsKey()
+{
+    Game g;
+    QSet<QChar> keys;
+    for (const char* name : {"mnuabout", "mnuptble", "Mnupaylines", "mnuplayer", "mnuexit"}) {
+        const QString text = control<QAction>(g.window, name)->text();
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(text));
+        keys.insert(text.at(at + 1).toLower());
+        // The caption reads as before, only the key marked.
+        QCOMPARE(QString(text).remove(QLatin1Char('&')).size(), text.size() - 1);
+    }
+    QCOMPARE(keys.size(), 5);
 }
 
 void TestWindows::aboutOpens()

@@ -231,6 +231,8 @@ XRRModeInfo makeMode(int width, int height, char* name)
 
 DisplayMode::DisplayMode(std::string display) : m_display(std::move(display)) {}
 
+bool DisplayMode::available() const { return Connection(m_display).usable(); }
+
 QSize DisplayMode::currentSize() const
 {
     Connection c(m_display);

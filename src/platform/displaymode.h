@@ -29,6 +29,11 @@ public:
     bool restore();
     bool switched() const { return m_switched; }
 
+    // Whether the server has a RandR (1.2 or later) with a lit output to
+    // switch: a switch can be tried. It may still be refused (XWayland
+    // takes the mode and refuses the screen size; it is then undone).
+    bool available() const;
+
     // The size of the primary output's current mode, as RandR reports it;
     // empty when there is no RandR.
     QSize currentSize() const;

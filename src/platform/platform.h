@@ -38,7 +38,11 @@ public:
 
     virtual int screenLogicalDpi() = 0;
     virtual QSize screenSize() = 0;
-    // Switches the primary screen to 800 x 600; false when that is unavailable.
+    // Whether a switch to 800 x 600 can be tried at all: the game runs on an
+    // X server with RandR (not natively on Wayland, nor offscreen).
+    virtual bool canSwitchScreen() = 0;
+    // Switches the primary screen to 800 x 600; false when that is unavailable
+    // or refused, the screen then being as it was.
     virtual bool setScreen800x600() = 0;
     // Gives back the mode in force before a switch; nothing when there was none.
     virtual void restoreScreen() = 0;

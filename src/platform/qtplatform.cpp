@@ -65,6 +65,12 @@ bool QtPlatform::setScreen800x600()
     return mode && mode->switchTo(800, 600);
 }
 
+bool QtPlatform::canSwitchScreen()
+{
+    const DisplayMode* mode = x11DisplayMode();
+    return mode && mode->available();
+}
+
 void QtPlatform::restoreScreen()
 {
     if (DisplayMode* mode = x11DisplayMode())

@@ -29,6 +29,7 @@ public:
     QSize screenSize() override;
     bool setScreen800x600() override;
     void restoreScreen() override;
+    bool canSwitchScreen() override;
     void playSound(int resourceId, const QByteArray& image) override;
     Store& store() override;
     Answer messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title,

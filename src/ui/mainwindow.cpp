@@ -8,6 +8,7 @@
 #include "ui/autoplay.h"
 #include "ui/cabinet.h"
 #include "ui/controlbar.h"
+#include "ui/fixedframe.h"
 #include "ui/gamblepanel.h"
 #include "ui/gamblesequence.h"
 #include "ui/imagecontrol.h"
@@ -88,7 +89,7 @@ void MainWindow::buildDesign()
     m_money = std::make_unique<MoneyIn>(*m_cabinet);
 
     // The frame is fixed: the window is exactly the client area and its menu.
-    setFixedSize(811, 602 + menuBar()->sizeHint().height());
+    fixFrame(this, QSize(811, 602 + menuBar()->sizeHint().height()));
 }
 
 void MainWindow::buildMenus()
@@ -98,10 +99,11 @@ void MainWindow::buildMenus()
         const char* text;
         void (MainWindow::*handler)();
     };
+    // Every item has its key with Alt: the letters the others leave free.
     const Item items[] = {{"mnuabout", "&about", &MainWindow::mnuabout_Click},
                           {"mnuptble", "&Paytable", &MainWindow::mnuptble_Click},
-                          {"Mnupaylines", "PayLines", &MainWindow::Mnupaylines_Click},
-                          {"mnuplayer", "Options", &MainWindow::mnuplayer_Click},
+                          {"Mnupaylines", "Pay&Lines", &MainWindow::Mnupaylines_Click},
+                          {"mnuplayer", "&Options", &MainWindow::mnuplayer_Click},
                           {"mnuexit", "&exit", &MainWindow::mnuexit_Click}};
     for (const Item& item : items) {
         QAction* action = menuBar()->addAction(QString::fromLatin1(item.text));

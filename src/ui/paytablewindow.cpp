@@ -1,13 +1,41 @@
 #include "ui/paytablewindow.h"
 
+#include "engine/paytable.h"
 #include "ui/artwork.h"
 #include "ui/mainwindow.h"
 #include "ui/modalwindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QWindow>
 
+#include <array>
+
 namespace morvessa {
+
+QString payTableText()
+{
+    // The symbols' names as a listener says them.
+    constexpr std::array<const char*, kPayingSymbolCount> spoken{
+        "Temple", "Horseman", "Discus Thrower", "Owl Coin", "Vase", "King", "Queen", "Jack", "Ten"};
+    QStringList lines;
+    lines << QStringLiteral("Pays per coin bet on a line, for 3, 4 or 5 of a kind from the first reel.");
+    for (int i = 0; i < kPayingSymbolCount; ++i) {
+        const LinePay pay = kLinePays[static_cast<std::size_t>(i)];
+        lines << QStringLiteral("%1: 3 pay %2, 4 pay %3, 5 pay %4.")
+                     .arg(QLatin1String(spoken[static_cast<std::size_t>(i)]))
+                     .arg(pay.three)
+                     .arg(pay.four)
+                     .arg(pay.five);
+    }
+    QStringList scatter;
+    for (int n = 2; n <= 5; ++n)
+        scatter << QStringLiteral("%1 pay %2 times").arg(n).arg(scatterMultiplier(n));
+    lines << QStringLiteral("Scatter, anywhere: ") + scatter.join(QStringLiteral(", "))
+                 + QStringLiteral(" the total bet.");
+    lines << QStringLiteral("Wild: substitutes for all symbols except scatters, from any position on the reel.");
+    return lines.join(QLatin1Char('\n'));
+}
 
 PayTableWindow::PayTableWindow(MainWindow& main, Artwork& art)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -26,6 +54,11 @@ PayTableWindow::PayTableWindow(MainWindow& main, Artwork& art)
     picture->setObjectName(QStringLiteral("picture"));
     picture->setPixmap(art.payTable());
     picture->setGeometry(0, 0, 500, 380);
+    // A screen reader cannot read the picture: it gets the table as text,
+    // and the picture takes the focus (first, by Tab) so that it is read.
+    picture->setAccessibleName(QStringLiteral("Pay table"));
+    picture->setAccessibleDescription(payTableText());
+    picture->setFocusPolicy(Qt::StrongFocus);
 
     btnunloadpays = new QPushButton(QStringLiteral("OK"), this);
     btnunloadpays->setObjectName(QStringLiteral("btnunloadpays"));
@@ -56,6 +89,19 @@ void PayTableWindow::CenterForm()
 }
 
 void PayTableWindow::btnunloadpays_Click() { close(); }
+
+void PayTableWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        btnunloadpays_Click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
 
 void PayTableWindow::closeEvent(QCloseEvent* event)
 {

@@ -7,6 +7,11 @@
 
 namespace morvessa {
 
+// The pay table as a listener hears it: each symbol with its pays, the
+// scatter and the wild, one line each, from the same table the picture
+// prints.
+QString payTableText();
+
 class Artwork;
 class MainWindow;
 
@@ -28,6 +33,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the window as its OK button does; so do Return and
+    // Enter, OK being the window's only action.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPointer<MainWindow> m_main;

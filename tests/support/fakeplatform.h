@@ -112,6 +112,7 @@ public:
     }
     int screenLogicalDpi() override { return dpi; }
     QSize screenSize() override { return screen; }
+    bool canSwitchScreen() override { return screenSwitchAvailable; }
     bool setScreen800x600() override
     {
         ++setScreenCalls;

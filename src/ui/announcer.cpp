@@ -1,0 +1,72 @@
+#include "ui/announcer.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace morvessa {
+
+// A widget that paints nothing (so the window looks the same with it), takes neither mouse nor focus, and shows to
+// accessibility as a notification named by the text announced.
+class AnnouncementNote : public QWidget {
+    Q_OBJECT
+public:
+    explicit AnnouncementNote(QWidget* host) : QWidget(host)
+    {
+        setObjectName(QStringLiteral("announcement"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 1, 1);
+        hide();
+    }
+    QString text;
+};
+
+namespace {
+
+class NoteInterface : public QAccessibleWidget {
+public:
+    explicit NoteInterface(AnnouncementNote* note) : QAccessibleWidget(note, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<AnnouncementNote*>(widget())->text;
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* noteInterface(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("morvessa::AnnouncementNote"))
+        if (auto* note = qobject_cast<AnnouncementNote*>(object))
+            return new NoteInterface(note);
+    return nullptr;
+}
+
+} // namespace
+
+Announcer::Announcer(QWidget* host) : QObject(host)
+{
+    // Factories installed later are asked first; the widgets' own factory
+    // comes with the application object, so ours goes in after it (installing
+    // twice is ignored).
+    QAccessible::installFactory(&noteInterface);
+    m_note = new AnnouncementNote(host);
+}
+
+void Announcer::announce(const QString& text)
+{
+    if (!m_note)
+        return;
+    // Hidden and shown again, so that a text announced twice in a row (two
+    // equal wins) is heard twice.
+    m_note->hide();
+    m_note->text = text;
+    m_note->show();
+}
+
+QString Announcer::lastText() const { return m_note ? m_note->text : QString(); }
+
+} // namespace morvessa
+
+#include "announcer.moc"
