@@ -603,8 +603,15 @@ Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, 
             if (floorValue + static_cast<std::int64_t>(i) < safe)
                 ruin.dropped += padded[i];
         g.assign(padded.begin(), padded.begin() + static_cast<std::ptrdiff_t>(keep));
-        if (keep == 0)
+        // Once hardly any path is still at risk, what it could add is
+        // counted with the dropped paths instead of walked on.
+        double atRisk = 0;
+        for (double v : g)
+            atRisk += v;
+        if (keep == 0 || atRisk < tail * 1e-2) {
+            ruin.dropped += std::max(atRisk, 0.0);
             break;
+        }
     }
     ruin.probability = std::clamp(ruin.probability, 0.0, 1.0);
     ruin.dropped = std::max(ruin.dropped, 0.0);

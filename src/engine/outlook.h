@@ -125,8 +125,10 @@ private:
 // below -bankroll: the player's lowest point drops below the bankroll. A
 // spin-by-spin walk on the lattice with the paths that fell below taken out
 // as they fall. Paths that rise above a Chernoff bound on the session's
-// highest point are dropped too; `dropped` says how much, and the true chance
-// lies in [probability, probability + dropped].
+// highest point are dropped too, and once the paths still at risk weigh less
+// than a hundredth of `tail` they are dropped instead of walked on; `dropped`
+// says how much, and the true chance lies in [probability, probability +
+// dropped]. Costs two transforms per spin once the bankroll is within reach.
 struct Ruin {
     double probability = 0;
     double dropped = 0;

@@ -7,6 +7,7 @@
 #include "platform/journalstore.h"
 #include "players/record.h"
 #include "ui/imagecontrol.h"
+#include "ui/outlookwindow.h"
 #include "ui/press.h"
 #include "ui/steadyicon.h"
 #include "ui/texts.h"
@@ -522,6 +523,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             m_recallWanted = true;
         else
             openRecall();
+        return true;
+    }
+    if (key->key() == Qt::Key_F3) {
+        // The session outlook of this bet, between spins only; it changes nothing.
+        if (m_busyDepth == 0 && m_gamble == Gamble::Closed && s.autoplayOn == 0 && !m_shutDown)
+            OutlookWindow::open(*this, s.linesPlayed, s.betPerLine, s.machinePay, m_art);
         return true;
     }
     if (!m_keyPreview)
