@@ -1,5 +1,6 @@
 #include "engine/fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -39,13 +40,18 @@ RealFft::RealFft(std::size_t n) : m_n(n), m_half(n / 2)
             r |= ((i >> b) & 1u) << (bits - 1 - b);
         m_reverse[i] = r;
     }
+    // e^(-2 pi i k/n) for k < n/2: the first quarter turn from sin and cos,
+    // the second from it (times -i); every stage's twiddles are among them.
+    m_untangle.resize(h);
+    const std::size_t quarter = n / 4;
+    for (std::size_t k = 0; k < std::min(h, quarter + 1); ++k)
+        m_untangle[k] = unitRoot(k, n);
+    for (std::size_t k = quarter + 1; k < h; ++k)
+        m_untangle[k] = {m_untangle[k - quarter].imag(), -m_untangle[k - quarter].real()};
     m_stageTwiddles.resize(h > 1 ? h - 1 : 0);
     for (std::size_t len = 2; len <= h; len *= 2)
         for (std::size_t j = 0; j < len / 2; ++j)
-            m_stageTwiddles[len / 2 - 1 + j] = unitRoot(j, len);
-    m_untangle.resize(h);
-    for (std::size_t k = 0; k < h; ++k)
-        m_untangle[k] = unitRoot(k, n);
+            m_stageTwiddles[len / 2 - 1 + j] = m_untangle[j * (n / len)];
     m_work.resize(h);
 }
 
@@ -79,7 +85,13 @@ void RealFft::transform(std::complex<double>* data, bool inverse) const
         d[0] = ar;
         d[1] = ai;
     }
-    for (std::size_t len = 8; len <= h; len *= 2) {
+    // Then two stages at a time (lengths 2q and 4q), one pass over the data
+    // instead of two; a single stage first when their number is odd.
+    std::size_t len = 8;
+    int stagesLeft = 0;
+    for (std::size_t l = 8; l <= h; l *= 2)
+        ++stagesLeft;
+    if (stagesLeft % 2 == 1) {
         const std::size_t half = len / 2;
         const double* tw = reinterpret_cast<const double*>(m_stageTwiddles.data() + half - 1);
         for (std::size_t start = 0; start < h; start += len) {
@@ -95,6 +107,43 @@ void RealFft::transform(std::complex<double>* data, bool inverse) const
                 b[j + 1] = a[j + 1] - bi;
                 a[j] += br;
                 a[j + 1] += bi;
+            }
+        }
+        len *= 2;
+    }
+    for (; len * 2 <= h; len *= 4) {
+        // Blocks of 4q: the stage of length 2q pairs (j, j+q) and (j+2q, j+3q)
+        // with w = e^(-2 pi i j/2q); the stage of length 4q pairs (j, j+2q)
+        // with v = e^(-2 pi i j/4q) and (j+q, j+3q) with -i v.
+        const std::size_t q = len / 2;
+        const double* tw2 = reinterpret_cast<const double*>(m_stageTwiddles.data() + q - 1);
+        const double* tw4 = reinterpret_cast<const double*>(m_stageTwiddles.data() + 2 * q - 1);
+        for (std::size_t start = 0; start < h; start += 4 * q) {
+            double* x0 = d + 2 * start;
+            double* x1 = x0 + 2 * q;
+            double* x2 = x1 + 2 * q;
+            double* x3 = x2 + 2 * q;
+            for (std::size_t j = 0; j < 2 * q; j += 2) {
+                const double wr = tw2[j], wi = tw2[j + 1];
+                const double vr = tw4[j], vi = tw4[j + 1];
+                const double t1r = x1[j] * wr - x1[j + 1] * wi, t1i = x1[j] * wi + x1[j + 1] * wr;
+                const double t3r = x3[j] * wr - x3[j + 1] * wi, t3i = x3[j] * wi + x3[j + 1] * wr;
+                const double b0r = x0[j] + t1r, b0i = x0[j + 1] + t1i;
+                const double b1r = x0[j] - t1r, b1i = x0[j + 1] - t1i;
+                const double b2r = x2[j] + t3r, b2i = x2[j + 1] + t3i;
+                const double b3r = x2[j] - t3r, b3i = x2[j + 1] - t3i;
+                const double u2r = b2r * vr - b2i * vi, u2i = b2r * vi + b2i * vr;
+                // (-i v) b3 = -i (v b3)
+                const double vbr = b3r * vr - b3i * vi, vbi = b3r * vi + b3i * vr;
+                const double u3r = vbi, u3i = -vbr;
+                x0[j] = b0r + u2r;
+                x0[j + 1] = b0i + u2i;
+                x2[j] = b0r - u2r;
+                x2[j + 1] = b0i - u2i;
+                x1[j] = b1r + u3r;
+                x1[j + 1] = b1i + u3i;
+                x3[j] = b1r - u3r;
+                x3[j + 1] = b1i - u3i;
             }
         }
     }

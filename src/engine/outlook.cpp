@@ -12,9 +12,28 @@
 #include <memory>
 #include <stdexcept>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace morvessa::outlook {
 
 namespace {
+
+// Code that ran before (Qt's, in the game) can leave the upper halves of the
+// AVX registers dirty; this library's SSE code then runs two and a half
+// times slower (measured: the fan chart in 150 ms instead of 60) until
+// something clears them. Each long computation clears them first.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void zeroUpperAvx() { _mm256_zeroupper(); }
+void clearUpperHalves()
+{
+    if (__builtin_cpu_supports("avx"))
+        zeroUpperAvx();
+}
+#else
+void clearUpperHalves() {}
+#endif
 
 using Spectrum = std::vector<std::complex<double>>;
 
@@ -76,17 +95,24 @@ CycleWins countWins(int lines, int firstStop1, int lastStop1, int firstStop2, in
 {
     if (lines < 1 || lines > kLineCount)
         throw std::invalid_argument("cycleWins: lines must be 1..25");
+    clearUpperHalves();
     static const PatternPays pays = makePatternPays();
     static const std::unique_ptr<Faces> faces = makeFaces();
     const Faces& F = *faces;
 
-    // Which patterns of reels 1-3 can still pay on reels 4 and 5.
-    std::array<std::uint8_t, kPayingSymbolCount> live{};
+    // Per pattern of reels 1-3, the symbols for which it can still pay
+    // once reels 4 and 5 are added (for this game only all three reels).
+    std::array<std::uint16_t, 8> liveSymbols{};
     for (int sym = 0; sym < kPayingSymbolCount; ++sym)
         for (int p = 0; p < 8; ++p)
             for (int rest = 0; rest < 4; ++rest)
                 if (pays[static_cast<std::size_t>(sym)][static_cast<std::size_t>(p | rest << 3)] != 0)
-                    live[static_cast<std::size_t>(sym)] |= static_cast<std::uint8_t>(1u << p);
+                    liveSymbols[static_cast<std::size_t>(p)] |= static_cast<std::uint16_t>(1u << sym);
+    std::vector<int> livePatterns;
+    for (int p = 0; p < 8; ++p)
+        if (liveSymbols[static_cast<std::size_t>(p)] != 0)
+            livePatterns.push_back(p);
+    constexpr unsigned kAllSymbols = (1u << kPayingSymbolCount) - 1;
 
     // Reels 4 and 5 together: the scatters of each pair, and how many pairs
     // show k scatters.
@@ -116,14 +142,15 @@ CycleWins countWins(int lines, int firstStop1, int lastStop1, int firstStop2, in
                 liveLines.clear();
                 for (int line = 1; line <= lines; ++line) {
                     const auto l = static_cast<std::size_t>(line);
-                    const unsigned any = r1.carries[l] | r2.carries[l] | r3.carries[l];
-                    for (int sym = 0; sym < kPayingSymbolCount; ++sym) {
-                        if (!(any >> sym & 1u))
-                            continue;
-                        const int p = (r1.carries[l] >> sym & 1) | (r2.carries[l] >> sym & 1) << 1
-                                      | (r3.carries[l] >> sym & 1) << 2;
-                        if (live[static_cast<std::size_t>(sym)] >> p & 1u)
-                            liveLines.push_back({line, sym, p});
+                    const unsigned c[3] = {r1.carries[l], r2.carries[l], r3.carries[l]};
+                    for (int p : livePatterns) {
+                        // The symbols that reels 1-3 carry on this line in
+                        // exactly pattern p.
+                        unsigned syms = liveSymbols[static_cast<std::size_t>(p)];
+                        for (int r = 0; r < 3; ++r)
+                            syms &= (p >> r & 1) ? c[r] : ~c[r] & kAllSymbols;
+                        for (; syms != 0; syms &= syms - 1)
+                            liveLines.push_back({line, __builtin_ctz(syms), p});
                     }
                 }
                 if (liveLines.empty()) {
@@ -277,24 +304,31 @@ std::int64_t SessionOutlook::percentile(double q) const
 
 namespace {
 
-// Percentiles and the chance ahead of a distribution on [lowest, ...].
-SessionEngine::Summary summarise(int spins, std::int64_t lowest, const double* p, std::size_t n)
+// Percentiles and the chance ahead of the distribution on [lowest, lowest +
+// n), read from a circle of m points where net result x sits at x mod m.
+SessionEngine::Summary summarise(int spins, std::int64_t lowest, std::size_t n, const std::vector<double>& circle,
+                                 std::size_t start)
 {
     static constexpr std::array<double, 5> kLevels{0.05, 0.25, 0.50, 0.75, 0.95};
     SessionEngine::Summary s;
     s.spins = spins;
+    const std::size_t m = circle.size();
     double cumulative = 0;
+    double ahead = 0;
     std::size_t level = 0;
-    for (std::size_t i = 0; i < n && level < kLevels.size(); ++i) {
-        cumulative += p[i];
+    std::size_t at = start;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double p = circle[at];
+        if (++at == m)
+            at = 0;
+        cumulative += p;
+        if (lowest + static_cast<std::int64_t>(i) > 0)
+            ahead += p;
         while (level < kLevels.size() && cumulative >= kLevels[level])
             s.bands[level++] = lowest + static_cast<std::int64_t>(i);
     }
     for (; level < kLevels.size(); ++level)
         s.bands[level] = lowest + static_cast<std::int64_t>(n) - 1;
-    double ahead = 0;
-    for (std::int64_t x = std::max<std::int64_t>(1, lowest); x < lowest + static_cast<std::int64_t>(n); ++x)
-        ahead += p[static_cast<std::size_t>(x - lowest)];
     s.chanceAhead = ahead;
     return s;
 }
@@ -426,6 +460,7 @@ struct SessionEngine::Impl {
 
 SessionEngine::SessionEngine(const SpinOutlook& spin, double tail) : m_impl(new Impl), m_spin(spin)
 {
+    clearUpperHalves();
     Impl& d = *m_impl;
     for (std::size_t w = 0; w < spin.probability.size(); ++w)
         if (spin.probability[w] > 0) {
@@ -435,8 +470,8 @@ SessionEngine::SessionEngine(const SpinOutlook& spin, double tail) : m_impl(new 
     d.minX = d.x.front();
     d.maxX = d.x.back();
     d.logTail = std::log(tail);
-    for (int i = 0; i <= 180; ++i) {
-        const double l = std::pow(10.0, -8.0 + 9.0 * i / 180.0);
+    for (int i = 0; i <= 120; ++i) {
+        const double l = std::pow(10.0, -8.0 + 9.0 * i / 120.0);
         d.lambdas.push_back(l);
         d.upper.push_back(d.cumulant(l));
         d.lower.push_back(d.cumulant(-l));
@@ -467,6 +502,7 @@ SessionOutlook SessionEngine::after(int spins)
 {
     if (spins < 1)
         throw std::invalid_argument("SessionEngine: at least one spin");
+    clearUpperHalves();
     Impl& d = *m_impl;
     const Range r = range(spins);
     const auto width = static_cast<std::size_t>(r.highest - r.lowest + 1);
@@ -477,8 +513,11 @@ SessionOutlook SessionEngine::after(int spins)
     out.spins = spins;
     out.lowest = r.lowest;
     out.probability.resize(width);
-    for (std::size_t i = 0; i < width; ++i)
-        out.probability[i] = circle[wrap(r.lowest + static_cast<std::int64_t>(i), m)];
+    // The range starts at lowest mod m and may run round the end of the circle.
+    const std::size_t start = wrap(r.lowest, m);
+    const std::size_t first = std::min(width, m - start);
+    std::copy_n(circle.begin() + static_cast<std::ptrdiff_t>(start), first, out.probability.begin());
+    std::copy_n(circle.begin(), width - first, out.probability.begin() + static_cast<std::ptrdiff_t>(first));
     const double tail = std::exp(d.logTail);
     out.outsideBound = (r.lowest > d.minX * spins ? tail : 0.0) + (r.highest < d.maxX * spins ? tail : 0.0);
     out.mean = spins * m_spin.meanNet();
@@ -488,16 +527,13 @@ SessionOutlook SessionEngine::after(int spins)
 
 SessionEngine::Summary SessionEngine::summary(int spins)
 {
+    clearUpperHalves();
     Impl& d = *m_impl;
     const Range r = range(spins);
     const auto width = static_cast<std::size_t>(r.highest - r.lowest + 1);
     const std::size_t m = RealFft::sizeFor(width);
     const std::vector<double>& circle = d.circular(spins, m);
-    // The range starts at index lowest mod m and may wrap round the circle.
-    std::vector<double> line(width);
-    for (std::size_t i = 0; i < width; ++i)
-        line[i] = circle[wrap(r.lowest + static_cast<std::int64_t>(i), m)];
-    return summarise(spins, r.lowest, line.data(), width);
+    return summarise(spins, r.lowest, width, circle, wrap(r.lowest, m));
 }
 
 // ---------------------------------------------------------------------------
@@ -506,6 +542,7 @@ Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, 
 {
     if (spins < 1 || bankrollCoins < 0)
         throw std::invalid_argument("ruinChance: spins >= 1, bankroll >= 0");
+    clearUpperHalves();
     Ruin ruin;
     // The lowest net result (line bets) that is not below the bankroll.
     const std::int64_t floorValue = -floorDiv(bankrollCoins, spin.betPerLine);
@@ -623,12 +660,13 @@ Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, 
 std::vector<int> fanChartSpins(int maxSpins)
 {
     // Closer together at first, where the bands bend most; the chart's
-    // spin axis is linear, so beyond 100 spins every 50 draws smoothly.
+    // spin axis is linear, and beyond 300 spins the bands are nearly
+    // straight between points 100 apart.
     std::vector<int> spins;
     for (int n : {1, 2, 3, 5, 10, 15, 20, 30, 40, 50, 60, 80, 100})
         if (n <= maxSpins)
             spins.push_back(n);
-    for (int n = 150; n <= maxSpins; n += 50)
+    for (int n = 150; n <= maxSpins; n += n < 300 ? 50 : 100)
         spins.push_back(n);
     if (spins.back() != maxSpins)
         spins.push_back(maxSpins);
