@@ -507,7 +507,7 @@ SessionOutlook SessionEngine::after(int spins)
     const Range r = range(spins);
     const auto width = static_cast<std::size_t>(r.highest - r.lowest + 1);
     const std::size_t m = RealFft::sizeFor(width);
-    const std::vector<double>& circle = d.circular(spins, m);
+    const std::vector<double>& circle = d.circular(spins, m);   // also for summary()
 
     SessionOutlook out;
     out.spins = spins;
@@ -540,43 +540,32 @@ SessionEngine::Summary SessionEngine::summary(int spins)
 
 Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, double tail)
 {
+    SessionEngine engine(spin, tail);
+    return engine.ruin(spins, bankrollCoins);
+}
+
+Ruin SessionEngine::ruin(int spins, std::int64_t bankrollCoins)
+{
     if (spins < 1 || bankrollCoins < 0)
         throw std::invalid_argument("ruinChance: spins >= 1, bankroll >= 0");
     clearUpperHalves();
+    Impl& d = *m_impl;
+    const SpinOutlook& spin = m_spin;
     Ruin ruin;
     // The lowest net result (line bets) that is not below the bankroll.
     const std::int64_t floorValue = -floorDiv(bankrollCoins, spin.betPerLine);
-    const std::int64_t drop = spin.lines;   // the most a spin can lose, in line bets
+    const std::int64_t drop = -d.minX;   // the most a spin can lose, in line bets
     if (-drop * spins >= floorValue)
         return ruin;   // even a session of nothing but losses stays within the bankroll
-
-    SessionEngine engine(spin, tail);
-    std::int64_t maxX = 0;
-    for (std::size_t w = 0; w < spin.probability.size(); ++w)
-        if (spin.probability[w] > 0)
-            maxX = static_cast<std::int64_t>(w) - spin.lines;
+    const std::int64_t maxX = d.maxX;
 
     // A cap on the session's highest point: by Doob's inequality on
     // exp(l S), P(max S_t >= a) <= exp(n max(K(l), 0) - l a).
     std::int64_t cap = maxX * spins;
-    {
-        const double logTail = std::log(tail);
-        for (int i = 0; i <= 180; ++i) {
-            const double l = std::pow(10.0, -8.0 + 9.0 * i / 180.0);
-            double top = -std::numeric_limits<double>::infinity();
-            double s = 0;
-            for (std::size_t w = 0; w < spin.probability.size(); ++w)
-                if (spin.probability[w] > 0)
-                    top = std::max(top, l * static_cast<double>(static_cast<std::int64_t>(w) - spin.lines));
-            for (std::size_t w = 0; w < spin.probability.size(); ++w)
-                if (spin.probability[w] > 0)
-                    s += spin.probability[w]
-                         * std::exp(l * static_cast<double>(static_cast<std::int64_t>(w) - spin.lines) - top);
-            const double k = std::max(top + std::log(s), 0.0);
-            const double a = std::ceil((spins * k - logTail) / l) - 1;
-            if (a < static_cast<double>(cap))
-                cap = static_cast<std::int64_t>(a);
-        }
+    for (std::size_t i = 0; i < d.lambdas.size(); ++i) {
+        const double a = std::ceil((spins * std::max(d.upper[i], 0.0) - d.logTail) / d.lambdas[i]) - 1;
+        if (a < static_cast<double>(cap))
+            cap = static_cast<std::int64_t>(a);
     }
 
     // The state: paths never below the floor, net result floorValue + i.
@@ -584,26 +573,13 @@ Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, 
     // below it and leave the state as safe.
     std::vector<double> g;
     std::vector<double> padded;
-    std::vector<std::complex<double>> spectrum;
-    std::map<std::size_t, std::pair<std::unique_ptr<RealFft>, Spectrum>> transforms;
-    const auto transformFor = [&](std::size_t m) -> std::pair<std::unique_ptr<RealFft>, Spectrum>& {
-        auto it = transforms.find(m);
-        if (it != transforms.end())
-            return it->second;
-        auto fft = std::make_unique<RealFft>(m);
-        std::vector<double> one(m, 0.0);
-        for (std::size_t w = 0; w < spin.probability.size(); ++w)
-            one[wrap(static_cast<std::int64_t>(w) - spin.lines, m)] += spin.probability[w];
-        Spectrum s(m / 2 + 1);
-        fft->forward(one.data(), s.data());
-        return transforms.emplace(m, std::make_pair(std::move(fft), std::move(s))).first->second;
-    };
+    Spectrum spectrum;
 
     // Until the floor is within reach the walk is free: jump there at once.
     int t = static_cast<int>(std::min<std::int64_t>(spins, (-floorValue) / drop));
     std::int64_t top = std::min(cap, floorValue + drop * (spins - t) - 1);
     if (t > 0) {
-        const SessionOutlook free = engine.after(t);
+        const SessionOutlook free = after(t);
         g.assign(static_cast<std::size_t>(top - floorValue + 1), 0.0);
         for (std::int64_t v = free.lowest; v <= free.highest(); ++v) {
             const double pv = free.probability[static_cast<std::size_t>(v - free.lowest)];
@@ -624,14 +600,16 @@ Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, 
         const std::size_t width = g.size();
         // Results run from floorValue - drop to the old top + maxX: no wrap.
         const std::size_t m = RealFft::sizeFor(width + static_cast<std::size_t>(maxX + drop) + 1);
-        auto& [fft, one] = transformFor(m);
+        Impl::Sized& sized = d.at(m);
+        RealFft& fft = *sized.fft;
+        const Spectrum& one = sized.spectrum;
         padded.assign(m, 0.0);
         std::copy(g.begin(), g.end(), padded.begin());
         spectrum.resize(m / 2 + 1);
-        fft->forward(padded.data(), spectrum.data());
+        fft.forward(padded.data(), spectrum.data());
         for (std::size_t k = 0; k < spectrum.size(); ++k)
             spectrum[k] = times(spectrum[k], one[k]);
-        fft->inverse(spectrum.data(), padded.data());
+        fft.inverse(spectrum.data(), padded.data());
         for (std::int64_t v = floorValue - drop; v < floorValue; ++v)
             ruin.probability += padded[wrap(v - floorValue, m)];
         const std::size_t keep = nextTop >= floorValue ? static_cast<std::size_t>(nextTop - floorValue + 1) : 0;
@@ -645,7 +623,7 @@ Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, 
         double atRisk = 0;
         for (double v : g)
             atRisk += v;
-        if (keep == 0 || atRisk < tail * 1e-2) {
+        if (keep == 0 || atRisk < std::exp(d.logTail) * 1e-2) {
             ruin.dropped += std::max(atRisk, 0.0);
             break;
         }

@@ -85,6 +85,19 @@ struct SessionOutlook {
     std::int64_t percentile(double q) const;
 };
 
+// The chance that, within `spins` spins, the net result after some spin falls
+// below -bankroll: the player's lowest point drops below the bankroll. A
+// spin-by-spin walk on the lattice with the paths that fell below taken out
+// as they fall. Paths that rise above a bound on the session's highest point
+// (Doob's inequality, at most `tail` beyond it) are dropped too, and once the paths still at risk weigh less
+// than a hundredth of `tail` they are dropped instead of walked on; `dropped`
+// says how much, and the true chance lies in [probability, probability +
+// dropped]. Costs two transforms per spin once the bankroll is within reach.
+struct Ruin {
+    double probability = 0;
+    double dropped = 0;
+};
+
 // Sessions of one spin outlook. Transforms are kept per size, so that several
 // session lengths of one setting share them.
 class SessionEngine {
@@ -115,24 +128,15 @@ public:
 
     const SpinOutlook& spin() const { return m_spin; }
 
+    // ruinChance() with this engine's transforms.
+    Ruin ruin(int spins, std::int64_t bankrollCoins);
+
 private:
     struct Impl;
     Impl* m_impl;
     const SpinOutlook& m_spin;
 };
 
-// The chance that, within `spins` spins, the net result after some spin falls
-// below -bankroll: the player's lowest point drops below the bankroll. A
-// spin-by-spin walk on the lattice with the paths that fell below taken out
-// as they fall. Paths that rise above a Chernoff bound on the session's
-// highest point are dropped too, and once the paths still at risk weigh less
-// than a hundredth of `tail` they are dropped instead of walked on; `dropped`
-// says how much, and the true chance lies in [probability, probability +
-// dropped]. Costs two transforms per spin once the bankroll is within reach.
-struct Ruin {
-    double probability = 0;
-    double dropped = 0;
-};
 Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, double tail = kTailBound);
 
 // The in-game fan chart: the bands of the net result over 1 to maxSpins spins,

@@ -2,30 +2,12 @@
 
 #include "engine/money.h"
 #include "par/parmath.h"
+#include "par/report.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 namespace morvessa::par {
-
-namespace {
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    char buffer[512];
-    const int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
-    va_end(args);
-    return std::string(buffer, static_cast<std::size_t>(n < 0 ? 0 : n));
-}
-
-std::string number(double v) { return format("%.17g", v); }
-
-} // namespace
 
 std::vector<int> defaultOutlookSpins() { return {100, 1000, 10000}; }
 
