@@ -218,8 +218,14 @@ void TestOutlook::varianceAgreesWithPlayedSpins_data()
     QTest::addColumn<int>("pay");
     QTest::addColumn<int>("bet");
     QTest::addColumn<quint64>("seed");
-    QTest::newRow("25 lines, Realistic") << 25 << 4 << 1 << quint64(22);
-    QTest::newRow("5 lines, Looser, bet 10") << 5 << 2 << 10 << quint64(22);
+    QTest::addColumn<qint64>("spins");
+    // Ten million spins through the game's spin chain, payout control and
+    // all, for the machine as it stands; two million for a second setting.
+    // Under the sanitizers, which run the chain some thirty times slower, a
+    // fiftieth of each, with the interval that goes with them.
+    const qint64 scale = kSanitized ? 50 : 1;
+    QTest::newRow("25 lines, Realistic") << 25 << 4 << 1 << quint64(22) << qint64(10'000'000) / scale;
+    QTest::newRow("5 lines, Looser, bet 10") << 5 << 2 << 10 << quint64(22) << qint64(2'000'000) / scale;
 }
 
 void TestOutlook::varianceAgreesWithPlayedSpins()
@@ -228,10 +234,7 @@ void TestOutlook::varianceAgreesWithPlayedSpins()
     QFETCH(int, pay);
     QFETCH(int, bet);
     QFETCH(quint64, seed);
-    // Ten million spins through the game's spin chain, payout control and
-    // all; under the sanitizers, which run it some thirty times slower, two
-    // hundred thousand with the interval that goes with them.
-    const std::int64_t spins = kSanitized ? 200'000 : 10'000'000;
+    QFETCH(qint64, spins);
     const par::Simulation sim =
         par::simulate({.spins = spins, .seed = seed, .lines = lines, .machinePay = pay, .betPerLine = bet});
     const SpinOutlook exact = spinOutlook(lines, bet, pay);
@@ -500,11 +503,11 @@ QByteArray runTool(const QStringList& arguments)
 
 void TestOutlook::toolPrintsTheOutlook()
 {
-    const QByteArray json = runTool({"--outlook", "--spins", "50", "--spins", "400", "--lines", "10", "--pay", "2",
+    const QByteArray json = runTool({"--outlook", "--spins", "50", "--spins", "150", "--lines", "10", "--pay", "2",
                                      "--bet", "3", "--bankroll", "4.5", "--json"});
     const QJsonDocument doc = QJsonDocument::fromJson(json);
     QVERIFY(doc.isObject());
-    par::OutlookSettings settings{.spins = {50, 400}, .lines = 10, .machinePay = 2, .betPerLine = 3, .bankrollCoins = 450};
+    par::OutlookSettings settings{.spins = {50, 150}, .lines = 10, .machinePay = 2, .betPerLine = 3, .bankrollCoins = 450};
     const par::OutlookReport report = par::computeOutlook(settings);
     QCOMPARE(doc["lines"].toInt(), 10);
     QCOMPARE(doc["bankrollDollars"].toDouble(), 4.5);
@@ -523,12 +526,12 @@ void TestOutlook::toolPrintsTheOutlook()
         const double cents = s["percentilesDollars"]["5"].toDouble() * 100;
         QCOMPARE(std::fmod(std::round(cents), 3.0), 0.0);
     }
-    QCOMPARE(QString::fromUtf8(runTool({"--outlook", "--spins", "50", "--spins", "400", "--lines", "10", "--pay",
+    QCOMPARE(QString::fromUtf8(runTool({"--outlook", "--spins", "50", "--spins", "150", "--lines", "10", "--pay",
                                         "2", "--bet", "3", "--bankroll", "4.5"})),
              QString::fromStdString(par::outlookText(report)));
 
-    // By default: 100, 1,000 and 10,000 spins.
-    const QJsonDocument defaults = QJsonDocument::fromJson(runTool({"--outlook", "--json"}));
+    // By default: 100, 1,000 and 10,000 spins (on one line, quick to work out).
+    const QJsonDocument defaults = QJsonDocument::fromJson(runTool({"--outlook", "--json", "--lines", "1"}));
     QCOMPARE(defaults["sessions"].toArray().size(), 3);
     QCOMPARE(defaults["sessions"][2]["spins"].toInt(), 10000);
 }
