@@ -151,7 +151,7 @@ struct FanChart {
 };
 // The chart's bands need far less than kTailBound: what may lie outside its
 // ranges moves a band by at most that much probability.
-inline constexpr double kChartTailBound = 1e-6;
+inline constexpr double kChartTailBound = 1e-5;
 FanChart fanChart(const SpinOutlook& spin, int maxSpins = 1000, double tail = kChartTailBound);
 
 // The spin counts the chart samples.
