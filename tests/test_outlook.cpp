@@ -484,9 +484,20 @@ void TestOutlook::fanChartAgreesWithItsSessions()
         const double ahead = chart.chanceAhead[p.spins == 10 ? 0 : p.spins == 100 ? 1 : 2];
         QVERIFY(std::abs(ahead - s.chanceAhead()) <= 2 * kChartTailBound);
         QCOMPARE(ahead, p.chanceAhead);
+        // Each band is an exact percentile of a level within what the
+        // chart's range may misplace.
+        std::vector<double> cdf(s.probability.size());
+        std::partial_sum(s.probability.begin(), s.probability.end(), cdf.begin());
+        const auto cdfAt = [&](std::int64_t x) {
+            return x < s.lowest ? 0.0 : x > s.highest() ? 1.0 : cdf[static_cast<std::size_t>(x - s.lowest)];
+        };
         const std::array<double, 5> levels{0.05, 0.25, 0.5, 0.75, 0.95};
-        for (std::size_t i = 0; i < levels.size(); ++i)
-            QCOMPARE(p.bands[i], s.percentile(levels[i]));
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const std::int64_t x = p.bands[i];
+            QVERIFY2(cdfAt(x) >= levels[i] - 2 * kChartTailBound && cdfAt(x - 1) <= levels[i] + 2 * kChartTailBound,
+                     qPrintable(QString("%1 spins, level %2: band %3, exact percentile %4")
+                                    .arg(p.spins).arg(levels[i]).arg(x).arg(s.percentile(levels[i]))));
+        }
     }
 }
 
