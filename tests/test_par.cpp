@@ -2,6 +2,7 @@
 // the payout control's reweighting against seeded play, and the tool's table
 // and JSON against each other.
 
+#include "engine/outlook.h"
 #include "engine/spin.h"
 #include "par/parmath.h"
 #include "par/report.h"
@@ -75,6 +76,8 @@ private slots:
     void payoutSettings();
     void bigWinIsTheSameAtEveryBet_data();
     void bigWinIsTheSameAtEveryBet();
+    void outlookMatchesTheTable_data();
+    void outlookMatchesTheTable();
     void simulationFallsInsideItsInterval_data();
     void simulationFallsInsideItsInterval();
     void jsonCarriesTheTable();
@@ -231,6 +234,55 @@ void TestPar::bigWinIsTheSameAtEveryBet()
     QVERIFY(bet * (perCoin - 1) < coins);
     QVERIFY(bet * perCoin >= coins);
     QVERIFY(perCoin > lines);
+}
+
+void TestPar::outlookMatchesTheTable_data()
+{
+    fullCycle_data();
+}
+
+void TestPar::outlookMatchesTheTable()
+{
+    QFETCH(int, lines);
+    // The outlook's reel-by-reel count against the table's combination by
+    // combination one: the same sums, and the same return and spread after
+    // the payout control at every setting.
+    const LineFigures& f = m_table.byLines[static_cast<std::size_t>(lineChoiceIndex(lines))];
+    const Tally& t = f.tally;
+    const outlook::CycleWins wins = outlook::cycleWins(lines);
+    const std::int32_t big = bigWinThreshold(lines, 1);
+    Tally counted;
+    for (std::size_t w = 0; w < wins.count.size(); ++w) {
+        const std::int64_t c = wins.count[w];
+        const auto win = static_cast<std::int64_t>(w);
+        counted.combinations += c;
+        counted.hits += w != 0 ? c : 0;
+        counted.lineSum += c * win;
+        counted.sumSquares += c * win * win;
+        counted.bigCount += win >= big ? c : 0;
+        counted.bigSum += win >= big ? c * win : 0;
+        counted.bigSumSquares += win >= big ? c * win * win : 0;
+        if (c != 0)
+            counted.maxWin = static_cast<std::int32_t>(win);
+    }
+    QCOMPARE(counted.combinations, t.combinations);
+    QCOMPARE(counted.hits, t.hits);
+    QCOMPARE(counted.lineSum, t.lineSum + t.scatterSum);
+    QCOMPARE(counted.sumSquares, t.sumSquares);
+    QCOMPARE(counted.bigCount, t.bigCount);
+    QCOMPARE(counted.bigSum, t.bigSum);
+    QCOMPARE(counted.bigSumSquares, t.bigSumSquares);
+    QCOMPARE(counted.maxWin, t.maxWin);
+    for (int pay : kPaySettings) {
+        const Controlled c = f.controlled(pay);
+        for (int bet : {1, 20}) {
+            const outlook::SpinOutlook spin = outlook::spinOutlook(wins, bet, pay);
+            QVERIFY2(std::abs(spin.returnToPlayer() - c.rtp) <= 1e-12 * c.rtp,
+                     qPrintable(QString("setting %1: %2 against %3").arg(pay).arg(spin.returnToPlayer(), 0, 'g', 17).arg(c.rtp, 0, 'g', 17)));
+            QVERIFY(std::abs(std::sqrt(spin.varianceWin) / lines - c.sdPerBet) <= 1e-12 * c.sdPerBet);
+            QVERIFY(std::abs(spin.attemptsPerSpin - c.spinsPerResult) <= 1e-12 * c.spinsPerResult);
+        }
+    }
 }
 
 void TestPar::simulationFallsInsideItsInterval_data()

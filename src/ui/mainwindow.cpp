@@ -15,6 +15,7 @@
 #include "ui/meterdisplay.h"
 #include "ui/moneyin.h"
 #include "ui/optionswindow.h"
+#include "ui/outlookwindow.h"
 #include "ui/paylineview.h"
 #include "ui/paytablewindow.h"
 #include "ui/recallwindow.h"
@@ -291,6 +292,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             m_input.wantRecall(true);
         else
             openRecall();
+        return true;
+    }
+    if (key->key() == Qt::Key_F3) {
+        // The session outlook of this bet, between spins only; it changes nothing.
+        if (!m_input.busy() && !m_mode.gambleShown() && s.autoplayOn == 0 && m_mode.running())
+            OutlookWindow::open(*this, s.linesPlayed, s.betPerLine, s.machinePay, m_art);
         return true;
     }
     if (!m_mode.keyPreview())

@@ -2,6 +2,7 @@
 // the full reel cycle or measured by seeded play through the game's spin chain.
 
 #include "engine/random.h"
+#include "par/outlookreport.h"
 #include "par/parmath.h"
 #include "par/report.h"
 #include "version.h"
@@ -21,20 +22,29 @@ namespace {
 constexpr const char* kUsage =
     "usage: morvessa-par [--json] [--threads T]\n"
     "       morvessa-par --simulate N [--seed S] [--lines L] [--pay P] [--bet B] [--json] [--threads T]\n"
+    "       morvessa-par --outlook [--spins N]... [--lines L] [--pay P] [--bet B] [--bankroll D] [--json]\n"
     "\n"
     "Without --simulate: the exact table over all 22^5 stop combinations for 1, 5, 10, 15\n"
     "and 25 lines and payout settings 4 (Realistic), 3 (Loose) and 2 (Looser).\n"
     "--simulate N plays N spins through the game's spin chain with a seeded source\n"
     "and shows the observed return with its 95% interval beside the exact figure.\n"
+    "--outlook shows, exactly, how sessions of N spins end: expected net result,\n"
+    "standard deviation, chances to end ahead and at least even, percentiles of the\n"
+    "net result in dollars, and with --bankroll the chance that the session's lowest\n"
+    "point drops below it.\n"
     "\n"
     "Options:\n"
     "  --json          the same figures as JSON\n"
     "  --threads T     threads for the exact table (default: 0, one per core)\n"
     "  --simulate N    play N spins (at least 2) instead of showing the exact table\n"
     "  --seed S        seed of the simulated play (default 1)\n"
-    "  --lines L       lines played in the simulation: 1, 5, 10, 15 or 25 (default 25)\n"
+    "  --lines L       lines played in the simulation or outlook: 1, 5, 10, 15 or 25 (default 25)\n"
     "  --pay P         payout setting: 4 Realistic, 3 Loose, 2 Looser (default 4)\n"
     "  --bet B         coins bet per line: 1, 2, 3, 5, 10 or 20 (default 1)\n"
+    "  --outlook       the session outlook instead of the exact table\n"
+    "  --spins N       with --outlook: a session length, 1 to 10000; may be given again\n"
+    "                  (default 100, 1000 and 10000)\n"
+    "  --bankroll D    with --outlook: a bankroll in dollars, such as 20 or 12.5\n"
     "  -h, --help      show this help and exit\n"
     "  --version       show the version and exit\n"
     "  --rng-stream    write the game's random source, reseeded from the clock before\n"
@@ -110,6 +120,8 @@ int main(int argc, char** argv)
 
     bool json = false;
     bool simulateRun = false;
+    bool outlookRun = false;
+    OutlookSettings outlookSettings;
     long long threads = 0;
     SimulationSettings settings;
 
@@ -127,8 +139,21 @@ int main(int argc, char** argv)
             json = true;
             continue;
         }
+        if (arg == "--outlook") {
+            outlookRun = true;
+            continue;
+        }
+        if (arg == "--bankroll") {
+            if (i + 1 >= argc)
+                return fail("--bankroll needs a value");
+            const auto coins = parseDollars(argv[++i]);
+            if (!coins)
+                return fail(std::string("--bankroll: not an amount of dollars: ") + argv[i]);
+            outlookSettings.bankrollCoins = *coins;
+            continue;
+        }
         const bool takesValue = arg == "--simulate" || arg == "--seed" || arg == "--lines" || arg == "--pay"
-                                || arg == "--bet" || arg == "--threads";
+                                || arg == "--bet" || arg == "--threads" || arg == "--spins";
         if (!takesValue)
             return fail("unknown option " + std::string(arg));
         if (i + 1 >= argc)
@@ -141,6 +166,10 @@ int main(int argc, char** argv)
                 return fail("--simulate needs at least 2 spins");
             simulateRun = true;
             settings.spins = v;
+        } else if (arg == "--spins") {
+            if (v < 1 || v > kOutlookMaxSpins)
+                return fail("--spins is 1 to 10000");
+            outlookSettings.spins.push_back(static_cast<int>(v));
         } else if (arg == "--seed") {
             settings.seed = static_cast<std::uint64_t>(v);
         } else if (arg == "--lines") {
@@ -160,6 +189,22 @@ int main(int argc, char** argv)
                 return fail("--threads is 0 (one per core) to 256");
             threads = v;
         }
+    }
+
+    if (outlookRun && simulateRun)
+        return fail("--outlook and --simulate do not go together");
+    if (!outlookRun && (!outlookSettings.spins.empty() || outlookSettings.bankrollCoins))
+        return fail("--spins and --bankroll go with --outlook");
+    if (outlookRun) {
+        outlookSettings.lines = settings.lines;
+        outlookSettings.machinePay = settings.machinePay;
+        outlookSettings.betPerLine = settings.betPerLine;
+        if (outlookSettings.spins.empty())
+            outlookSettings.spins = defaultOutlookSpins();
+        const OutlookReport report = computeOutlook(outlookSettings);
+        const std::string out = json ? outlookJson(report) : outlookText(report);
+        std::fputs(out.c_str(), stdout);
+        return 0;
     }
 
     const ExactTable table = exactTable(static_cast<int>(threads));

@@ -5,10 +5,6 @@
 
 namespace morvessa::par {
 
-namespace {
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
 std::string format(const char* fmt, ...)
 {
     va_list args;
@@ -19,8 +15,9 @@ std::string format(const char* fmt, ...)
     return std::string(buffer, static_cast<std::size_t>(n < 0 ? 0 : n));
 }
 
-// Enough digits that a reader gets back the very same double.
 std::string number(double v) { return format("%.17g", v); }
+
+namespace {
 
 constexpr const char* kControlNote =
     "A win above 1.5 x the total bet stands with probability 1/P; otherwise a fresh spin\n"

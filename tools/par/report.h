@@ -6,6 +6,10 @@
 
 namespace morvessa::par {
 
+// printf into a string, and a double with enough digits to read back the same.
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string number(double v);
+
 // The exact table as the terminal shows it, and the same figures as JSON.
 std::string exactText(const ExactTable& table);
 std::string exactJson(const ExactTable& table);

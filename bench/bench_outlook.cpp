@@ -1,0 +1,129 @@
+// The session outlook: morvessa-par --outlook's computation, the in-game
+// window opening on a setting not seen before (the chart computed then) and
+// on one already seen, and the parts they are made of.
+//
+// Run by hand, from the build folder: ./bench/bench_outlook. The window is
+// painted on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "engine/outlook.h"
+#include "par/outlookreport.h"
+#include "ui/artwork.h"
+#include "ui/outlookwindow.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+using namespace morvessa;
+
+namespace {
+
+// morvessa-par --outlook --spins 10000 at 25 lines (and its other settings
+// left at their defaults), output text included.
+void BM_OutlookTool10000(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const par::OutlookReport report = par::computeOutlook({.spins = {10000}, .lines = 25, .machinePay = 4, .betPerLine = 1, .bankrollCoins = {}});
+        benchmark::DoNotOptimize(par::outlookText(report));
+    }
+}
+BENCHMARK(BM_OutlookTool10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// morvessa-par --outlook: 100, 1,000 and 10,000 spins at 25 lines.
+void BM_OutlookToolDefault(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const par::OutlookReport report =
+            par::computeOutlook({.spins = par::defaultOutlookSpins(), .lines = 25, .machinePay = 4, .betPerLine = 1, .bankrollCoins = {}});
+        benchmark::DoNotOptimize(par::outlookText(report));
+    }
+}
+BENCHMARK(BM_OutlookToolDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Its parts at 25 lines: the one-spin distribution over the reel cycle, and
+// the chart of 1 to 1000 spins from it.
+void BM_CycleWins(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(outlook::cycleWins(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_CycleWins)->Arg(1)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FanChart(benchmark::State& state)
+{
+    const outlook::SpinOutlook spin = outlook::spinOutlook(25, 1, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(outlook::fanChart(spin));
+}
+BENCHMARK(BM_FanChart)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// F3 to a painted window. Each iteration of the first asks for a setting not
+// asked before at 25 lines (every bet at every payout setting, 18 in all),
+// so that its chart is computed as the player's first F3 computes it.
+struct Scene {
+    Artwork art;
+    QWidget main;
+    Scene()
+    {
+        main.resize(811, 602);
+        main.show();
+        art.icon();   // made at the game's start, before any F3
+    }
+};
+
+void openAndPaint(Scene& scene, int lines, int bet, int pay);
+
+// The game's main window has loaded the fonts and the style long before the
+// first F3: a window for a setting outside the measured ones does that here.
+Scene& warmScene()
+{
+    static Scene scene;
+    static bool warm = false;
+    if (!warm) {
+        warm = true;
+        openAndPaint(scene, 1, 1, 4);
+    }
+    return scene;
+}
+
+void openAndPaint(Scene& scene, int lines, int bet, int pay)
+{
+    OutlookWindow* w = OutlookWindow::open(scene.main, lines, bet, pay, scene.art);
+    w->repaint();
+    w->chart->repaint();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_OutlookViewOpensFirstTime(benchmark::State& state)
+{
+    Scene& scene = warmScene();
+    static int next = 0;
+    constexpr std::array<int, 6> bets{1, 2, 3, 5, 10, 20};
+    for (auto _ : state) {
+        const int i = next++;
+        openAndPaint(scene, 25, bets[static_cast<std::size_t>(i % 6)], 4 - (i / 6) % 3);
+    }
+}
+BENCHMARK(BM_OutlookViewOpensFirstTime)->Iterations(18)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OutlookViewOpensAgain(benchmark::State& state)
+{
+    Scene& scene = warmScene();
+    for (auto _ : state)
+        openAndPaint(scene, 25, 1, 4);
+}
+BENCHMARK(BM_OutlookViewOpensAgain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,676 @@
+#include "engine/outlook.h"
+
+#include "engine/fft.h"
+#include "engine/paytable.h"
+#include "engine/spin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace morvessa::outlook {
+
+namespace {
+
+// Code that ran before (Qt's, in the game) can leave the upper halves of the
+// AVX registers dirty; this library's SSE code then runs two and a half
+// times slower (measured: the fan chart in 150 ms instead of 60) until
+// something clears them. Each long computation clears them first.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void zeroUpperAvx() { _mm256_zeroupper(); }
+void clearUpperHalves()
+{
+    if (__builtin_cpu_supports("avx"))
+        zeroUpperAvx();
+}
+#else
+void clearUpperHalves() {}
+#endif
+
+using Spectrum = std::vector<std::complex<double>>;
+
+// A line's pay for one symbol by the reels that carry it there (bit r-1 for
+// reel r), in coins per coin bet: the game's own reading of the line code
+// that those reels add up to.
+using PatternPays = std::array<std::array<std::int32_t, 32>, kPayingSymbolCount>;
+
+PatternPays makePatternPays()
+{
+    PatternPays pays{};
+    ReelBook book;
+    for (int sym = 0; sym < kPayingSymbolCount; ++sym)
+        for (int pattern = 0; pattern < 32; ++pattern) {
+            clearBook(book);
+            std::int16_t code = 0;
+            for (int reel = 1; reel <= kReelCount; ++reel)
+                if (pattern >> (reel - 1) & 1)
+                    code = static_cast<std::int16_t>(code + reelWeightOf(reel));
+            book.lineCode[static_cast<std::size_t>(sym)][1] = code;
+            const LineWin win = lineWinOn(book, 1);
+            if (win.count == 0)
+                continue;
+            const LinePay pay = linePay(win.symbol);
+            pays[static_cast<std::size_t>(sym)][static_cast<std::size_t>(pattern)] =
+                win.count == 3 ? pay.three : win.count == 4 ? pay.four : pay.five;
+        }
+    return pays;
+}
+
+// One reel at one stop, booked alone: per line, the paying symbols it
+// carries there (bit per symbol), and its scatters.
+struct ReelFace {
+    std::array<std::uint16_t, kLineCount + 1> carries{};
+    int scatters = 0;
+};
+
+using Faces = std::array<std::array<ReelFace, kStopCount + 1>, kReelCount + 1>;
+
+std::unique_ptr<Faces> makeFaces()
+{
+    auto faces = std::make_unique<Faces>();
+    ReelBook book;
+    for (int reel = 1; reel <= kReelCount; ++reel)
+        for (int stop = 1; stop <= kStopCount; ++stop) {
+            clearBook(book);
+            bookReel(book, reel, stop);
+            ReelFace& f = (*faces)[static_cast<std::size_t>(reel)][static_cast<std::size_t>(stop)];
+            f.scatters = book.scatterCount;
+            for (int line = 1; line <= kLineCount; ++line)
+                for (int sym = 0; sym < kPayingSymbolCount; ++sym)
+                    if (book.lineCode[static_cast<std::size_t>(sym)][line] != 0)
+                        f.carries[static_cast<std::size_t>(line)] |= static_cast<std::uint16_t>(1u << sym);
+        }
+    return faces;
+}
+
+CycleWins countWins(int lines, int firstStop1, int lastStop1, int firstStop2, int lastStop2)
+{
+    if (lines < 1 || lines > kLineCount)
+        throw std::invalid_argument("cycleWins: lines must be 1..25");
+    clearUpperHalves();
+    static const PatternPays pays = makePatternPays();
+    static const std::unique_ptr<Faces> faces = makeFaces();
+    const Faces& F = *faces;
+
+    // Per pattern of reels 1-3, the symbols for which it can still pay
+    // once reels 4 and 5 are added (for this game only all three reels).
+    std::array<std::uint16_t, 8> liveSymbols{};
+    for (int sym = 0; sym < kPayingSymbolCount; ++sym)
+        for (int p = 0; p < 8; ++p)
+            for (int rest = 0; rest < 4; ++rest)
+                if (pays[static_cast<std::size_t>(sym)][static_cast<std::size_t>(p | rest << 3)] != 0)
+                    liveSymbols[static_cast<std::size_t>(p)] |= static_cast<std::uint16_t>(1u << sym);
+    std::vector<int> livePatterns;
+    for (int p = 0; p < 8; ++p)
+        if (liveSymbols[static_cast<std::size_t>(p)] != 0)
+            livePatterns.push_back(p);
+    constexpr unsigned kAllSymbols = (1u << kPayingSymbolCount) - 1;
+
+    // Reels 4 and 5 together: the scatters of each pair, and how many pairs
+    // show k scatters.
+    std::array<std::int64_t, 2 * kRows + 1> pairsWithScatters{};
+    for (int s4 = 1; s4 <= kStopCount; ++s4)
+        for (int s5 = 1; s5 <= kStopCount; ++s5)
+            ++pairsWithScatters[static_cast<std::size_t>(F[4][s4].scatters + F[5][s5].scatters)];
+
+    CycleWins out;
+    out.lines = lines;
+    out.count.assign(static_cast<std::size_t>(largestSpinWin(1, static_cast<std::int16_t>(lines))) + 1, 0);
+    auto& hist = out.count;
+
+    struct Live {
+        int line;
+        int sym;
+        int pattern;
+    };
+    std::vector<Live> liveLines;
+    for (int s1 = firstStop1; s1 <= lastStop1; ++s1)
+        for (int s2 = firstStop2; s2 <= lastStop2; ++s2)
+            for (int s3 = 1; s3 <= kStopCount; ++s3) {
+                const ReelFace& r1 = F[1][s1];
+                const ReelFace& r2 = F[2][s2];
+                const ReelFace& r3 = F[3][s3];
+                const int scatters123 = r1.scatters + r2.scatters + r3.scatters;
+                liveLines.clear();
+                for (int line = 1; line <= lines; ++line) {
+                    const auto l = static_cast<std::size_t>(line);
+                    const unsigned c[3] = {r1.carries[l], r2.carries[l], r3.carries[l]};
+                    for (int p : livePatterns) {
+                        // The symbols that reels 1-3 carry on this line in
+                        // exactly pattern p.
+                        unsigned syms = liveSymbols[static_cast<std::size_t>(p)];
+                        for (int r = 0; r < 3; ++r)
+                            syms &= (p >> r & 1) ? c[r] : ~c[r] & kAllSymbols;
+                        for (; syms != 0; syms &= syms - 1)
+                            liveLines.push_back({line, __builtin_ctz(syms), p});
+                    }
+                }
+                if (liveLines.empty()) {
+                    // Only the scatters can pay: reels 4 and 5 matter only by
+                    // how many they show.
+                    for (std::size_t k = 0; k < pairsWithScatters.size(); ++k)
+                        hist[static_cast<std::size_t>(lines * scatterMultiplier(scatters123 + static_cast<int>(k)))] +=
+                            pairsWithScatters[k];
+                    continue;
+                }
+                for (int s4 = 1; s4 <= kStopCount; ++s4) {
+                    const ReelFace& r4 = F[4][s4];
+                    for (int s5 = 1; s5 <= kStopCount; ++s5) {
+                        const ReelFace& r5 = F[5][s5];
+                        std::int32_t w = lines * scatterMultiplier(scatters123 + r4.scatters + r5.scatters);
+                        for (const Live& lv : liveLines) {
+                            const auto l = static_cast<std::size_t>(lv.line);
+                            const int p = lv.pattern | (r4.carries[l] >> lv.sym & 1) << 3
+                                          | (r5.carries[l] >> lv.sym & 1) << 4;
+                            w += pays[static_cast<std::size_t>(lv.sym)][static_cast<std::size_t>(p)];
+                        }
+                        ++hist[static_cast<std::size_t>(w)];
+                    }
+                }
+            }
+    while (hist.size() > 1 && hist.back() == 0)
+        hist.pop_back();
+    return out;
+}
+
+// A draw that never lets the control's coin come up 1, so that the control
+// shows which wins it would send back.
+struct NeverKeeps {
+    void reseed() {}
+    double uniform() { return 0.999; }
+};
+
+// The smallest win per coin bet per line that the game's control may send
+// back at this bet; `limit` when it sends none back below it.
+std::int32_t firstSentBack(int lines, int betPerLine, int machinePay, std::int32_t limit)
+{
+    MachineState s;
+    s.machinePay = static_cast<std::int16_t>(machinePay);
+    s.linesPlayed = static_cast<std::int16_t>(lines);
+    s.betPerLine = static_cast<std::int16_t>(betPerLine);
+    // Booked before the control asks, whatever the record held: the spin's
+    // own bet and win.
+    s.totalWon = 1;
+    s.totalWagered = 1;
+    NeverKeeps draw;
+    for (std::int32_t w = 0; w < limit; ++w) {
+        s.spinWin = w * betPerLine;
+        if (!payoutAccepts(s, draw))
+            return w;
+    }
+    return limit;
+}
+
+} // namespace
+
+std::int64_t CycleWins::combinations() const
+{
+    std::int64_t n = 0;
+    for (std::int64_t c : count)
+        n += c;
+    return n;
+}
+
+CycleWins cycleWins(int lines) { return countWins(lines, 1, kStopCount, 1, kStopCount); }
+
+CycleWins cycleWins(int lines, int stop1, int stop2)
+{
+    if (stop1 < 1 || stop1 > kStopCount || stop2 < 1 || stop2 > kStopCount)
+        throw std::invalid_argument("cycleWins: stops are 1..22");
+    return countWins(lines, stop1, stop1, stop2, stop2);
+}
+
+SpinOutlook spinOutlook(const CycleWins& wins, int betPerLine, int machinePay)
+{
+    SpinOutlook s;
+    s.lines = wins.lines;
+    s.betPerLine = betPerLine;
+    s.machinePay = machinePay;
+    const auto size = static_cast<std::int32_t>(wins.count.size());
+    s.firstSentBack = firstSentBack(wins.lines, betPerLine, machinePay, size);
+
+    // Per attempt a win that may be sent back stands with probability
+    // 1/machinePay, any other always: weights machinePay : 1, in integers.
+    const std::int64_t keep = std::max(machinePay, 1);
+    std::vector<std::int64_t> weight(wins.count.size());
+    __int128 total = 0, sum = 0, sumSquares = 0;
+    for (std::int32_t w = 0; w < size; ++w) {
+        const std::int64_t c = wins.count[static_cast<std::size_t>(w)];
+        const std::int64_t wt = w < s.firstSentBack ? c * keep : c;
+        weight[static_cast<std::size_t>(w)] = wt;
+        total += wt;
+        sum += static_cast<__int128>(wt) * w;
+        sumSquares += static_cast<__int128>(wt) * w * w;
+    }
+    const long double t = static_cast<long double>(total);
+    const long double mean = static_cast<long double>(sum) / t;
+    s.meanWin = static_cast<double>(mean);
+    s.varianceWin = static_cast<double>(static_cast<long double>(sumSquares) / t - mean * mean);
+    long double fourth = 0;
+    s.probability.resize(wins.count.size());
+    for (std::int32_t w = 0; w < size; ++w) {
+        const long double p = static_cast<long double>(weight[static_cast<std::size_t>(w)]) / t;
+        s.probability[static_cast<std::size_t>(w)] = static_cast<double>(p);
+        const long double d = w - mean;
+        fourth += p * d * d * d * d;
+    }
+    s.fourthCentralWin = static_cast<double>(fourth);
+    s.attemptsPerSpin =
+        static_cast<double>(static_cast<long double>(wins.combinations()) * keep / t);
+    return s;
+}
+
+SpinOutlook spinOutlook(int lines, int betPerLine, int machinePay)
+{
+    return spinOutlook(cycleWins(lines), betPerLine, machinePay);
+}
+
+// ---------------------------------------------------------------------------
+
+double SessionOutlook::chanceAhead() const
+{
+    double p = 0;
+    for (std::int64_t x = std::max<std::int64_t>(1, lowest); x <= highest(); ++x)
+        p += probability[static_cast<std::size_t>(x - lowest)];
+    return p;
+}
+
+double SessionOutlook::chanceAtLeastEven() const
+{
+    double p = 0;
+    for (std::int64_t x = std::max<std::int64_t>(0, lowest); x <= highest(); ++x)
+        p += probability[static_cast<std::size_t>(x - lowest)];
+    return p;
+}
+
+std::int64_t SessionOutlook::percentile(double q) const
+{
+    double cumulative = 0;
+    for (std::size_t i = 0; i < probability.size(); ++i) {
+        cumulative += probability[i];
+        if (cumulative >= q)
+            return lowest + static_cast<std::int64_t>(i);
+    }
+    return highest();
+}
+
+namespace {
+
+// Percentiles and the chance ahead of the distribution on [lowest, lowest +
+// n), read from a circle of m points where net result x sits at x mod m.
+SessionEngine::Summary summarise(int spins, std::int64_t lowest, std::size_t n, const std::vector<double>& circle,
+                                 std::size_t start)
+{
+    static constexpr std::array<double, 5> kLevels{0.05, 0.25, 0.50, 0.75, 0.95};
+    SessionEngine::Summary s;
+    s.spins = spins;
+    const std::size_t m = circle.size();
+    double cumulative = 0;
+    double ahead = 0;
+    std::size_t level = 0;
+    std::size_t at = start;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double p = circle[at];
+        if (++at == m)
+            at = 0;
+        cumulative += p;
+        if (lowest + static_cast<std::int64_t>(i) > 0)
+            ahead += p;
+        while (level < kLevels.size() && cumulative >= kLevels[level])
+            s.bands[level++] = lowest + static_cast<std::int64_t>(i);
+    }
+    for (; level < kLevels.size(); ++level)
+        s.bands[level] = lowest + static_cast<std::int64_t>(n) - 1;
+    s.chanceAhead = ahead;
+    return s;
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+std::size_t wrap(std::int64_t value, std::size_t m)
+{
+    const auto mm = static_cast<std::int64_t>(m);
+    std::int64_t r = value % mm;
+    if (r < 0)
+        r += mm;
+    return static_cast<std::size_t>(r);
+}
+
+std::complex<double> times(std::complex<double> a, std::complex<double> b)
+{
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
+std::complex<double> power(std::complex<double> z, int n)
+{
+    std::complex<double> r{1.0, 0.0};
+    while (n > 0) {
+        if (n & 1)
+            r = times(r, z);
+        z = times(z, z);
+        n >>= 1;
+    }
+    return r;
+}
+
+} // namespace
+
+struct SessionEngine::Impl {
+    // The net result of one spin, in line bets, where it has any probability.
+    std::vector<std::int64_t> x;
+    std::vector<double> p;
+    std::int64_t minX = 0;
+    std::int64_t maxX = 0;
+    double logTail = 0;
+    // Cumulant generating function K(l) = log E exp(l X) on a grid of l,
+    // for both tails.
+    std::vector<double> lambdas;
+    std::vector<double> upper;   // K(+l)
+    std::vector<double> lower;   // K(-l)
+
+    struct Sized {
+        std::unique_ptr<RealFft> fft;
+        Spectrum spectrum;   // of one spin's net result, value x at index x mod size
+        std::map<int, Spectrum> steps;   // its powers, by exponent
+    };
+    std::map<std::size_t, Sized> sized;
+    std::vector<double> work;
+    Spectrum powered;
+
+    double cumulant(double l) const
+    {
+        double top = -std::numeric_limits<double>::infinity();
+        for (std::int64_t v : x)
+            top = std::max(top, l * static_cast<double>(v));
+        if (std::abs(top) < 1.0 && std::abs(l * static_cast<double>(minX)) < 1.0) {
+            // Near l = 0 the sum is 1 plus a little: keep the little exactly.
+            double s = 0;
+            for (std::size_t i = 0; i < x.size(); ++i)
+                s += p[i] * std::expm1(l * static_cast<double>(x[i]));
+            return std::log1p(s);
+        }
+        double s = 0;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            s += p[i] * std::exp(l * static_cast<double>(x[i]) - top);
+        return top + std::log(s);
+    }
+
+    Sized& at(std::size_t m)
+    {
+        auto it = sized.find(m);
+        if (it != sized.end())
+            return it->second;
+        Sized s;
+        s.fft = std::make_unique<RealFft>(m);
+        work.assign(m, 0.0);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            work[wrap(x[i], m)] += p[i];
+        s.spectrum.resize(m / 2 + 1);
+        s.fft->forward(work.data(), s.spectrum.data());
+        return sized.emplace(m, std::move(s)).first->second;
+    }
+
+    // The last power taken, so that a longer session of the same size
+    // multiplies on from it instead of starting again.
+    std::size_t poweredSize = 0;
+    int poweredSpins = 0;
+
+    // The distribution after `spins`, on the circle of `m` points: index i
+    // holds every net result congruent to i.
+    const std::vector<double>& circular(int spins, std::size_t m)
+    {
+        Sized& s = at(m);
+        if (poweredSize == m && poweredSpins <= spins) {
+            // Charts step by a few fixed counts: keep each step's power.
+            const int more = spins - poweredSpins;
+            Spectrum& step = s.steps[more];
+            if (step.empty()) {
+                step.resize(s.spectrum.size());
+                for (std::size_t k = 0; k < s.spectrum.size(); ++k)
+                    step[k] = power(s.spectrum[k], more);
+            }
+            for (std::size_t k = 0; k < s.spectrum.size(); ++k)
+                powered[k] = times(powered[k], step[k]);
+        } else {
+            powered.resize(s.spectrum.size());
+            for (std::size_t k = 0; k < s.spectrum.size(); ++k)
+                powered[k] = power(s.spectrum[k], spins);
+        }
+        poweredSize = m;
+        poweredSpins = spins;
+        work.resize(m);
+        s.fft->inverse(powered.data(), work.data());
+        return work;
+    }
+};
+
+SessionEngine::SessionEngine(const SpinOutlook& spin, double tail) : m_impl(new Impl), m_spin(spin)
+{
+    clearUpperHalves();
+    Impl& d = *m_impl;
+    for (std::size_t w = 0; w < spin.probability.size(); ++w)
+        if (spin.probability[w] > 0) {
+            d.x.push_back(static_cast<std::int64_t>(w) - spin.lines);
+            d.p.push_back(spin.probability[w]);
+        }
+    d.minX = d.x.front();
+    d.maxX = d.x.back();
+    d.logTail = std::log(tail);
+    for (int i = 0; i <= 120; ++i) {
+        const double l = std::pow(10.0, -8.0 + 9.0 * i / 120.0);
+        d.lambdas.push_back(l);
+        d.upper.push_back(d.cumulant(l));
+        d.lower.push_back(d.cumulant(-l));
+    }
+}
+
+SessionEngine::~SessionEngine() { delete m_impl; }
+
+SessionEngine::Range SessionEngine::range(int spins) const
+{
+    const Impl& d = *m_impl;
+    const double n = spins;
+    Range r{d.minX * spins, d.maxX * spins};
+    for (std::size_t i = 0; i < d.lambdas.size(); ++i) {
+        const double l = d.lambdas[i];
+        // P(S >= a) <= exp(n K(l) - l a), P(S <= a) <= exp(n K(-l) + l a).
+        const double above = std::ceil((n * d.upper[i] - d.logTail) / l) - 1;
+        const double below = std::floor((d.logTail - n * d.lower[i]) / l) + 1;
+        if (above < static_cast<double>(r.highest))
+            r.highest = static_cast<std::int64_t>(above);
+        if (below > static_cast<double>(r.lowest))
+            r.lowest = static_cast<std::int64_t>(below);
+    }
+    return r;
+}
+
+SessionOutlook SessionEngine::after(int spins)
+{
+    if (spins < 1)
+        throw std::invalid_argument("SessionEngine: at least one spin");
+    clearUpperHalves();
+    Impl& d = *m_impl;
+    const Range r = range(spins);
+    const auto width = static_cast<std::size_t>(r.highest - r.lowest + 1);
+    const std::size_t m = RealFft::sizeFor(width);
+    const std::vector<double>& circle = d.circular(spins, m);   // also for summary()
+
+    SessionOutlook out;
+    out.spins = spins;
+    out.lowest = r.lowest;
+    out.probability.resize(width);
+    // The range starts at lowest mod m and may run round the end of the circle.
+    const std::size_t start = wrap(r.lowest, m);
+    const std::size_t first = std::min(width, m - start);
+    std::copy_n(circle.begin() + static_cast<std::ptrdiff_t>(start), first, out.probability.begin());
+    std::copy_n(circle.begin(), width - first, out.probability.begin() + static_cast<std::ptrdiff_t>(first));
+    const double tail = std::exp(d.logTail);
+    out.outsideBound = (r.lowest > d.minX * spins ? tail : 0.0) + (r.highest < d.maxX * spins ? tail : 0.0);
+    out.mean = spins * m_spin.meanNet();
+    out.sd = std::sqrt(spins * m_spin.varianceWin);
+    return out;
+}
+
+SessionEngine::Summary SessionEngine::summary(int spins)
+{
+    clearUpperHalves();
+    Impl& d = *m_impl;
+    const Range r = range(spins);
+    const auto width = static_cast<std::size_t>(r.highest - r.lowest + 1);
+    const std::size_t m = RealFft::sizeFor(width);
+    const std::vector<double>& circle = d.circular(spins, m);
+    return summarise(spins, r.lowest, width, circle, wrap(r.lowest, m));
+}
+
+// ---------------------------------------------------------------------------
+
+Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, double tail)
+{
+    SessionEngine engine(spin, tail);
+    return engine.ruin(spins, bankrollCoins);
+}
+
+Ruin SessionEngine::ruin(int spins, std::int64_t bankrollCoins)
+{
+    if (spins < 1 || bankrollCoins < 0)
+        throw std::invalid_argument("ruinChance: spins >= 1, bankroll >= 0");
+    clearUpperHalves();
+    Impl& d = *m_impl;
+    const SpinOutlook& spin = m_spin;
+    Ruin ruin;
+    // The lowest net result (line bets) that is not below the bankroll.
+    const std::int64_t floorValue = -floorDiv(bankrollCoins, spin.betPerLine);
+    const std::int64_t drop = -d.minX;   // the most a spin can lose, in line bets
+    if (-drop * spins >= floorValue)
+        return ruin;   // even a session of nothing but losses stays within the bankroll
+    const std::int64_t maxX = d.maxX;
+
+    // A cap on the session's highest point: by Doob's inequality on
+    // exp(l S), P(max S_t >= a) <= exp(n max(K(l), 0) - l a).
+    std::int64_t cap = maxX * spins;
+    for (std::size_t i = 0; i < d.lambdas.size(); ++i) {
+        const double a = std::ceil((spins * std::max(d.upper[i], 0.0) - d.logTail) / d.lambdas[i]) - 1;
+        if (a < static_cast<double>(cap))
+            cap = static_cast<std::int64_t>(a);
+    }
+
+    // The state: paths never below the floor, net result floorValue + i.
+    // Paths at or above floorValue + drop * (spins left) can no longer fall
+    // below it and leave the state as safe.
+    std::vector<double> g;
+    std::vector<double> padded;
+    Spectrum spectrum;
+
+    // Until the floor is within reach the walk is free: jump there at once.
+    int t = static_cast<int>(std::min<std::int64_t>(spins, (-floorValue) / drop));
+    std::int64_t top = std::min(cap, floorValue + drop * (spins - t) - 1);
+    if (t > 0) {
+        const SessionOutlook free = after(t);
+        g.assign(static_cast<std::size_t>(top - floorValue + 1), 0.0);
+        for (std::int64_t v = free.lowest; v <= free.highest(); ++v) {
+            const double pv = free.probability[static_cast<std::size_t>(v - free.lowest)];
+            if (v > top)
+                ruin.dropped += v < floorValue + drop * (spins - t) ? pv : 0.0;   // above the cap, not yet safe
+            else if (v >= floorValue)
+                g[static_cast<std::size_t>(v - floorValue)] += pv;
+        }
+        ruin.dropped += free.outsideBound;
+    } else {
+        g.assign(static_cast<std::size_t>(top - floorValue + 1), 0.0);
+        g[static_cast<std::size_t>(-floorValue)] = 1.0;
+    }
+
+    for (; t < spins; ++t) {
+        const std::int64_t safe = floorValue + drop * (spins - t - 1);
+        const std::int64_t nextTop = std::min(cap, safe - 1);
+        const std::size_t width = g.size();
+        // Results run from floorValue - drop to the old top + maxX: no wrap.
+        const std::size_t m = RealFft::sizeFor(width + static_cast<std::size_t>(maxX + drop) + 1);
+        Impl::Sized& sized = d.at(m);
+        RealFft& fft = *sized.fft;
+        const Spectrum& one = sized.spectrum;
+        padded.assign(m, 0.0);
+        std::copy(g.begin(), g.end(), padded.begin());
+        spectrum.resize(m / 2 + 1);
+        fft.forward(padded.data(), spectrum.data());
+        for (std::size_t k = 0; k < spectrum.size(); ++k)
+            spectrum[k] = times(spectrum[k], one[k]);
+        fft.inverse(spectrum.data(), padded.data());
+        for (std::int64_t v = floorValue - drop; v < floorValue; ++v)
+            ruin.probability += padded[wrap(v - floorValue, m)];
+        const std::size_t keep = nextTop >= floorValue ? static_cast<std::size_t>(nextTop - floorValue + 1) : 0;
+        // Above the cap and not yet safe: dropped, and counted.
+        for (std::size_t i = keep; i < width + static_cast<std::size_t>(maxX); ++i)
+            if (floorValue + static_cast<std::int64_t>(i) < safe)
+                ruin.dropped += padded[i];
+        g.assign(padded.begin(), padded.begin() + static_cast<std::ptrdiff_t>(keep));
+        // Once hardly any path is still at risk, what it could add is
+        // counted with the dropped paths instead of walked on.
+        double atRisk = 0;
+        for (double v : g)
+            atRisk += v;
+        if (keep == 0 || atRisk < std::exp(d.logTail) * 1e-2) {
+            ruin.dropped += std::max(atRisk, 0.0);
+            break;
+        }
+    }
+    ruin.probability = std::clamp(ruin.probability, 0.0, 1.0);
+    ruin.dropped = std::max(ruin.dropped, 0.0);
+    return ruin;
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<int> fanChartSpins(int maxSpins)
+{
+    // Closer together at first, where the bands bend most; the chart's
+    // spin axis is linear, and beyond 300 spins the bands are nearly
+    // straight between points 100 apart.
+    std::vector<int> spins;
+    for (int n : {1, 2, 3, 5, 10, 15, 20, 30, 40, 50, 60, 80, 100})
+        if (n <= maxSpins)
+            spins.push_back(n);
+    for (int n = 150; n <= maxSpins; n += n < 300 ? 50 : 100)
+        spins.push_back(n);
+    if (spins.back() != maxSpins)
+        spins.push_back(maxSpins);
+    return spins;
+}
+
+FanChart fanChart(const SpinOutlook& spin, int maxSpins, double tail)
+{
+    FanChart chart;
+    chart.lines = spin.lines;
+    chart.betPerLine = spin.betPerLine;
+    chart.machinePay = spin.machinePay;
+    chart.returnToPlayer = spin.returnToPlayer();
+    SessionEngine engine(spin, tail);
+    for (int n : fanChartSpins(maxSpins)) {
+        chart.points.push_back(engine.summary(n));
+        const int at = n == 10 ? 0 : n == 100 ? 1 : n == 1000 ? 2 : -1;
+        if (at >= 0)
+            chart.chanceAhead[static_cast<std::size_t>(at)] = chart.points.back().chanceAhead;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int n = i == 0 ? 10 : i == 1 ? 100 : 1000;
+        if (n > maxSpins)
+            chart.chanceAhead[static_cast<std::size_t>(i)] = engine.summary(n).chanceAhead;
+    }
+    return chart;
+}
+
+} // namespace morvessa::outlook

@@ -1,0 +1,573 @@
+// The session outlook: the one-spin distribution against the game's own
+// scoring and its spin chain, sessions against brute-force convolution,
+// played sessions and the normal approximation, the bankroll walk against
+// its definition, and morvessa-par --outlook against the library.
+
+#include "engine/fft.h"
+#include "engine/outlook.h"
+#include "engine/random.h"
+#include "par/outlookreport.h"
+#include "par/parmath.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+using namespace morvessa;
+using namespace morvessa::outlook;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Draws a spin's win per coin bet per line from its distribution in constant
+// time (Walker's alias method), for sessions by the hundred thousand.
+class WinSampler {
+public:
+    explicit WinSampler(const std::vector<double>& p) : m_keep(p.size()), m_alias(p.size())
+    {
+        const std::size_t n = p.size();
+        std::vector<double> scaled(n);
+        std::vector<std::size_t> small, large;
+        const double total = std::accumulate(p.begin(), p.end(), 0.0);
+        for (std::size_t i = 0; i < n; ++i) {
+            scaled[i] = p[i] / total * static_cast<double>(n);
+            (scaled[i] < 1.0 ? small : large).push_back(i);
+        }
+        while (!small.empty() && !large.empty()) {
+            const std::size_t s = small.back(), l = large.back();
+            small.pop_back();
+            m_keep[s] = scaled[s];
+            m_alias[s] = l;
+            scaled[l] -= 1.0 - scaled[s];
+            if (scaled[l] < 1.0) {
+                large.pop_back();
+                small.push_back(l);
+            }
+        }
+        for (std::size_t i : small)
+            m_keep[i] = 1.0;
+        for (std::size_t i : large)
+            m_keep[i] = 1.0;
+    }
+
+    std::int64_t draw(RandomSource& rng) const
+    {
+        const double u = rng.uniform() * static_cast<double>(m_keep.size());
+        const auto i = static_cast<std::size_t>(u);
+        return static_cast<std::int64_t>(u - static_cast<double>(i) < m_keep[i] ? i : m_alias[i]);
+    }
+
+private:
+    std::vector<double> m_keep;
+    std::vector<std::size_t> m_alias;
+};
+
+// Exact percentiles against the empirical distribution of `samples`: the
+// sample CDF just below and at each exact percentile must bracket its level
+// within `z` standard errors of a proportion.
+QString percentilesAgree(const SessionOutlook& exact, std::vector<std::int64_t> samples, double z)
+{
+    std::sort(samples.begin(), samples.end());
+    const double n = static_cast<double>(samples.size());
+    const auto cdf = [&](std::int64_t x) {
+        return static_cast<double>(std::upper_bound(samples.begin(), samples.end(), x) - samples.begin()) / n;
+    };
+    for (double q : {0.01, 0.05, 0.25, 0.50, 0.75, 0.95, 0.99}) {
+        const std::int64_t x = exact.percentile(q);
+        const double se = std::sqrt(q * (1 - q) / n);
+        if (cdf(x) < q - z * se || cdf(x - 1) > q + z * se)
+            return QString("percentile %1: exact %2, sample CDF %3 at it and %4 just below (se %5)")
+                .arg(100 * q).arg(x).arg(cdf(x)).arg(cdf(x - 1)).arg(se);
+    }
+    return {};
+}
+
+double normalQuantile(double q)
+{
+    // Bisection on the normal CDF; plenty for a test.
+    double lo = -10, hi = 10;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (lo + hi) / 2;
+        (0.5 * std::erfc(-mid / std::numbers::sqrt2) < q ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+} // namespace
+
+class TestOutlook : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fftMatchesTheDefinition();
+    void cycleWinsMatchTheGamesScoring_data();
+    void cycleWinsMatchTheGamesScoring();
+    void controlReweightsOnlyWhatItMaySendBack();
+    void varianceAgreesWithPlayedSpins_data();
+    void varianceAgreesWithPlayedSpins();
+    void sessionsMatchBruteForceConvolution();
+    void sessionMomentsAreExact();
+    void percentilesAgreeWithSampledSessions_data();
+    void percentilesAgreeWithSampledSessions();
+    void percentilesAgreeWithPlayedSessions();
+    void longSessionsNearTheNormalApproximation();
+    void bankrollWalkMatchesItsDefinition_data();
+    void bankrollWalkMatchesItsDefinition();
+    void bankrollOutOfReach();
+    void fanChartAgreesWithItsSessions();
+    void toolPrintsTheOutlook();
+    void toolRejectsBadArguments_data();
+    void toolRejectsBadArguments();
+};
+
+void TestOutlook::fftMatchesTheDefinition()
+{
+    RandomSource rng(5);
+    for (std::size_t n : {4u, 8u, 64u, 1024u}) {
+        RealFft fft(n);
+        std::vector<double> x(n), back(n);
+        for (double& v : x)
+            v = rng.uniform() - 0.5;
+        std::vector<std::complex<double>> spectrum(n / 2 + 1);
+        fft.forward(x.data(), spectrum.data());
+        double worst = 0;
+        for (std::size_t k = 0; k <= n / 2; ++k) {
+            std::complex<double> sum = 0;
+            for (std::size_t j = 0; j < n; ++j)
+                sum += x[j] * std::polar(1.0, -2 * std::numbers::pi * double(j * k % n) / double(n));
+            worst = std::max(worst, std::abs(sum - spectrum[k]));
+        }
+        QVERIFY2(worst < 1e-12 * double(n), qPrintable(QString("size %1: off by %2").arg(n).arg(worst)));
+        fft.inverse(spectrum.data(), back.data());
+        for (std::size_t j = 0; j < n; ++j)
+            QVERIFY(std::abs(back[j] - x[j]) < 1e-14);
+    }
+}
+
+void TestOutlook::cycleWinsMatchTheGamesScoring_data()
+{
+    QTest::addColumn<int>("stop1");
+    QTest::addColumn<int>("stop2");
+    // Reel 2 shows its Wild at stops 1, 2 and 22-23; the rest spread out.
+    QTest::newRow("1-1") << 1 << 1;
+    QTest::newRow("9-2") << 9 << 2;
+    QTest::newRow("14-8") << 14 << 8;
+    QTest::newRow("22-22") << 22 << 22;
+}
+
+void TestOutlook::cycleWinsMatchTheGamesScoring()
+{
+    QFETCH(int, stop1);
+    QFETCH(int, stop2);
+    // The reel-by-reel count against every combination scored by the game
+    // (enumeratePair books and scores with the game's own code).
+    std::array<std::vector<std::int64_t>, par::kLineChoiceCount> played;
+    par::enumeratePair(stop1, stop2, [&](const std::array<int, kReelCount>&, const par::ComboWins& wins) {
+        for (std::size_t i = 0; i < par::kLineChoiceCount; ++i) {
+            auto& h = played[i];
+            const auto w = static_cast<std::size_t>(wins.win[i]);
+            if (h.size() <= w)
+                h.resize(w + 1, 0);
+            ++h[w];
+        }
+    });
+    for (std::size_t i = 0; i < par::kLineChoiceCount; ++i) {
+        CycleWins counted = cycleWins(par::kLineChoices[i], stop1, stop2);
+        while (counted.count.size() > 1 && counted.count.back() == 0)
+            counted.count.pop_back();
+        QCOMPARE(counted.lines, par::kLineChoices[i]);
+        QCOMPARE(counted.count, played[i]);
+    }
+}
+
+void TestOutlook::controlReweightsOnlyWhatItMaySendBack()
+{
+    const CycleWins wins = cycleWins(10);
+    const SpinOutlook kept = spinOutlook(wins, 3, 1);   // a setting of 1 keeps every win
+    const SpinOutlook tight = spinOutlook(wins, 3, 4);
+    const double n = static_cast<double>(wins.combinations());
+    QCOMPARE(tight.firstSentBack, 16);   // above 1.5 x 10 coins per coin
+    QCOMPARE(kept.attemptsPerSpin, 1.0);
+    // Small wins keep their ratios to each other; a big win weighs a quarter
+    // as much relative to them as on the reels.
+    for (std::size_t w = 0; w < wins.count.size(); ++w) {
+        QCOMPARE(kept.probability[w], static_cast<double>(wins.count[w]) / n);
+        if (wins.count[w] == 0 || wins.count[0] == 0)
+            continue;
+        const double ratio = tight.probability[w] / tight.probability[0];
+        const double reels = static_cast<double>(wins.count[w]) / static_cast<double>(wins.count[0]);
+        const double expected = w < 16 ? reels : reels / 4;
+        QVERIFY2(std::abs(ratio - expected) <= 1e-12 * expected, qPrintable(QString("win %1").arg(w)));
+    }
+}
+
+void TestOutlook::varianceAgreesWithPlayedSpins_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("pay");
+    QTest::addColumn<int>("bet");
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<qint64>("spins");
+    // Ten million spins through the game's spin chain, payout control and
+    // all, for the machine as it stands; two million for a second setting.
+    // Under the sanitizers, which run the chain some thirty times slower, a
+    // fiftieth of each, with the interval that goes with them.
+    const qint64 scale = kSanitized ? 50 : 1;
+    QTest::newRow("25 lines, Realistic") << 25 << 4 << 1 << quint64(22) << qint64(10'000'000) / scale;
+    QTest::newRow("5 lines, Looser, bet 10") << 5 << 2 << 10 << quint64(22) << qint64(2'000'000) / scale;
+}
+
+void TestOutlook::varianceAgreesWithPlayedSpins()
+{
+    QFETCH(int, lines);
+    QFETCH(int, pay);
+    QFETCH(int, bet);
+    QFETCH(quint64, seed);
+    QFETCH(qint64, spins);
+    const par::Simulation sim =
+        par::simulate({.spins = spins, .seed = seed, .lines = lines, .machinePay = pay, .betPerLine = bet});
+    const SpinOutlook exact = spinOutlook(lines, bet, pay);
+
+    const long double n = static_cast<long double>(sim.spins);
+    const long double mean = sim.winSum / n;
+    const double variance = static_cast<double>((static_cast<long double>(sim.winSumSquares) - n * mean * mean) / (n - 1));
+    // The sample variance's standard error from the exact fourth moment.
+    const double sigma2 = exact.varianceWin;
+    const double se = std::sqrt((exact.fourthCentralWin - sigma2 * sigma2) / static_cast<double>(n));
+    QVERIFY2(std::abs(variance - sigma2) <= 1.96 * se,
+             qPrintable(QString("played %1, exact %2, 95% half-width %3").arg(variance).arg(sigma2).arg(1.96 * se)));
+}
+
+void TestOutlook::sessionsMatchBruteForceConvolution()
+{
+    // Three spins at 5 lines, Loose, convolved term by term.
+    const SpinOutlook spin = spinOutlook(5, 2, 3);
+    std::vector<std::pair<std::int64_t, double>> one;
+    for (std::size_t w = 0; w < spin.probability.size(); ++w)
+        if (spin.probability[w] > 0)
+            one.emplace_back(static_cast<std::int64_t>(w) - spin.lines, spin.probability[w]);
+    const std::int64_t span = 3 * static_cast<std::int64_t>(spin.probability.size());
+    std::vector<double> two(static_cast<std::size_t>(span), 0.0), three(static_cast<std::size_t>(span), 0.0);
+    const std::int64_t base = -3 * spin.lines;   // value of index 0
+    for (const auto& [a, pa] : one)
+        for (const auto& [b, pb] : one)
+            two[static_cast<std::size_t>(a + b - base)] += pa * pb;
+    for (std::size_t i = 0; i < two.size(); ++i)
+        if (two[i] != 0)
+            for (const auto& [c, pc] : one)
+                three[static_cast<std::size_t>(static_cast<std::int64_t>(i) + c)] += two[i] * pc;
+
+    SessionEngine engine(spin);
+    const SessionOutlook s = engine.after(3);
+    QVERIFY(s.outsideBound <= 2 * kTailBound);
+    double worst = 0, outside = 0;
+    for (std::size_t i = 0; i < three.size(); ++i) {
+        const std::int64_t x = base + static_cast<std::int64_t>(i);
+        if (x < s.lowest || x > s.highest())
+            outside += three[i];
+        else
+            worst = std::max(worst, std::abs(three[i] - s.probability[static_cast<std::size_t>(x - s.lowest)]));
+    }
+    QVERIFY2(worst < 1e-15, qPrintable(QString("off by %1").arg(worst)));
+    QVERIFY(outside <= s.outsideBound);
+    // Pinned: three losing spins at 5 lines, and the brute force's chance ahead.
+    QCOMPARE(s.lowest, -15);
+    QVERIFY(std::abs(s.probability[0] - std::pow(spin.probability[0], 3)) < 1e-15);
+    double ahead = 0;
+    for (std::size_t i = 0; i < three.size(); ++i)
+        if (base + static_cast<std::int64_t>(i) > 0)
+            ahead += three[i];
+    QVERIFY(std::abs(ahead - s.chanceAhead()) < 1e-12);
+}
+
+void TestOutlook::sessionMomentsAreExact()
+{
+    // Mean and spread of the computed distributions against N times the
+    // one-spin figures: a misplaced or wrapped lattice point shows here.
+    const SpinOutlook spin = spinOutlook(25, 1, 4);
+    SessionEngine engine(spin);
+    for (int n : {1, 10, 100, 1000}) {
+        const SessionOutlook s = engine.after(n);
+        long double total = 0, mean = 0;
+        for (std::size_t i = 0; i < s.probability.size(); ++i) {
+            total += s.probability[i];
+            mean += s.probability[i] * static_cast<long double>(s.lowest + static_cast<std::int64_t>(i));
+        }
+        long double var = 0;
+        for (std::size_t i = 0; i < s.probability.size(); ++i) {
+            const long double d = s.lowest + static_cast<std::int64_t>(i) - mean;
+            var += s.probability[i] * d * d;
+        }
+        QVERIFY2(std::abs(1 - static_cast<double>(total)) <= s.outsideBound + 1e-12, qPrintable(QString("%1 spins").arg(n)));
+        QVERIFY2(std::abs(static_cast<double>(mean) - s.mean) < 1e-6 * s.sd, qPrintable(QString("%1 spins").arg(n)));
+        QVERIFY2(std::abs(std::sqrt(static_cast<double>(var)) - s.sd) < 1e-5 * s.sd, qPrintable(QString("%1 spins").arg(n)));
+    }
+}
+
+void TestOutlook::percentilesAgreeWithSampledSessions_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("pay");
+    QTest::addColumn<int>("spins");
+    QTest::newRow("25 lines, Realistic, 100 spins") << 25 << 4 << 100;
+    QTest::newRow("1 line, Looser, 100 spins") << 1 << 2 << 100;
+    QTest::newRow("10 lines, Loose, 1000 spins") << 10 << 3 << 1000;
+}
+
+void TestOutlook::percentilesAgreeWithSampledSessions()
+{
+    QFETCH(int, lines);
+    QFETCH(int, pay);
+    QFETCH(int, spins);
+    // 200,000 sessions drawn spin by spin from the one-spin distribution
+    // (which varianceAgreesWithPlayedSpins and the exact table tie to the
+    // game): this checks the convolution.
+    const SpinOutlook spin = spinOutlook(lines, 1, pay);
+    const WinSampler sampler(spin.probability);
+    RandomSource rng(static_cast<std::uint64_t>(lines * 1000 + pay));
+    const int sessions = (kSanitized ? 20'000 : 200'000) / (spins / 100);
+    std::vector<std::int64_t> nets(static_cast<std::size_t>(sessions));
+    for (auto& net : nets) {
+        net = -static_cast<std::int64_t>(spins) * lines;
+        for (int i = 0; i < spins; ++i)
+            net += sampler.draw(rng);
+    }
+    SessionEngine engine(spin);
+    const QString mismatch = percentilesAgree(engine.after(spins), nets, 3.29);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void TestOutlook::percentilesAgreeWithPlayedSessions()
+{
+    // Sessions of 100 spins through the game's spin chain itself, fewer
+    // than above because each spin books and scores the reels.
+    const int sessions = kSanitized ? 1'000 : 20'000;
+    par::Simulator sim({.spins = 0, .seed = 31, .lines = 25, .machinePay = 4, .betPerLine = 2});
+    std::vector<std::int64_t> nets;
+    for (int i = 0; i < sessions; ++i) {
+        const std::int64_t before = sim.result().winSum;
+        sim.play(100);
+        nets.push_back(sim.result().winSum - before - 100 * 25);
+    }
+    const SpinOutlook spin = spinOutlook(25, 2, 4);
+    SessionEngine engine(spin);
+    const QString mismatch = percentilesAgree(engine.after(100), nets, 3.29);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void TestOutlook::longSessionsNearTheNormalApproximation()
+{
+    // After 10,000 spins the distribution is close to normal, as near as the
+    // Berry-Esseen bound promises (constant 0.4748), and the one-term
+    // Cornish-Fisher correction for its skew comes nearer still.
+    const SpinOutlook spin = spinOutlook(25, 1, 4);
+    double third = 0, absThird = 0;
+    for (std::size_t w = 0; w < spin.probability.size(); ++w) {
+        const double d = static_cast<double>(w) - spin.meanWin;
+        third += spin.probability[w] * d * d * d;
+        absThird += spin.probability[w] * std::abs(d * d * d);
+    }
+    const int n = 10000;
+    const double sigma = std::sqrt(spin.varianceWin);
+    const double berryEsseen = 0.4748 * absThird / (sigma * sigma * sigma * std::sqrt(double(n)));
+    const double skew = third / (sigma * sigma * sigma) / std::sqrt(double(n));
+    SessionEngine engine(spin);
+    const SessionOutlook s = engine.after(n);
+    std::vector<double> cdf(s.probability.size());
+    std::partial_sum(s.probability.begin(), s.probability.end(), cdf.begin());
+    const auto cdfAt = [&](double x) {
+        const auto i = static_cast<std::int64_t>(std::floor(x)) - s.lowest;
+        return i < 0 ? 0.0 : i >= static_cast<std::int64_t>(cdf.size()) ? 1.0 : cdf[static_cast<std::size_t>(i)];
+    };
+    for (double q : {0.01, 0.05, 0.25, 0.50, 0.75, 0.95, 0.99}) {
+        const double z = normalQuantile(q);
+        const double normal = s.mean + z * s.sd;
+        const double cornishFisher = s.mean + (z + skew / 6 * (z * z - 1)) * s.sd;
+        const auto exact = static_cast<double>(s.percentile(q));
+        QVERIFY2(std::abs(cdfAt(normal) - q) <= berryEsseen,
+                 qPrintable(QString("level %1: CDF %2 at the normal percentile").arg(q).arg(cdfAt(normal))));
+        QVERIFY2(std::abs(exact - cornishFisher) <= std::abs(exact - normal) + 1,
+                 qPrintable(QString("level %1: exact %2, normal %3, Cornish-Fisher %4").arg(q).arg(exact).arg(normal).arg(cornishFisher)));
+        QVERIFY2(std::abs(exact - cornishFisher) < 0.05 * s.sd,
+                 qPrintable(QString("level %1: exact %2, Cornish-Fisher %3").arg(q).arg(exact).arg(cornishFisher)));
+    }
+}
+
+void TestOutlook::bankrollWalkMatchesItsDefinition_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("pay");
+    QTest::addColumn<int>("bet");
+    QTest::addColumn<int>("spins");
+    QTest::addColumn<qint64>("bankroll");   // coins
+    QTest::newRow("5 lines, bet 2, $1, 12 spins") << 5 << 3 << 2 << 12 << qint64(100);
+    QTest::newRow("25 lines, $2.99, 30 spins") << 25 << 4 << 1 << 30 << qint64(299);
+    QTest::newRow("1 line, bet 20, $3, 40 spins") << 1 << 2 << 20 << 40 << qint64(300);
+    QTest::newRow("10 lines, nothing, 3 spins") << 10 << 4 << 1 << 3 << qint64(0);
+}
+
+void TestOutlook::bankrollWalkMatchesItsDefinition()
+{
+    QFETCH(int, lines);
+    QFETCH(int, pay);
+    QFETCH(int, bet);
+    QFETCH(int, spins);
+    QFETCH(qint64, bankroll);
+    // The chance, walked term by term: keep the paths whose net result has
+    // never gone below -bankroll, add up the ones that just did. A path more
+    // line bets above the floor than the spins left can lose is safe.
+    const SpinOutlook spin = spinOutlook(lines, bet, pay);
+    std::vector<std::pair<std::int64_t, double>> one;
+    for (std::size_t w = 0; w < spin.probability.size(); ++w)
+        if (spin.probability[w] > 0)
+            one.emplace_back(static_cast<std::int64_t>(w) - lines, spin.probability[w]);
+    const std::int64_t floorValue = -(bankroll / bet);   // lowest net result allowed, line bets
+    std::vector<double> alive(static_cast<std::size_t>(-floorValue + std::int64_t{lines} * spins + 1), 0.0);
+    std::vector<double> next(alive.size());
+    alive[static_cast<std::size_t>(-floorValue)] = 1.0;
+    double fallen = 0;
+    for (int t = 0; t < spins; ++t) {
+        std::fill(next.begin(), next.end(), 0.0);
+        const std::int64_t safe = std::int64_t{lines} * (spins - t - 1);   // index from which none can fall
+        for (std::size_t i = 0; i < alive.size(); ++i) {
+            if (alive[i] == 0)
+                continue;
+            for (const auto& [x, p] : one) {
+                const std::int64_t to = static_cast<std::int64_t>(i) + x;
+                if (to < 0)
+                    fallen += alive[i] * p;
+                else if (to < safe)
+                    next[static_cast<std::size_t>(to)] += alive[i] * p;
+            }
+        }
+        std::swap(alive, next);
+    }
+    const Ruin ruin = ruinChance(spin, spins, bankroll);
+    QVERIFY(fallen > 0 && fallen < 1);
+    QVERIFY2(std::abs(ruin.probability - fallen) <= 1e-12 + ruin.dropped,
+             qPrintable(QString("walked %1, definition %2, dropped %3").arg(ruin.probability, 0, 'g', 15).arg(fallen, 0, 'g', 15).arg(ruin.dropped)));
+    QVERIFY(ruin.dropped <= 3 * kTailBound);
+}
+
+void TestOutlook::bankrollOutOfReach()
+{
+    // 40 spins at 25 lines lose at most 1000 coins: a $10 bankroll is never
+    // passed, a $9.99 one is by a session of 40 losses.
+    const SpinOutlook spin = spinOutlook(25, 1, 4);
+    QCOMPARE(ruinChance(spin, 40, 1000).probability, 0.0);
+    QVERIFY(ruinChance(spin, 40, 999).probability >= std::pow(spin.probability[0], 40) * (1 - 1e-9));
+}
+
+void TestOutlook::fanChartAgreesWithItsSessions()
+{
+    const SpinOutlook spin = spinOutlook(15, 5, 3);
+    const FanChart chart = fanChart(spin);
+    QCOMPARE(chart.points.front().spins, 1);
+    QCOMPARE(chart.points.back().spins, 1000);
+    SessionEngine engine(spin);
+    for (const SessionEngine::Summary& p : chart.points) {
+        QVERIFY(std::is_sorted(p.bands.begin(), p.bands.end()));
+        if (p.spins != 10 && p.spins != 100 && p.spins != 1000)
+            continue;
+        const SessionOutlook s = engine.after(p.spins);
+        const double ahead = chart.chanceAhead[p.spins == 10 ? 0 : p.spins == 100 ? 1 : 2];
+        QVERIFY(std::abs(ahead - s.chanceAhead()) <= 2 * kChartTailBound);
+        QCOMPARE(ahead, p.chanceAhead);
+        // Each band is an exact percentile of a level within what the
+        // chart's range may misplace.
+        std::vector<double> cdf(s.probability.size());
+        std::partial_sum(s.probability.begin(), s.probability.end(), cdf.begin());
+        const auto cdfAt = [&](std::int64_t x) {
+            return x < s.lowest ? 0.0 : x > s.highest() ? 1.0 : cdf[static_cast<std::size_t>(x - s.lowest)];
+        };
+        const std::array<double, 5> levels{0.05, 0.25, 0.5, 0.75, 0.95};
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const std::int64_t x = p.bands[i];
+            QVERIFY2(cdfAt(x) >= levels[i] - 2 * kChartTailBound && cdfAt(x - 1) <= levels[i] + 2 * kChartTailBound,
+                     qPrintable(QString("%1 spins, level %2: band %3, exact percentile %4")
+                                    .arg(p.spins).arg(levels[i]).arg(x).arg(s.percentile(levels[i]))));
+        }
+    }
+}
+
+namespace {
+QByteArray runTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(MORVESSA_PAR_TOOL, arguments);
+    if (!tool.waitForFinished(110000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    return tool.readAllStandardOutput();
+}
+} // namespace
+
+void TestOutlook::toolPrintsTheOutlook()
+{
+    const QByteArray json = runTool({"--outlook", "--spins", "50", "--spins", "150", "--lines", "10", "--pay", "2",
+                                     "--bet", "3", "--bankroll", "4.5", "--json"});
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
+    QVERIFY(doc.isObject());
+    par::OutlookSettings settings{.spins = {50, 150}, .lines = 10, .machinePay = 2, .betPerLine = 3, .bankrollCoins = 450};
+    const par::OutlookReport report = par::computeOutlook(settings);
+    QCOMPARE(doc["lines"].toInt(), 10);
+    QCOMPARE(doc["bankrollDollars"].toDouble(), 4.5);
+    QCOMPARE(doc["spin"]["rtpPercent"].toDouble(), 100.0 * report.spin.returnToPlayer());
+    const QJsonArray sessions = doc["sessions"].toArray();
+    QCOMPARE(sessions.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject s = sessions[i].toObject();
+        const par::SessionFigures& f = report.sessions[static_cast<std::size_t>(i)];
+        QCOMPARE(s["spins"].toInt(), f.spins);
+        QCOMPARE(s["meanDollars"].toDouble(), f.meanDollars);
+        QCOMPARE(s["chanceAheadPercent"].toDouble(), 100.0 * f.chanceAhead);
+        QCOMPARE(s["percentilesDollars"]["50"].toDouble(), f.percentileDollars[3]);
+        QCOMPARE(s["lowestBelowBankrollPercent"].toDouble(), 100.0 * f.ruin->probability);
+        // Lattice points at 3 coins a line bet: whole multiples of $0.03.
+        const double cents = s["percentilesDollars"]["5"].toDouble() * 100;
+        QCOMPARE(std::fmod(std::round(cents), 3.0), 0.0);
+    }
+    QCOMPARE(QString::fromUtf8(runTool({"--outlook", "--spins", "50", "--spins", "150", "--lines", "10", "--pay",
+                                        "2", "--bet", "3", "--bankroll", "4.5"})),
+             QString::fromStdString(par::outlookText(report)));
+
+    // By default: 100, 1,000 and 10,000 spins (on one line, quick to work out).
+    const QJsonDocument defaults = QJsonDocument::fromJson(runTool({"--outlook", "--json", "--lines", "1"}));
+    QCOMPARE(defaults["sessions"].toArray().size(), 3);
+    QCOMPARE(defaults["sessions"][2]["spins"].toInt(), 10000);
+}
+
+void TestOutlook::toolRejectsBadArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no spins") << QStringList{"--outlook", "--spins", "0"};
+    QTest::newRow("too many spins") << QStringList{"--outlook", "--spins", "10001"};
+    QTest::newRow("bankroll in tenths of a cent") << QStringList{"--outlook", "--bankroll", "1.234"};
+    QTest::newRow("negative bankroll") << QStringList{"--outlook", "--bankroll", "-5"};
+    QTest::newRow("spins without outlook") << QStringList{"--spins", "100"};
+    QTest::newRow("outlook and simulation") << QStringList{"--outlook", "--simulate", "100"};
+}
+
+void TestOutlook::toolRejectsBadArguments()
+{
+    QFETCH(QStringList, arguments);
+    QProcess tool;
+    tool.start(MORVESSA_PAR_TOOL, arguments);
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 2);
+    QVERIFY(tool.readAllStandardOutput().isEmpty());
+    QVERIFY(tool.readAllStandardError().contains("usage"));
+}
+
+QTEST_GUILESS_MAIN(TestOutlook)
+#include "test_outlook.moc"

@@ -1,0 +1,155 @@
+// The session outlook in the game: F3 opens it for the player's own lines,
+// bet and payout setting, it reads as text, it touches no money and no
+// record, Escape closes it, and it waits while a gamble is open.
+
+#include "engine/money.h"
+#include "players/record.h"
+#include "support/controls.h"
+#include "support/fakeplatform.h"
+#include "ui/mainwindow.h"
+#include "ui/outlookwindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+using namespace morvessa;
+using test::control;
+using test::FakePlatform;
+
+namespace {
+
+struct Game {
+    FakePlatform platform;
+    MachineState state;
+    Artwork art;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Game(std::int16_t machinePay)
+    {
+        PlayerRecord r;
+        r.creditCoins = 5000;
+        r.amountInvested = 5000;
+        r.reelSpeed = 1;
+        r.machinePay = machinePay;
+        saveRecord(platform.settings(), "player1", r, SaveVariant::WithoutSpinCount);
+        platform.settings().commit();
+        window = std::make_unique<MainWindow>(platform, state, art);
+        if (!window->Form_Load())
+            qFatal("load failed");
+        window->show();
+    }
+    OutlookWindow* outlook() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* o = qobject_cast<OutlookWindow*>(w); o && o->isVisible())
+                return o;
+        return nullptr;
+    }
+    QByteArray store() const
+    {
+        QFile f(platform.storePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+int countColour(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+} // namespace
+
+class TestOutlookWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void f3ShowsThePlayersOwnBet();
+    void drawnAtAnyScale();
+    void waitsWhileAGambleIsOpen();
+};
+
+void TestOutlookWindow::f3ShowsThePlayersOwnBet()
+{
+    Game g(3);
+    g.window->payline_Click(3);   // 10 lines
+    g.platform.stopsForSpin({3, 3, 3, 3, 3});
+    g.window->play_Click(4);      // 5 coins a line, a spin without a win
+    QCOMPARE(g.state.linesPlayed, 10);
+    QCOMPARE(g.state.betPerLine, 5);
+    const MachineState before = g.state;
+    const QByteArray stored = g.store();
+
+    QTest::keyClick(g.window.get(), Qt::Key_F3);
+    OutlookWindow* o = g.outlook();
+    QVERIFY(o);
+    QVERIFY(test::blockedBy(*g.window, o));
+
+    const outlook::FanChart expected = outlook::fanChart(outlook::spinOutlook(10, 5, 3));
+    QVERIFY(o->setting->text().startsWith(QStringLiteral("10 lines x 5 coins = $ 0.5 a spin, payout Loose")));
+    QVERIFY(o->setting->text().contains(QString::number(100 * expected.returnToPlayer, 'f', 2)));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(o->chances->text().contains(QString::number(100 * expected.chanceAhead[static_cast<std::size_t>(i)], 'f', 1)),
+                 qPrintable(o->chances->text()));
+    // A screen reader reads the chart as words: the bands after 10, 100 and
+    // 1000 spins, in dollars at the player's bet, and the chances.
+    const QString described = o->chart->accessibleDescription();
+    for (const auto& p : expected.points)
+        if (p.spins == 100)
+            QVERIFY2(described.contains(QStringLiteral("After 100 spins: median %1")
+                                            .arg(QString::fromStdString(moneyText(p.bands[2] * 5)))),
+                     qPrintable(described));
+    QVERIFY(described.contains(o->chances->text()));
+    QVERIFY(!o->chart->accessibleName().isEmpty());
+
+    QTest::keyClick(o, Qt::Key_Escape);
+    QTRY_VERIFY(test::takesInput(*g.window));
+    QVERIFY(!g.outlook());
+    QCOMPARE(g.state.creditCoins, before.creditCoins);
+    QCOMPARE(g.state.gamesPlayed, before.gamesPlayed);
+    QCOMPARE(g.state.totalWagered, before.totalWagered);
+    QCOMPARE(g.store(), stored);
+}
+
+void TestOutlookWindow::drawnAtAnyScale()
+{
+    // The bands are painted at the widget's size and pixel ratio: twice the
+    // ratio, four times the pixels of the middle band.
+    FanChartView view;
+    view.setChart(outlook::fanChart(outlook::spinOutlook(25, 1, 4)));
+    view.resize(400, 260);
+    const QRgb middle = qRgb(0x4A, 0x86, 0xC5);
+    int counts[2] = {0, 0};
+    for (int ratio : {1, 2}) {
+        QImage image(view.size() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        view.render(&image);
+        counts[ratio - 1] = countColour(image, middle);
+    }
+    QVERIFY(counts[0] > 1000);
+    QVERIFY2(std::abs(counts[1] - 4 * counts[0]) < counts[0] / 2, qPrintable(QString("%1 and %2").arg(counts[0]).arg(counts[1])));
+}
+
+void TestOutlookWindow::waitsWhileAGambleIsOpen()
+{
+    Game g(4);
+    // Two scatters on 25 lines at 1 coin: a win of 50 that stands.
+    g.platform.stopsForSpin({1, 8, 2, 2, 2});
+    g.platform.draws.push_back(0.0);
+    g.window->play_Click(1);
+    g.window->doublebutton_Click();
+    QVERIFY(control<QLabel>(*g.window, "pandouble")->isVisible());
+    QTest::keyClick(g.window.get(), Qt::Key_F3);
+    QVERIFY(!g.outlook());
+    g.window->cancelbet_Click();
+    QTest::keyClick(g.window.get(), Qt::Key_F3);
+    QVERIFY(g.outlook());
+    g.outlook()->close();
+    QTRY_VERIFY(test::takesInput(*g.window));
+}
+
+QTEST_MAIN(TestOutlookWindow)
+#include "test_outlookwindow.moc"
