@@ -1,9 +1,25 @@
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 #include <QWindow>
 
 namespace morvessa {
+
+// A secondary window's frame: a title and a close box, nothing to maximize.
+inline constexpr Qt::WindowFlags kSecondaryFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// A label of a secondary window's text: plain (a name or figure is never
+// read as markup) and wrapped to the window's width.
+inline QLabel* wrappedLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    return l;
+}
 
 // Makes `window` a secondary window of the game: kept above `main` by the
 // window manager, and blocking every input to `main` while it is open. The

@@ -44,8 +44,7 @@ int userCharacterCount(const QString& text)
 
 OptionsWindow::OptionsWindow(MainWindow& main, Bookkeeper& books, SoundBank& sounds, Platform& platform,
                              MachineState& state)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, kSecondaryFrame),
       m_main(&main), m_books(books), m_sounds(sounds), m_platform(platform), s(state)
 {
     setObjectName(QStringLiteral("frmmorvessaoptions"));

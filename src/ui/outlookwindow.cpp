@@ -201,20 +201,13 @@ OutlookWindow* OutlookWindow::open(QWidget& main, int lines, int betPerLine, int
 }
 
 OutlookWindow::OutlookWindow(QWidget& main, const outlook::FanChart& fan, Artwork& art)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, kSecondaryFrame)
 {
     setObjectName(QStringLiteral("outlook"));
     setWindowTitle(QStringLiteral("Session Outlook"));
     setWindowIcon(art.icon());
 
-    const auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QLatin1String(name));
-        l->setTextFormat(Qt::PlainText);
-        l->setWordWrap(true);
-        return l;
-    };
+    const auto label = [this](const char* name) { return wrappedLabel(this, name); };
     const int bet = fan.lines * fan.betPerLine;
     setting = label("setting");
     setting->setText(QStringLiteral("%1 %2 x %3 %4 = %5 a spin, payout %6: on average %7 % of the bet comes back.")

@@ -38,8 +38,7 @@ QString payTableText()
 }
 
 PayTableWindow::PayTableWindow(MainWindow& main, Artwork& art)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, kSecondaryFrame),
       m_main(&main)
 {
     setObjectName(QStringLiteral("morvessapays"));

@@ -106,21 +106,14 @@ RecallWindow* RecallWindow::open(QWidget& main, JournalStore& journal, int slot,
 }
 
 RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwork& art)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, kSecondaryFrame),
       m_art(art), m_main(&main), m_games(std::move(games))
 {
     setObjectName(QStringLiteral("recall"));
     setWindowTitle(QStringLiteral("Last Games"));
     setWindowIcon(art.icon());
 
-    const auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QLatin1String(name));
-        l->setTextFormat(Qt::PlainText);
-        l->setWordWrap(true);
-        return l;
-    };
+    const auto label = [this](const char* name) { return wrappedLabel(this, name); };
     title = label("title");
     QFont bold = title->font();
     bold.setBold(true);
