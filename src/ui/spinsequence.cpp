@@ -4,6 +4,7 @@
 #include "engine/reelanimation.h"
 #include "engine/spin.h"
 #include "engine/step.h"
+#include "ui/announcer.h"
 #include "ui/artwork.h"
 #include "ui/autoplay.h"
 #include "ui/bookkeeper.h"
@@ -55,6 +56,7 @@ int SpinSequence::once(int index)
     if (shortOfCredit) {
         c.sounds.play(115, s.soundOn);
         c.meters.showNoMoney(true);
+        c.announcer.announce(texts::kNotEnoughCredit);
         m_autoplay.end();
         c.platform.processEvents();
         return 0;
@@ -136,6 +138,7 @@ void SpinSequence::EvaluateSpin()
         c.presenter.run(WinPresenter::Animation::Counter, true);
 
     if (s.spinWin > 0) {
+        c.announcer.announce(texts::wonText(s.spinWin));
         c.presenter.startWin();
         c.bar.setDoubleUp(true);
     } else {
