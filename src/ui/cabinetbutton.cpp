@@ -5,6 +5,8 @@
 
 namespace morvessa {
 
+const QColor CabinetButton::kRingGold(0xFF, 0xE0, 0x20);
+
 CabinetButton::CabinetButton(QWidget* parent) : QPushButton(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -50,14 +52,16 @@ void CabinetButton::paintEvent(QPaintEvent* event)
     // Gold on a dark edge, like the rims of the painted faces, so the ring
     // reads on the orange stone as well as on the faces' own gold.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    p.setPen(QPen(QColor(0x40, 0x10, 0x00), 1));
-    p.drawRect(r);
-    p.setPen(QPen(QColor(0xFF, 0xE0, 0x20), 2));
-    p.drawRect(r.adjusted(2, 2, -1, -1));
-    p.setPen(QPen(QColor(0x40, 0x10, 0x00), 1));
-    p.drawRect(r.adjusted(4, 4, -4, -4));
+    const auto band = [&p](QRect r, int width, const QColor& colour) {
+        p.fillRect(r.x(), r.y(), r.width(), width, colour);
+        p.fillRect(r.x(), r.bottom() - width + 1, r.width(), width, colour);
+        p.fillRect(r.x(), r.y(), width, r.height(), colour);
+        p.fillRect(r.right() - width + 1, r.y(), width, r.height(), colour);
+    };
+    const QColor dark(0x40, 0x10, 0x00);
+    band(rect(), 1, dark);
+    band(rect().adjusted(1, 1, -1, -1), 2, kRingGold);
+    band(rect().adjusted(3, 3, -3, -3), 1, dark);
 }
 
 void chainTabOrder(std::initializer_list<QWidget*> buttons)

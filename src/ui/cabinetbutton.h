@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPushButton>
 
 namespace morvessa {
@@ -13,6 +14,9 @@ class CabinetButton : public QPushButton {
     Q_OBJECT
 public:
     explicit CabinetButton(QWidget* parent);
+
+    // The ring's colour; it takes the outer four pixels of the button.
+    static const QColor kRingGold;
 
     bool ringShown() const { return m_ring && hasFocus(); }
     // The keyboard used the button (Return pressed it): show where it is.

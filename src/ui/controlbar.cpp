@@ -20,7 +20,10 @@ QPushButton* pictureButton(QWidget* cabinet, Artwork& art, Artwork::Face face, Q
     b->setIconSize(pic.deviceIndependentSize().toSize());
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:0;background:transparent}"
-                                    "QPushButton:pressed{padding-left:2px;padding-top:2px}"));
+                                    "QPushButton:pressed{padding-left:2px;padding-top:2px}"
+                                    // The style's dotted outline would cross the painted
+                                    // words: the button draws its own ring instead.
+                                    "QPushButton:focus{outline:none}"));
     // The words are painted on the face: a screen reader needs them as text.
     b->setAccessibleName(spoken);
     b->setAccessibleDescription(description);

@@ -120,6 +120,7 @@ GamblePanel::GamblePanel(QWidget* cabinet, Artwork& art) : QObject(cabinet), m_a
                                     {px(historyPlaceLeft(k)), px(kHistoryTop), 33, 33}, QPixmap());
         historypic(k)->setIconSize({27, 27});
         historypic(k)->setFocusPolicy(Qt::NoFocus);   // pictures only: they do nothing when pressed
+        historypic(k)->setAccessibleName(QStringLiteral("Past card"));
         historypic(k)->hide();
     }
 

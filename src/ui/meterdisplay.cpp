@@ -45,8 +45,10 @@ void setMeter(QLabel* meter, const QString& text)
     QString name = meter->property(kCaption).toString();
     if (!shown.isEmpty()) {
         bool number = false;
-        shown.toLongLong(&number);
-        const QString unit = meter->property(kUnit).toString();
+        const qlonglong value = shown.toLongLong(&number);
+        QString unit = meter->property(kUnit).toString();
+        if (value == 1)
+            unit.chop(1);   // "1 coin"
         name += QLatin1Char(' ') + shown + (number && !unit.isEmpty() ? QLatin1Char(' ') + unit : QString());
     }
     meter->setAccessibleName(name);
