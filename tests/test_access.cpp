@@ -260,6 +260,7 @@ void TestAccess::keysOnTheCabinet_data()
     // Credit 1000, 25 lines, bet 1: a spin takes 25 before its win.
     QTest::newRow("Return on Play 5") << "payline2" << int(Qt::Key_Return) << 5 << 1000 << 0;
     QTest::newRow("Enter on COINS") << "COINSIN" << int(Qt::Key_Enter) << 25 << 1025 << 0;
+    QTest::newRow("Return on the note") << "notes" << int(Qt::Key_Return) << 25 << 51000 << 0;
     QTest::newRow("Return on Bet 2") << "play2" << int(Qt::Key_Return) << 25 << -1 << 1;
     QTest::newRow("Space on the note spins") << "notes" << int(Qt::Key_Space) << 25 << -1 << 1;
     QTest::newRow("Space on Play 1 spins") << "payline1" << int(Qt::Key_Space) << 25 << -1 << 1;
@@ -285,6 +286,8 @@ void TestAccess::keysOnTheCabinet()
     else
         QCOMPARE(g.state.creditCoins, 1000 - g.state.totalBet() + g.state.spinWin);
     QVERIFY(control<QPushButton>(g.window, "autoplayon")->isEnabled());
+    // The keys leave the keyboard where it was.
+    QCOMPARE(focusName(), focus);
 }
 
 void TestAccess::ringOnlyForTheKeyboard()
@@ -329,6 +332,9 @@ void TestAccess::spinAndGambleByKeyboardAreSpoken()
     g.key(Qt::Key_Return);
     QCOMPARE(g.state.spinWin, 50);
     QCOMPARE(g.spoken(), QStringLiteral("You won $ 0.5"));
+    // The keyboard is where it was before the spin disabled the button.
+    QCOMPARE(focusName(), QStringLiteral("play1"));
+    QVERIFY(control<CabinetButton>(g.window, "play", 1)->ringShown());
 
     // Double UP by Return: the first guess takes the focus, ringed.
     g.tabTo(QStringLiteral("doublebutton"));

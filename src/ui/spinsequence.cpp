@@ -8,6 +8,7 @@
 #include "ui/artwork.h"
 #include "ui/autoplay.h"
 #include "ui/bookkeeper.h"
+#include "ui/cabinetbutton.h"
 #include "ui/cabinet.h"
 #include "ui/controlbar.h"
 #include "ui/meterdisplay.h"
@@ -17,6 +18,8 @@
 #include "ui/winpresenter.h"
 
 #include <algorithm>
+
+#include <QPointer>
 
 namespace morvessa {
 
@@ -67,6 +70,10 @@ int SpinSequence::once(int index)
         return 0;
     }
 
+    // The spin disables the button the keyboard is on; it comes back there.
+    const QPointer<CabinetButton> focused = qobject_cast<CabinetButton*>(c.window.focusWidget());
+    const bool ringed = focused && focused->ringShown();
+
     c.mode.startSpin();
     c.meters.showNoMoney(false);
     c.bar.lockForSpin();
@@ -90,6 +97,8 @@ int SpinSequence::once(int index)
     if (s.autoplayOn == 0) {
         c.bar.freeForPlay();
         c.mode.setKeyPreview(true);
+        if (focused && focused->isVisible() && focused->isEnabled())
+            focused->setFocus(ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
     }
     if (s.spinWin > 0 || s.autoplayOn <= 0 || !c.mode.running() || c.mode.gambleShown())
         return 0;
