@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <algorithm>
 #include <QApplication>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,6 +112,7 @@ private slots:
     void secondaryWindowsCloseOnEscape_data();
     void secondaryWindowsCloseOnEscape();
     void optionsByKeyboard();
+    void menuByArrowsAndReturn();
     void screenSwitchOfferedAndRefusalTold();
 };
 
@@ -393,6 +395,26 @@ void TestAccess::secondaryWindowsCloseOnEscape()
     QVERIFY(test::takesInput(g.window));
     if (menu == QLatin1String("mnuplayer"))
         QCOMPARE(g.platform.settings().read("player1", "bank"), std::string("777"));
+}
+
+void TestAccess::menuByArrowsAndReturn()
+{
+    Loaded g;
+    g.showActive();
+    g.tabTo(QStringLiteral("play1"));
+    // Alt alone puts the keyboard in the menu bar, on its first item.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    auto* bar = g.window.menuBar();
+    QTRY_VERIFY(bar->activeAction());
+    QCOMPARE(bar->activeAction()->objectName(), QStringLiteral("mnuabout"));
+    g.key(Qt::Key_Right);
+    QCOMPARE(bar->activeAction()->objectName(), QStringLiteral("mnuptble"));
+    g.key(Qt::Key_Return);
+    QWidget* pays = QApplication::activeModalWidget();
+    QVERIFY(pays);
+    QCOMPARE(pays->objectName(), QStringLiteral("morvessapays"));
+    pays->close();
 }
 
 void TestAccess::optionsByKeyboard()
