@@ -32,6 +32,7 @@
 
 #include <sys/prctl.h>
 
+using morvessa::test::PrivateX;
 using morvessa::test::runTool;
 
 namespace {
@@ -206,7 +207,7 @@ private slots:
 private:
     // Keys typed as a player types them, to the window named `title` (there
     // is no window manager to give it the focus).
-    void keys(const QString& title, const QStringList& keys);
+    void keys(const QProcessEnvironment& env, const QString& title, const QStringList& keys);
     // The first player's record as the game keeps it on disk.
     int recorded(const QString& config, const char* slot, const char* key);
     // Starts the game with the player's record already holding `bank`
@@ -401,18 +402,18 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
     QCOMPARE(store.value(QStringLiteral("player1/amountinvested")).toString(), QStringLiteral("25"));
 }
 
-void TestEndToEnd::keys(const QString& title, const QStringList& keys)
+void TestEndToEnd::keys(const QProcessEnvironment& env, const QString& title, const QStringList& keys)
 {
     const QString id = runTool(QStringLiteral("xdotool"),
                                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                                 QStringLiteral("--name"), title},
-                               m_env, 15000)
+                               env, 15000)
                            .split('\n')
                            .first();
     QVERIFY2(!id.isEmpty(), qPrintable(title + QStringLiteral(" did not appear")));
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}, m_env);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}, env);
     for (const QString& k : keys) {
-        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), k}, m_env);
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), k}, env);
         QThread::msleep(120);
     }
 }
@@ -432,7 +433,13 @@ void TestEndToEnd::playedByKeysAlone()
         store.setValue(QStringLiteral("player1/reelspeed"), QStringLiteral("1"));
         store.setValue(QStringLiteral("player2/bank"), QStringLiteral("1000"));
     }
+    // A server of its own: the keys and the focus must not reach, or be
+    // taken by, the games of the tests that run beside this one.
+    PrivateX privateX;
+    const QString display = privateX.start(config);
+    QVERIFY(!display.isEmpty());
     QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     m_game.setProcessEnvironment(env);
     m_game.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -447,19 +454,19 @@ void TestEndToEnd::playedByKeysAlone()
     // The first bet button has the focus at the start. Along the rows to
     // COINS and the note: Return inserts each.
     const QStringList toCoins(7, QStringLiteral("Tab"));
-    keys(game, toCoins + QStringList{"Return", "Tab", "Return"});
+    keys(env, game, toCoins + QStringList{"Return", "Tab", "Return"});
     QTRY_COMPARE_WITH_TIMEOUT(recorded(config, "player1", "amountinvested"), 25 + 50000, 10000);
     // Space spins at the current bet, whatever button has the focus.
-    keys(game, {"space"});
+    keys(env, game, {"space"});
     QTRY_COMPARE_WITH_TIMEOUT(games(), 1, 15000);
     landed();
     // Back along the row to Bet 2; Return spins at 2 coins a line until a
     // win, which Double UP gambles on red.
-    keys(game, QStringList(7, QStringLiteral("shift+Tab")));
+    keys(env, game, QStringList(7, QStringLiteral("shift+Tab")));
     int won = 0;
     for (int spin = 2; spin <= 40 && won == 0; ++spin) {
         const int totalBefore = recorded(config, "player1", "total");
-        keys(game, {"Return"});
+        keys(env, game, {"Return"});
         QTRY_COMPARE_WITH_TIMEOUT(games(), spin, 15000);
         landed();
         won = recorded(config, "player1", "total") - totalBefore;
@@ -467,11 +474,11 @@ void TestEndToEnd::playedByKeysAlone()
     QVERIFY2(won > 0, "no win in 40 spins");
     const int bank = recorded(config, "player1", "bank");
     // Bet 2 to Double UP: six bets and autoplay, COINS, the note.
-    keys(game, QStringList(8, QStringLiteral("Tab")) + QStringList{"Return", "Return"});
+    keys(env, game, QStringList(8, QStringLiteral("Tab")) + QStringList{"Return", "Return"});
     // A won guess leaves the panel open: Tab to TAKE WIN and Return. A lost
     // one closes it after three seconds.
     QThread::msleep(3500);
-    keys(game, {"Tab", "Return"});
+    keys(env, game, {"Tab", "Return"});
     QThread::msleep(500);
     // Lost, the stake is gone; won once on red and taken, it came back double.
     const int after = recorded(config, "player1", "bank");
@@ -481,21 +488,21 @@ void TestEndToEnd::playedByKeysAlone()
 
     // Every window opened from the menu by its key and closed by Escape.
     for (const auto& [menu, title] : {std::pair{"alt+a", "About"}, std::pair{"alt+p", "PAYTABLE"}}) {
-        keys(game, {QString::fromLatin1(menu)});
-        keys(QString::fromLatin1(title), {"Escape"});
+        keys(env, game, {QString::fromLatin1(menu)});
+        keys(env, QString::fromLatin1(title), {"Escape"});
     }
-    keys(game, {"F2"});
-    keys(QStringLiteral("Last Games"), {"Escape"});
+    keys(env, game, {"F2"});
+    keys(env, QStringLiteral("Last Games"), {"Escape"});
     // Options: from the name box to the player slots, down to the second
     // player, and Escape closes as the close box does.
-    keys(game, {"alt+o"});
-    keys(QStringLiteral("Morvessa Options"), {"Tab", "Down", "Escape"});
+    keys(env, game, {"alt+o"});
+    keys(env, QStringLiteral("Morvessa Options"), {"Tab", "Down", "Escape"});
     // The second player spins with Space: the game is booked to that slot.
     QThread::msleep(500);
-    keys(game, {"space"});
+    keys(env, game, {"space"});
     QTRY_COMPARE_WITH_TIMEOUT(recorded(config, "player2", "games"), 1, 15000);
     landed();
-    keys(game, {"alt+e"});
+    keys(env, game, {"alt+e"});
     QVERIFY(m_game.waitForFinished(15000));
     QCOMPARE(m_game.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_game.exitCode(), 0);
