@@ -1,5 +1,7 @@
 // The real game under a real X server, clicked as a player clicks it: COINS
 // puts credit on the meter, Bet 1 spins the reels, exit saves the credit.
+// Played with the keyboard alone: money in, spins, the gamble, every window
+// opened and closed, another player chosen.
 // With a private PulseAudio server and a null sink, what the game plays is
 // recorded from the sink's monitor: the click at the press and the reels
 // landing at their pace; and the server is stopped and replaced under the
@@ -30,6 +32,7 @@
 
 #include <sys/prctl.h>
 
+using morvessa::test::PrivateX;
 using morvessa::test::runTool;
 
 namespace {
@@ -199,8 +202,14 @@ private slots:
     void coinsAndSpinChangeTheScreen();
     void spinIsHeardAtItsPace();
     void stalledOrRestartedServerNeverStopsTheGame();
+    void playedByKeysAlone();
 
 private:
+    // Keys typed as a player types them, to the window named `title` (there
+    // is no window manager to give it the focus).
+    void keys(const QProcessEnvironment& env, const QString& title, const QStringList& keys);
+    // The first player's record as the game keeps it on disk.
+    int recorded(const QString& config, const char* slot, const char* key);
     // Starts the game with the player's record already holding `bank`
     // coins, sound on and reel speed 1, its sound going to `server`; finds
     // its window.
@@ -391,6 +400,114 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
     QSettings store(m_home.filePath(QStringLiteral("config/Morvessa/old.ini")), QSettings::IniFormat);
     QCOMPARE(store.value(QStringLiteral("player1/games")).toString(), QStringLiteral("1"));
     QCOMPARE(store.value(QStringLiteral("player1/amountinvested")).toString(), QStringLiteral("25"));
+}
+
+void TestEndToEnd::keys(const QProcessEnvironment& env, const QString& title, const QStringList& keys)
+{
+    const QString id = runTool(QStringLiteral("xdotool"),
+                               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--name"), title},
+                               env, 15000)
+                           .split('\n')
+                           .first();
+    QVERIFY2(!id.isEmpty(), qPrintable(title + QStringLiteral(" did not appear")));
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}, env);
+    for (const QString& k : keys) {
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), k}, env);
+        QThread::msleep(120);
+    }
+}
+
+int TestEndToEnd::recorded(const QString& config, const char* slot, const char* key)
+{
+    QSettings store(config + QStringLiteral("/Morvessa/old.ini"), QSettings::IniFormat);
+    return store.value(QString::fromLatin1(slot) + QLatin1Char('/') + QString::fromLatin1(key)).toString().toInt();
+}
+
+void TestEndToEnd::playedByKeysAlone()
+{
+    const QString config = m_home.filePath(QStringLiteral("keys"));
+    {
+        QSettings store(config + QStringLiteral("/Morvessa/old.ini"), QSettings::IniFormat);
+        store.setValue(QStringLiteral("player1/soundonoff"), QStringLiteral("0"));
+        store.setValue(QStringLiteral("player1/reelspeed"), QStringLiteral("1"));
+        store.setValue(QStringLiteral("player2/bank"), QStringLiteral("1000"));
+    }
+    // A server of its own: the keys and the focus must not reach, or be
+    // taken by, the games of the tests that run beside this one.
+    PrivateX privateX;
+    const QString display = privateX.start(config);
+    QVERIFY(!display.isEmpty());
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    m_game.setProcessEnvironment(env);
+    m_game.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_game.start(QStringLiteral(MORVESSA_GAME), {});
+    QVERIFY(m_game.waitForStarted());
+    const QString game = QStringLiteral("Current Player");
+    const auto games = [&] { return recorded(config, "player1", "games"); };
+    // A game is booked as its reels start: keys typed before they land would
+    // meet the buttons the spin disables.
+    const auto landed = [] { QThread::msleep(2500); };
+
+    // The first bet button has the focus at the start. Along the rows to
+    // COINS and the note: Return inserts each.
+    const QStringList toCoins(7, QStringLiteral("Tab"));
+    keys(env, game, toCoins + QStringList{"Return", "Tab", "Return"});
+    QTRY_COMPARE_WITH_TIMEOUT(recorded(config, "player1", "amountinvested"), 25 + 50000, 10000);
+    // Space spins at the current bet, whatever button has the focus.
+    keys(env, game, {"space"});
+    QTRY_COMPARE_WITH_TIMEOUT(games(), 1, 15000);
+    landed();
+    // Back along the row to Bet 2; Return spins at 2 coins a line until a
+    // win, which Double UP gambles on red.
+    keys(env, game, QStringList(7, QStringLiteral("shift+Tab")));
+    int won = 0;
+    for (int spin = 2; spin <= 40 && won == 0; ++spin) {
+        const int totalBefore = recorded(config, "player1", "total");
+        keys(env, game, {"Return"});
+        QTRY_COMPARE_WITH_TIMEOUT(games(), spin, 15000);
+        landed();
+        won = recorded(config, "player1", "total") - totalBefore;
+    }
+    QVERIFY2(won > 0, "no win in 40 spins");
+    const int bank = recorded(config, "player1", "bank");
+    // Bet 2 to Double UP: six bets and autoplay, COINS, the note.
+    keys(env, game, QStringList(8, QStringLiteral("Tab")) + QStringList{"Return", "Return"});
+    // A won guess leaves the panel open: Tab to TAKE WIN and Return. A lost
+    // one closes it after three seconds.
+    QThread::msleep(3500);
+    keys(env, game, {"Tab", "Return"});
+    QThread::msleep(500);
+    // Lost, the stake is gone; won once on red and taken, it came back double.
+    const int after = recorded(config, "player1", "bank");
+    QVERIFY2(after == bank - won || after == bank + won,
+             qPrintable(QStringLiteral("credit %1 before a gamble of %2, %3 after").arg(bank).arg(won).arg(after)));
+    const int played = games();
+
+    // Every window opened from the menu by its key and closed by Escape.
+    for (const auto& [menu, title] : {std::pair{"alt+a", "About"}, std::pair{"alt+p", "PAYTABLE"}}) {
+        keys(env, game, {QString::fromLatin1(menu)});
+        keys(env, QString::fromLatin1(title), {"Escape"});
+    }
+    keys(env, game, {"F2"});
+    keys(env, QStringLiteral("Last Games"), {"Escape"});
+    // Options: from the name box to the player slots, down to the second
+    // player, and Escape closes as the close box does.
+    keys(env, game, {"alt+o"});
+    keys(env, QStringLiteral("Morvessa Options"), {"Tab", "Down", "Escape"});
+    // The second player spins with Space: the game is booked to that slot.
+    QThread::msleep(500);
+    keys(env, game, {"space"});
+    QTRY_COMPARE_WITH_TIMEOUT(recorded(config, "player2", "games"), 1, 15000);
+    landed();
+    keys(env, game, {"alt+e"});
+    QVERIFY(m_game.waitForFinished(15000));
+    QCOMPARE(m_game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_game.exitCode(), 0);
+    QCOMPARE(games(), played);
+    QCOMPARE(recorded(config, "player2", "games"), 1);
 }
 
 void TestEndToEnd::startGame(const QString& server)

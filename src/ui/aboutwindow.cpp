@@ -1,6 +1,7 @@
 #include "ui/aboutwindow.h"
 
 #include "ui/artwork.h"
+#include "ui/fixedframe.h"
 #include "ui/mainwindow.h"
 #include "ui/modalwindow.h"
 
@@ -49,7 +50,8 @@ AboutWindow::AboutWindow(MainWindow& main, Platform& platform, Artwork& art)
     setModal(false);
     // The designed height shows the controls below and nothing more, whatever
     // the window manager's title bar takes.
-    setFixedSize(382, 96);
+    // No maximize either: a compositor that maximizes it anyway gets it back.
+    fixFrame(this, QSize(382, 96));
 
     picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));

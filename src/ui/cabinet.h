@@ -9,6 +9,7 @@ class QWidget;
 
 namespace morvessa {
 
+class Announcer;
 class Artwork;
 class Bookkeeper;
 class ControlBar;
@@ -36,6 +37,8 @@ struct Cabinet {
     GamblePanel& panel;
     WinPresenter& presenter;
     Bookkeeper& books;
+    // What a screen reader is told unasked: wins, lost gambles, refusals.
+    Announcer& announcer;
 
     void click() const { sounds.play(SoundBank::kClick, s.soundOn); }
     void showCredit() const;

@@ -1,6 +1,7 @@
 #include "ui/controlbar.h"
 
 #include "ui/artwork.h"
+#include "ui/cabinetbutton.h"
 #include "ui/designlook.h"
 #include "ui/press.h"
 
@@ -8,9 +9,10 @@ namespace morvessa {
 
 namespace {
 
-QPushButton* pictureButton(QWidget* cabinet, Artwork& art, Artwork::Face face, QRect geometry, const char* name)
+QPushButton* pictureButton(QWidget* cabinet, Artwork& art, Artwork::Face face, QRect geometry, const char* name,
+                           const QString& spoken, const QString& description = QString())
 {
-    auto* b = new QPushButton(cabinet);
+    auto* b = new CabinetButton(cabinet);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(geometry);
     const QPixmap pic = art.face(face);
@@ -19,8 +21,12 @@ QPushButton* pictureButton(QWidget* cabinet, Artwork& art, Artwork::Face face, Q
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:0;background:transparent}"
                                     "QPushButton:pressed{padding-left:2px;padding-top:2px}"
+                                    // The style's dotted outline would cross the painted
+                                    // words: the button draws its own ring instead.
                                     "QPushButton:focus{outline:none}"));
-    b->setCursor(Qt::PointingHandCursor);
+    // The words are painted on the face: a screen reader needs them as text.
+    b->setAccessibleName(spoken);
+    b->setAccessibleDescription(description);
     return b;
 }
 
@@ -32,21 +38,36 @@ ControlBar::ControlBar(QWidget* cabinet, Artwork& art) : QObject(cabinet)
     using F = Artwork::Face;
     const F lineFaces[5] = {F::Play1, F::Play5, F::Play10, F::Play15, F::Play25};
     const F betFaces[6] = {F::Bet1, F::Bet2, F::Bet3, F::Bet5, F::Bet10, F::Bet20};
+    const int lineCounts[5] = {1, 5, 10, 15, 25};
+    const int bets[6] = {1, 2, 3, 5, 10, 20};
     for (int i = 1; i <= 5; ++i) {
         const QByteArray name = "payline" + QByteArray::number(i);
-        payline(i) = pictureButton(cabinet, art, lineFaces[i - 1], {42 + 90 * (i - 1), 463, 89, 40}, name.constData());
+        const int n = lineCounts[i - 1];
+        payline(i) = pictureButton(cabinet, art, lineFaces[i - 1], {42 + 90 * (i - 1), 463, 89, 40}, name.constData(),
+                                   n == 1 ? QStringLiteral("Play 1 line") : QStringLiteral("Play %1 lines").arg(n));
     }
-    autoplayon = pictureButton(cabinet, art, F::AutoplayOn, {492, 463, 89, 40}, "autoplayon");
-    autoplayoff = pictureButton(cabinet, art, F::AutoplayOff, {492, 463, 89, 40}, "autoplayoff");
+    autoplayon = pictureButton(cabinet, art, F::AutoplayOn, {492, 463, 89, 40}, "autoplayon",
+                               QStringLiteral("Autoplay on"), QStringLiteral("Spins by itself at the current bet"));
+    autoplayoff = pictureButton(cabinet, art, F::AutoplayOff, {492, 463, 89, 40}, "autoplayoff",
+                                QStringLiteral("Autoplay off"), QStringLiteral("Stops spinning by itself"));
     autoplayoff->hide();
-    COINSIN = pictureButton(cabinet, art, F::Coins, {582, 463, 89, 40}, "COINSIN");
-    doublebutton = pictureButton(cabinet, art, F::DoubleUp, {672, 463, 93, 80}, "doublebutton");
+    COINSIN = pictureButton(cabinet, art, F::Coins, {582, 463, 89, 40}, "COINSIN", QStringLiteral("Insert a coin"),
+                            QStringLiteral("Adds 25 coins ($ 0.25)"));
+    doublebutton = pictureButton(cabinet, art, F::DoubleUp, {672, 463, 93, 80}, "doublebutton",
+                                 QStringLiteral("Double up"),
+                                 QStringLiteral("Gambles the last win on the colour or the suit of a card"));
     for (int i = 1; i <= 6; ++i) {
         const QByteArray name = "play" + QByteArray::number(i);
-        play(i) = pictureButton(cabinet, art, betFaces[i - 1], {42 + 90 * (i - 1), 503, 89, 40}, name.constData());
+        const int n = bets[i - 1];
+        play(i) = pictureButton(cabinet, art, betFaces[i - 1], {42 + 90 * (i - 1), 503, 89, 40}, name.constData(),
+                                n == 1 ? QStringLiteral("Bet 1 coin per line and spin")
+                                       : QStringLiteral("Bet %1 coins per line and spin").arg(n));
         connect(play(i), &QPushButton::clicked, this, [this, i] { emit betPressed(i); });
     }
-    notes = pictureButton(cabinet, art, F::Note, {582, 503, 89, 40}, "notes");
+    // The face shows a hundred-dollar bill, but the press is worth 50000
+    // coins: the listener hears what it adds.
+    notes = pictureButton(cabinet, art, F::Note, {582, 503, 89, 40}, "notes", QStringLiteral("Insert a note"),
+                          QStringLiteral("Adds 50000 coins ($ 500)"));
     for (int i = 1; i <= 5; ++i)
         connect(payline(i), &QPushButton::clicked, this, [this, i] { emit linesPressed(i); });
     connect(COINSIN, &QPushButton::clicked, this, &ControlBar::coinPressed);
@@ -55,13 +76,9 @@ ControlBar::ControlBar(QWidget* cabinet, Artwork& art) : QObject(cabinet)
     connect(notes, &QPushButton::clicked, this, &ControlBar::notePressed);
     connect(doublebutton, &QPushButton::clicked, this, &ControlBar::doubleUpPressed);
 
-    // Out of the Tab order, but still focusable from code and by a click.
-    for (auto* b : payline) b->setFocusPolicy(Qt::ClickFocus);
-    for (auto* b : play) b->setFocusPolicy(Qt::ClickFocus);
-    COINSIN->setFocusPolicy(Qt::ClickFocus);
-    doublebutton->setFocusPolicy(Qt::ClickFocus);
-    QWidget::setTabOrder(autoplayon, autoplayoff);
-    QWidget::setTabOrder(autoplayoff, notes);
+    // Tab goes along the lines, then the bets, then the rest of the rows.
+    chainTabOrder({payline(1), payline(2), payline(3), payline(4), payline(5), play(1), play(2), play(3), play(4),
+                   play(5), play(6), autoplayon, autoplayoff, COINSIN, notes, doublebutton});
 
     Btnreturn2game = new QPushButton(
         QStringLiteral("Move Mouse Curser Over Line Markers To View PayLines ( CLICK TO RETURN TO GAME )"), cabinet);
@@ -69,6 +86,9 @@ ControlBar::ControlBar(QWidget* cabinet, Artwork& art) : QObject(cabinet)
     Btnreturn2game->setGeometry(38, 493, 733, 27);
     Btnreturn2game->setFont(designFont("Times New Roman", 12));
     Btnreturn2game->setStyleSheet(QStringLiteral("color:navy"));
+    Btnreturn2game->setAccessibleName(QStringLiteral("Return to the game"));
+    Btnreturn2game->setAccessibleDescription(
+        QStringLiteral("Point at a line marker to see its payline; this button goes back to the game"));
     Btnreturn2game->hide();
     connect(Btnreturn2game, &QPushButton::clicked, this, &ControlBar::returnPressed);
 }

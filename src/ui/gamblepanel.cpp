@@ -2,10 +2,13 @@
 
 #include "engine/step.h"
 #include "ui/artwork.h"
+#include "ui/cabinetbutton.h"
 #include "ui/designlook.h"
 #include "ui/imagecontrol.h"
 
 #include <QGraphicsDropShadowEffect>
+
+#include <array>
 
 namespace morvessa {
 
@@ -27,17 +30,21 @@ QLabel* panelLabel(QWidget* panel, const char* name, QRect geometry, const QFont
     return l;
 }
 
-QPushButton* panelButton(QWidget* panel, const QString& name, QRect geometry, const QPixmap& pic)
+QPushButton* panelButton(QWidget* panel, const QString& name, QRect geometry, const QPixmap& pic,
+                         const QString& spoken = QString(), const QString& description = QString())
 {
-    auto* b = new QPushButton(panel);
+    auto* b = new CabinetButton(panel);
     b->setObjectName(name);
     b->setGeometry(geometry);
     b->setIcon(QIcon(pic));
     b->setIconSize(pic.deviceIndependentSize().toSize());
-    b->setFocusPolicy(Qt::ClickFocus);
-    b->setCursor(Qt::PointingHandCursor);
+    b->setAccessibleName(spoken);
+    b->setAccessibleDescription(description);
     return b;
 }
+
+// The suits in the order of the suit buttons' pictures (and of the cards).
+const std::array<const char*, 4> kSuits = {"Hearts", "Clubs", "Diamonds", "Spades"};
 
 QLabel* banner(QWidget* panel, const char* name, QRect geometry, const QPixmap& pic)
 {
@@ -91,13 +98,19 @@ GamblePanel::GamblePanel(QWidget* cabinet, Artwork& art) : QObject(cabinet), m_a
     const QPoint suitPlaces[4] = {{16, 72}, {179, 72}, {16, 176}, {179, 176}};
     for (int i = 1; i <= 4; ++i) {
         suitbet(i) = panelButton(panel, QStringLiteral("suitbet%1").arg(i), QRect(suitPlaces[i - 1], QSize(54, 54)),
-                                 QPixmap());
+                                 QPixmap(), QString::fromLatin1(kSuits.at(static_cast<std::size_t>(i - 1))),
+                                 QStringLiteral("Guesses the card is a %1: four times the stake")
+                                     .arg(QString::fromLatin1(kSuits.at(static_cast<std::size_t>(i - 1))).chopped(1).toLower()));
         suitbet(i)->setIconSize({50, 50});
         connect(suitbet(i), &QPushButton::clicked, this, [this, i] { emit suitPressed(i); });
     }
-    betred = panelButton(panel, QStringLiteral("betred"), {4, 232, 68, 30}, art.face(Artwork::Face::Red));
-    cancelbet = panelButton(panel, QStringLiteral("cancelbet"), {73, 232, 104, 30}, art.face(Artwork::Face::TakeWin));
-    betblack = panelButton(panel, QStringLiteral("betblack"), {179, 232, 68, 30}, art.face(Artwork::Face::Black));
+    betred = panelButton(panel, QStringLiteral("betred"), {4, 232, 68, 30}, art.face(Artwork::Face::Red),
+                         QStringLiteral("Red"), QStringLiteral("Guesses a red card: twice the stake"));
+    cancelbet = panelButton(panel, QStringLiteral("cancelbet"), {73, 232, 104, 30}, art.face(Artwork::Face::TakeWin),
+                            QStringLiteral("Take win"), QStringLiteral("Ends the gamble and adds the stake to the credit"));
+    betblack = panelButton(panel, QStringLiteral("betblack"), {179, 232, 68, 30}, art.face(Artwork::Face::Black),
+                           QStringLiteral("Black"), QStringLiteral("Guesses a black card: twice the stake"));
+    chainTabOrder({suitbet(1), suitbet(2), suitbet(3), suitbet(4), betred, cancelbet, betblack});
     connect(betred, &QPushButton::clicked, this, [this] { emit guessed(Guess::Red); });
     connect(betblack, &QPushButton::clicked, this, [this] { emit guessed(Guess::Black); });
     connect(cancelbet, &QPushButton::clicked, this, &GamblePanel::takeWinPressed);
@@ -106,6 +119,8 @@ GamblePanel::GamblePanel(QWidget* cabinet, Artwork& art) : QObject(cabinet), m_a
         historypic(k) = panelButton(panel, QStringLiteral("historypic%1").arg(k),
                                     {px(historyPlaceLeft(k)), px(kHistoryTop), 33, 33}, QPixmap());
         historypic(k)->setIconSize({27, 27});
+        historypic(k)->setFocusPolicy(Qt::NoFocus);   // pictures only: they do nothing when pressed
+        historypic(k)->setAccessibleName(QStringLiteral("Past card"));
         historypic(k)->hide();
     }
 
@@ -131,6 +146,8 @@ void GamblePanel::open()
 
 void GamblePanel::hide() { pandouble->hide(); }
 
+void GamblePanel::focusFirstGuess() { betred->setFocus(Qt::TabFocusReason); }
+
 void GamblePanel::showAtRisk(std::int32_t stake) { risklab->setText(q(atRiskText(stake))); }
 
 void GamblePanel::showStake(std::int32_t stake, bool showWins)
@@ -154,6 +171,10 @@ void GamblePanel::placeHistory(int cardCount, int card)
             historypic(b)->move(px(historyPlaceLeft(place)), px(kHistoryTop));
     if (layout.newest) {
         historypic(layout.newest)->setIcon(QIcon(m_art.card(card + 5)));
+        step([&] {
+            historypic(layout.newest)
+                ->setAccessibleName(QStringLiteral("Past card: %1").arg(QString::fromLatin1(kSuits.at(static_cast<std::size_t>(card - 1)))));
+        });
         historypic(layout.newest)->show();
     }
 }

@@ -24,6 +24,8 @@ public:
     // buttons on, the panel on top.
     void open();
     void hide();
+    // The keyboard's place while the panel is open: the first guess, ringed.
+    void focusFirstGuess();
     void showAtRisk(std::int32_t stake);
     // The stake at risk and what each kind of guess would win.
     void showStake(std::int32_t stake, bool showWins);

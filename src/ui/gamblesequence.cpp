@@ -1,7 +1,9 @@
 #include "ui/gamblesequence.h"
 
 #include "engine/step.h"
+#include "ui/announcer.h"
 #include "ui/bookkeeper.h"
+#include "ui/cabinetbutton.h"
 #include "ui/cabinet.h"
 #include "ui/controlbar.h"
 #include "ui/gamblepanel.h"
@@ -17,6 +19,10 @@ namespace morvessa {
 void GambleSequence::open()
 {
     MachineState& s = c.s;
+    // A player at the keyboard goes on at the keyboard: the first guess
+    // takes the focus from Double UP, which the gamble disables.
+    const auto* focused = qobject_cast<CabinetButton*>(c.window.focusWidget());
+    const bool byKeyboard = focused && focused->ringShown();
     c.click();
     c.panel.open();
     c.reels.hideBoxes();
@@ -31,6 +37,8 @@ void GambleSequence::open()
     c.showCredit();
 
     c.mode.setKeyPreview(false);
+    if (byKeyboard)
+        c.panel.focusFirstGuess();
     c.platform.processEvents();
 }
 
@@ -58,6 +66,7 @@ void GambleSequence::guess(Guess g)
         c.panel.enableGuesses(true);
         c.panel.showStake(s.gambleStake, false);
         c.panel.showWonBanner();
+        c.announcer.announce(texts::gambleWonText(s.gambleStake));
         return;
     }
     c.mode.loseGamble();
@@ -65,6 +74,7 @@ void GambleSequence::guess(Guess g)
     c.bar.setDoubleUp(false);
     c.sounds.play(115, s.soundOn);
     c.panel.showLost();
+    c.announcer.announce(texts::kGambleLost);
     c.platform.processEvents();
     c.platform.sleepMs(3000);
 
@@ -87,6 +97,7 @@ void GambleSequence::collect()
     c.sounds.play(103, s.soundOn);
     c.showCredit();
     c.meters.showWon(s.gambleStake);
+    c.announcer.announce(texts::winTakenText(s.gambleStake));
     restoreGameButtons();
 }
 

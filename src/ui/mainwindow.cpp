@@ -5,7 +5,9 @@
 #include "players/record.h"
 #include "players/slots.h"
 #include "ui/aboutwindow.h"
+#include "ui/announcer.h"
 #include "ui/autoplay.h"
+#include "ui/cabinetbutton.h"
 #include "ui/cabinet.h"
 #include "ui/controlbar.h"
 #include "ui/fixedframe.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 
 namespace morvessa {
@@ -80,9 +83,10 @@ void MainWindow::buildDesign()
     m_meters = std::make_unique<MeterDisplay>(client);
     m_bar = std::make_unique<ControlBar>(client, m_art);
     m_panel = std::make_unique<GamblePanel>(client, m_art);
+    m_announcer = new Announcer(this);
     m_presenter = std::make_unique<WinPresenter>(this, s, m_art, *m_reels, *m_lines, *m_meters);
     m_cabinet.reset(new Cabinet{*this, m_platform, s, m_art, m_sounds, m_mode, *m_bar, *m_meters, *m_reels,
-                                *m_lines, *m_panel, *m_presenter, m_books});
+                                *m_lines, *m_panel, *m_presenter, m_books, *m_announcer});
     m_autoplay = std::make_unique<Autoplay>(
         this, *m_cabinet, [this](int button) { play_Click(button); }, [this](bool on) { enableMenus(on); });
     m_spin = std::make_unique<SpinSequence>(*m_cabinet, *m_autoplay);
@@ -283,9 +287,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget())
         return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this)
+    // The menu bar, once Alt or F10 put the keyboard in it, keeps its own
+    // keys: arrows, letters and Return choose among its items.
+    if (!widget || widget->window() != this || qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget))
         return QMainWindow::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // Return presses the button that has the focus, as a click would:
+        // a disabled one does nothing.
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) {
+            if (auto* ringed = qobject_cast<CabinetButton*>(button))
+                ringed->showRing();
+            if (!key->isAutoRepeat())
+                button->click();
+        }
+        return true;
+    }
     if (key->key() == Qt::Key_F2) {
         // The last games show results, never a spin or a gamble half done.
         if (m_input.busy() || !m_mode.accepts(Input::Recall))

@@ -17,6 +17,7 @@ class QAction;
 
 namespace morvessa {
 
+class Announcer;
 class Autoplay;
 class ControlBar;
 class GamblePanel;
@@ -135,6 +136,7 @@ private:
     std::unique_ptr<SpinSequence> m_spin;
     std::unique_ptr<GambleSequence> m_gamble;
     std::unique_ptr<MoneyIn> m_money;
+    Announcer* m_announcer = nullptr;   // the window's child
 };
 
 } // namespace morvessa

@@ -47,7 +47,11 @@ void MoneyIn::coin()
     step([&] { addTo(s.amountInvested, kCoinPress); });
     c.books.keepEvent(moneyEntry(s, JournalKind::Coin, kCoinPress, before, c.books.metersOnDisk()));
     c.showCredit();
-    c.window.setFocus();
+    // The window takes the keys again; a button that has the focus keeps it
+    // (as the old forms did), so a player at the keyboard stays in place.
+    if (QWidget* focused = c.window.focusWidget(); !focused || !focused->isVisible() || !focused->isEnabled())
+        c.window.setFocus();
+    c.window.activateWindow();
     c.bar.setDoubleUp(false);
     c.mode.setKeyPreview(true);
 }

@@ -113,7 +113,7 @@ void OptionsWindow::buildDesign()
         machine(n) = option(Framemain, QString(), twips(100, 1200 + 360 * (n - 1), 1500, 300),
                             narrow(9.75), kRed);
         machine(n)->setObjectName(QStringLiteral("machine%1").arg(n));
-        machine(n)->setFocusPolicy(Qt::ClickFocus);   // out of the Tab order
+        // In the Tab order, so that a player is chosen without a mouse.
         slotGroup->addButton(machine(n));
     }
 
@@ -201,6 +201,11 @@ void OptionsWindow::buildDesign()
     Text1->document()->setDocumentMargin(1);
     // A text box of the old kind, without scroll bars: the note fits.
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A note to read, not to edit, and no stop for Tab on the way to the
+    // buttons.
+    Text1->setReadOnly(true);
+    Text1->setTabChangesFocus(true);
+    Text1->setFocusPolicy(Qt::NoFocus);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     {
         QPalette p = Text1->palette();

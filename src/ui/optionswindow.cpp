@@ -87,6 +87,9 @@ void OptionsWindow::Form_Load()
             sounds(2)->setChecked(true);
     });
     showStatistics(StatisticsMoment::Opening);
+    // Offered only where a switch can be tried at all (an X server with
+    // RandR; never natively on Wayland).
+    step([&] { cmdlargescreen->setEnabled(m_platform.canSwitchScreen()); });
 }
 
 void OptionsWindow::closeEvent(QCloseEvent* event)
@@ -322,9 +325,13 @@ void OptionsWindow::cmdlargescreen_Click()
     const QSize screen = m_platform.screenSize();
     // Either side at its 800 x 600 value counts as "already" (so a 800 x 768
     // screen is left alone).
-    if (screen.width() != 800 && screen.height() != 600)
-        m_platform.setScreen800x600();
-    else
+    if (screen.width() != 800 && screen.height() != 600) {
+        // A switch refused leaves the screen as it was; the player hears so
+        // rather than wonder.
+        if (!m_platform.setScreen800x600())
+            m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, T::kMessageTitle,
+                                  T::kSwitchFailed);
+    } else
         m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, T::kMessageTitle,
                               T::kAlready800x600);
     if (!self || m_closed)
@@ -341,6 +348,16 @@ void OptionsWindow::cmdorigonal_Click()
 }
 
 // ---------------------------------------------------------------------------
+
+void OptionsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the window as its close box does.
+    if (event->key() == Qt::Key_Escape) {
+        closeWindow();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 bool OptionsWindow::eventFilter(QObject* watched, QEvent* event)
 {

@@ -45,23 +45,32 @@ void PaylineView::buildMarkers(QWidget* cabinet)
     lin(20)->setEnabled(false);
 }
 
+void PaylineView::paintMarker(int marker, int picture)
+{
+    lin(marker)->setPixmap(m_art.lineMarker(picture));
+    const bool played = picture <= kLineCount;
+    const int line = played ? picture : picture - kLineCount;
+    lin(marker)->setAccessibleName(played ? QStringLiteral("Line %1, played").arg(line)
+                                          : QStringLiteral("Line %1, not played").arg(line));
+}
+
 void PaylineView::setMarkers(int linesPlayed, bool disable)
 {
     for (int line = 1; line <= kLineCount; ++line) {
-        lin(line)->setPixmap(m_art.lineMarker(line));
+        paintMarker(line, line);
         if (disable)
             lin(line)->setEnabled(false);
     }
     for (int line = linesPlayed + 1; line <= kLineCount; ++line)
-        lin(line)->setPixmap(m_art.lineMarker(line + kLineCount));
-    lin(26)->setPixmap(m_art.lineMarker(1));
+        paintMarker(line, line + kLineCount);
+    paintMarker(26, 1);
 }
 
 void PaylineView::resetForSpin()
 {
     for (int line = 1; line <= kLineCount; ++line)
         lin[line]->show();
-    lin(26)->setPixmap(m_art.lineMarker(1));
+    paintMarker(26, 1);
     hideSegments();
 }
 

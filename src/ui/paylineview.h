@@ -43,6 +43,10 @@ signals:
     void markerHovered(int marker);
 
 private:
+    // Marker `marker` shows picture `picture` of the markers' list (1..25
+    // lit, 26..50 grey), and says which it is to a screen reader.
+    void paintMarker(int marker, int picture);
+
     Artwork& m_art;
     Indexed<QLabel*, 1, 26> lin;
     Indexed<LineSegment*, 1, 6> Lineflash;

@@ -4,6 +4,7 @@
 #include "engine/reels.h"
 #include "platform/journalstore.h"
 #include "ui/artwork.h"
+#include "ui/fixedframe.h"
 #include "ui/modalwindow.h"
 
 #include <QCloseEvent>
@@ -162,8 +163,9 @@ RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwo
                        static_cast<QWidget*>(credit)})
         layout->addWidget(w);
     layout->addStretch(1);
-    setFixedWidth(reels->width() + 80);
-    setMinimumHeight(580);
+    // One size and no maximize: a compositor that maximizes it anyway gets
+    // it back at that size.
+    fixFrame(this, QSize(reels->width() + 80, std::max(580, layout->sizeHint().height())));
     setFocusPolicy(Qt::StrongFocus);
 
     makeModalOver(this, &main);

@@ -4,9 +4,11 @@
 #include "engine/reelanimation.h"
 #include "engine/spin.h"
 #include "engine/step.h"
+#include "ui/announcer.h"
 #include "ui/artwork.h"
 #include "ui/autoplay.h"
 #include "ui/bookkeeper.h"
+#include "ui/cabinetbutton.h"
 #include "ui/cabinet.h"
 #include "ui/controlbar.h"
 #include "ui/meterdisplay.h"
@@ -16,6 +18,8 @@
 #include "ui/winpresenter.h"
 
 #include <algorithm>
+
+#include <QPointer>
 
 namespace morvessa {
 
@@ -55,6 +59,7 @@ int SpinSequence::once(int index)
     if (shortOfCredit) {
         c.sounds.play(115, s.soundOn);
         c.meters.showNoMoney(true);
+        c.announcer.announce(texts::kNotEnoughCredit);
         m_autoplay.end();
         c.platform.processEvents();
         return 0;
@@ -64,6 +69,10 @@ int SpinSequence::once(int index)
         m_autoplay.end();
         return 0;
     }
+
+    // The spin disables the button the keyboard is on; it comes back there.
+    const QPointer<CabinetButton> focused = qobject_cast<CabinetButton*>(c.window.focusWidget());
+    const bool ringed = focused && focused->ringShown();
 
     c.mode.startSpin();
     c.meters.showNoMoney(false);
@@ -88,6 +97,8 @@ int SpinSequence::once(int index)
     if (s.autoplayOn == 0) {
         c.bar.freeForPlay();
         c.mode.setKeyPreview(true);
+        if (focused && focused->isVisible() && focused->isEnabled())
+            focused->setFocus(ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
     }
     if (s.spinWin > 0 || s.autoplayOn <= 0 || !c.mode.running() || c.mode.gambleShown())
         return 0;
@@ -136,6 +147,7 @@ void SpinSequence::EvaluateSpin()
         c.presenter.run(WinPresenter::Animation::Counter, true);
 
     if (s.spinWin > 0) {
+        c.announcer.announce(texts::wonText(s.spinWin));
         c.presenter.startWin();
         c.bar.setDoubleUp(true);
     } else {

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/money.h"
+
+#include <cstdint>
+
 namespace morvessa::texts {
 
 // Message boxes separate their lines with a carriage return alone.
@@ -12,6 +16,17 @@ inline const QString kCaptionPrefix = QStringLiteral("Current Player       ");
 inline const QString kGoodLuck = QStringLiteral("Good Luck");
 inline const QString kNoWin = QStringLiteral("No Win");
 inline const QString kNotEnoughCredit = QStringLiteral("Not enough credit !");
+
+// What a screen reader hears: the meters with the captions painted beside
+// them, and what the game says unasked.
+inline QString dollars(std::int64_t coins) { return QString::fromStdString(moneyText(coins)); }
+inline QString wonText(std::int32_t coins) { return QStringLiteral("You won %1").arg(dollars(coins)); }
+inline QString gambleWonText(std::int32_t stake)
+{
+    return QStringLiteral("Gamble won, %1 at risk").arg(dollars(stake));
+}
+inline const QString kGambleLost = QStringLiteral("Gamble lost, no win");
+inline QString winTakenText(std::int32_t coins) { return QStringLiteral("Win taken, %1").arg(dollars(coins)); }
 
 inline const QString kNoteLimit = QStringLiteral(
     "Sorry... You've reached the limit, \r"
@@ -112,6 +127,9 @@ inline const QString kNothingEntered = QStringLiteral("Nothing Entered");
 inline const QString kNameTooLong = QStringLiteral("Name Too Long");
 inline const QString kResetQuestion = QStringLiteral("Are you sure you want to Delete Current Player's Details ?");
 inline const QString kAlready800x600 = QStringLiteral("Already 800 X 600 resolution !!\r");
+inline const QString kSwitchFailed = QStringLiteral(
+    "This screen could not be switched to 800 X 600.\r"
+    "It is as it was.");
 // The current-player label after a name entry (the statistics use their own).
 inline const QString kEnteredPlayerPrefix = QStringLiteral("Current Player  ");
 inline const QString kSpeedPrefix = QStringLiteral("Current Speed =   ");

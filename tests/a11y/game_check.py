@@ -114,12 +114,10 @@ try:
     cabinet = cabinet[0]
     cx, cy, _, _ = extents(cabinet)
 
-    def at(role, x, y):
+    def named(role, name):
         for n in walk(cabinet):
-            if n.getRole() == role:
-                nx, ny, w, h = extents(n)
-                if w > 0 and nx - cx == x and ny - cy == y:
-                    return n
+            if n.getRole() == role and n.name == name:
+                return n
         return None
 
     # The meters stand in the strip along the top of the cabinet.
@@ -140,12 +138,14 @@ try:
                 "%d of %d push buttons and %d of %d meters have no name" %
                 (len(unnamed), len(buttons), len(unnamed_meters), len(meters)))
 
-    # Until the buttons are named they are found by their place.
-    coins = at(pyatspi.ROLE_PUSH_BUTTON, 582, 463)
-    note = at(pyatspi.ROLE_PUSH_BUTTON, 582, 503)
-    bet1 = at(pyatspi.ROLE_PUSH_BUTTON, 42, 503)
+    # The buttons as a screen-reader user finds them: by their names.
+    coins = named(pyatspi.ROLE_PUSH_BUTTON, "Insert a coin")
+    note = named(pyatspi.ROLE_PUSH_BUTTON, "Insert a note")
+    bet1 = named(pyatspi.ROLE_PUSH_BUTTON, "Bet 1 coin per line and spin")
     if coins is None or note is None or bet1 is None:
-        fail("COINS, the note or Bet 1 not found at their places")
+        fail("the coin, note or Bet 1 button not found by name; buttons: %r" % [b.name for b in buttons])
+    if not any(m.name.startswith("Credit") for m in meters):
+        fail("no meter reads with its caption: %r" % [m.name for m in meters])
 
     # A bet without credit is refused with the banner.
     recorder.clear()
@@ -162,7 +162,7 @@ try:
     recorder.clear()
     press(coins)
     if not wait_for(lambda: any(e["type"] == "object:property-change:accessible-name"
-                                and e["name"].strip().startswith("$ 0.25") or e["name"].strip() == "25"
+                                and ("$ 0.25" in e["name"] or e["name"].strip().endswith("25 coins"))
                                 for e in recorder.events), 10):
         fail("the coin's credit did not reach the bus:\n" + recorder.describe())
     if not wait_for(lambda: record()["amountinvested"] == 25, 10):

@@ -69,6 +69,7 @@ public:
     // Display mode: whether a switch to 800 x 600 succeeds; a successful one
     // makes `screen` 800 x 600 and a restore gives the old size back.
     bool screenSwitchAvailable = false;
+    bool screenSwitchRefused = false;   // available, but the server says no
     int setScreenCalls = 0;
     // Links: what was opened, what opening answers, and the busy pointer
     // (true set, false back to default) in order.
@@ -116,7 +117,7 @@ public:
     bool setScreen800x600() override
     {
         ++setScreenCalls;
-        if (!screenSwitchAvailable)
+        if (!screenSwitchAvailable || screenSwitchRefused)
             return false;
         if (!m_screenBeforeSwitch)
             m_screenBeforeSwitch = screen;

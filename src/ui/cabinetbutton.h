@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QPushButton>
+
+namespace morvessa {
+
+// A button of the cabinet: a painted face and nothing of the desktop's look,
+// in the Tab order, with a ring in the cabinet's gold that shows where the
+// keyboard is. The ring shows only once the keyboard brought the focus (Tab,
+// Shift+Tab, or Return on the button): a player of the mouse sees the faces
+// exactly as drawn.
+class CabinetButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CabinetButton(QWidget* parent);
+
+    // The ring's colour; it takes the outer four pixels of the button.
+    static const QColor kRingGold;
+
+    bool ringShown() const { return m_ring && hasFocus(); }
+    // The keyboard used the button (Return pressed it): show where it is.
+    void showRing();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_ring = false;
+};
+
+// Chains `buttons` in the Tab order as listed, so Tab follows the cabinet's
+// rows from left to right whatever order they were made in.
+void chainTabOrder(std::initializer_list<QWidget*> buttons);
+
+} // namespace morvessa
