@@ -33,6 +33,16 @@ inline void makeModalOver(QWidget* window, QWidget* main)
         window->windowHandle()->setTransientParent(main->windowHandle());
 }
 
+// Shows a secondary window in front, over the middle of `main`.
+inline void showCentredOver(QWidget* window, const QWidget& main)
+{
+    window->show();
+    window->activateWindow();
+    QRect mine = window->frameGeometry();
+    mine.moveCenter(main.frameGeometry().center());
+    window->move(mine.topLeft());
+}
+
 // A secondary window's close, run once however it is closed: the window
 // goes once the close has been handled.
 inline void closeOnce(QWidget* window, bool& closed)

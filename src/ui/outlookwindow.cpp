@@ -191,12 +191,7 @@ OutlookWindow* OutlookWindow::open(QWidget& main, int lines, int betPerLine, int
 {
     const outlook::FanChart& chart = chartFor(lines, betPerLine, machinePay);
     auto* window = new OutlookWindow(main, chart, art);
-    window->show();
-    window->activateWindow();
-    const QRect over = main.frameGeometry();
-    QRect mine = window->frameGeometry();
-    mine.moveCenter(over.center());
-    window->move(mine.topLeft());
+    showCentredOver(window, main);
     return window;
 }
 

@@ -97,12 +97,7 @@ void RecallReels::paintEvent(QPaintEvent*)
 RecallWindow* RecallWindow::open(QWidget& main, JournalStore& journal, int slot, Artwork& art)
 {
     auto* window = new RecallWindow(main, journal.lastGames(slot, kGames), art);
-    window->show();
-    window->activateWindow();
-    const QRect over = main.frameGeometry();
-    QRect mine = window->frameGeometry();
-    mine.moveCenter(over.center());
-    window->move(mine.topLeft());
+    showCentredOver(window, main);
     return window;
 }
 
