@@ -263,6 +263,9 @@ void TestEndToEnd::initTestCase()
     }
     m_env.insert(QStringLiteral("DISPLAY"), display);
     m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    // The journal beside the record: one left in the shared home by another
+    // test's games would bring a fresh record forward to its last meters.
+    m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
 }
 
@@ -441,6 +444,7 @@ void TestEndToEnd::playedByKeysAlone()
     QProcessEnvironment env = m_env;
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), config + QStringLiteral("/data"));
     m_game.setProcessEnvironment(env);
     m_game.setProcessChannelMode(QProcess::ForwardedChannels);
     m_game.start(QStringLiteral(MORVESSA_GAME), {});
@@ -522,6 +526,7 @@ void TestEndToEnd::startGame(const QString& server)
     }
     QProcessEnvironment env = m_env;
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), config + QStringLiteral("/data"));
     env.insert(QStringLiteral("PULSE_SERVER"), server);
     m_game.setProcessEnvironment(env);
     m_game.setProcessChannelMode(QProcess::ForwardedChannels);
