@@ -538,22 +538,25 @@ SessionEngine::Summary SessionEngine::summary(int spins)
 
 // ---------------------------------------------------------------------------
 
-Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, double tail)
+Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t creditCoins, double tail)
 {
     SessionEngine engine(spin, tail);
-    return engine.ruin(spins, bankrollCoins);
+    return engine.ruin(spins, creditCoins);
 }
 
-Ruin SessionEngine::ruin(int spins, std::int64_t bankrollCoins)
+Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
 {
-    if (spins < 1 || bankrollCoins < 0)
-        throw std::invalid_argument("ruinChance: spins >= 1, bankroll >= 0");
+    const SpinOutlook& spin = m_spin;
+    const std::int64_t totalBet = std::int64_t{spin.lines} * spin.betPerLine;
+    if (spins < 1 || creditCoins < totalBet)
+        throw std::invalid_argument("ruinChance: spins >= 1, credit of at least one total bet");
     clearUpperHalves();
     Impl& d = *m_impl;
-    const SpinOutlook& spin = m_spin;
     Ruin ruin;
-    // The lowest net result (line bets) that is not below the bankroll.
-    const std::int64_t floorValue = -floorDiv(bankrollCoins, spin.betPerLine);
+    // The lowest net result (line bets) after which the credit still covers
+    // a spin: creditCoins + betPerLine * net >= betPerLine * lines. Coins
+    // below a whole line bet never pay for anything.
+    const std::int64_t floorValue = spin.lines - floorDiv(creditCoins, spin.betPerLine);
     const std::int64_t drop = -d.minX;   // the most a spin can lose, in line bets
     if (-drop * spins >= floorValue)
         return ruin;   // even a session of nothing but losses stays within the bankroll

@@ -85,14 +85,18 @@ struct SessionOutlook {
     std::int64_t percentile(double q) const;
 };
 
-// The chance that, within `spins` spins, the net result after some spin falls
-// below -bankroll: the player's lowest point drops below the bankroll. A
-// spin-by-spin walk on the lattice with the paths that fell below taken out
-// as they fall. Paths that rise above a bound on the session's highest point
-// (Doob's inequality, at most `tail` beyond it) are dropped too, and once the paths still at risk weigh less
-// than a hundredth of `tail` they are dropped instead of walked on; `dropped`
-// says how much, and the true chance lies in [probability, probability +
-// dropped]. Costs two transforms per spin once the bankroll is within reach.
+// The chance that the player's credit runs out within `spins` spins: that
+// after one of them the credit no longer covers the next spin's total bet
+// (lines x betPerLine), which the game refuses. The player starts with
+// `creditCoins`, at least one total bet, and stops at the first spin the
+// credit cannot pay for, so a path that ran out is out for good. A
+// spin-by-spin walk on the lattice with the paths that ran out taken out as
+// they do. Paths that rise above a bound on the session's highest point
+// (Doob's inequality, at most `tail` beyond it) are dropped too, and once the
+// paths still at risk weigh less than a hundredth of `tail` they are dropped
+// instead of walked on; `dropped` says how much, and the true chance lies in
+// [probability, probability + dropped]. Costs two transforms per spin once
+// the end of the credit is within reach.
 struct Ruin {
     double probability = 0;
     double dropped = 0;
@@ -129,7 +133,7 @@ public:
     const SpinOutlook& spin() const { return m_spin; }
 
     // ruinChance() with this engine's transforms.
-    Ruin ruin(int spins, std::int64_t bankrollCoins);
+    Ruin ruin(int spins, std::int64_t creditCoins);
 
 private:
     struct Impl;
@@ -137,7 +141,7 @@ private:
     const SpinOutlook& m_spin;
 };
 
-Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, double tail = kTailBound);
+Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t creditCoins, double tail = kTailBound);
 
 // The in-game fan chart: the bands of the net result over 1 to maxSpins spins,
 // and the chance to be ahead after 10, 100 and 1000.
