@@ -129,6 +129,8 @@ private slots:
     void bankrollOutOfReach();
     void bankrollAgreesWithPlayedSessions();
     void fanChartAgreesWithItsSessions();
+    void standingMatchesBruteForce();
+    void standingAgreesWithPlayedSessions();
     void toolPrintsTheOutlook();
     void toolRejectsBadArguments_data();
     void toolRejectsBadArguments();
@@ -499,6 +501,79 @@ void TestOutlook::bankrollAgreesWithPlayedSessions()
     const double se = std::sqrt(exact.probability * (1 - exact.probability) / sessions);
     QVERIFY2(std::abs(seen - exact.probability) < 4 * se,
              qPrintable(QString("played %1, exact %2, se %3").arg(seen).arg(exact.probability).arg(se)));
+}
+
+namespace {
+// Net coins of one spin at a setting, with its probability.
+std::map<std::int64_t, double> netCoinsOfASpin(int lines, int bet, int pay)
+{
+    const SpinOutlook spin = spinOutlook(lines, bet, pay);
+    std::map<std::int64_t, double> one;
+    for (std::size_t w = 0; w < spin.probability.size(); ++w)
+        if (spin.probability[w] > 0)
+            one[(static_cast<std::int64_t>(w) - lines) * bet] += spin.probability[w];
+    return one;
+}
+} // namespace
+
+void TestOutlook::standingMatchesBruteForce()
+{
+    // A short session of mixed settings, convolved term by term in coins.
+    const std::vector<PlayedSpins> played{{1, 2, 4, 3}, {5, 3, 2, 2}, {1, 1, 3, 2}, {1, 2, 4, 1}};
+    std::map<std::int64_t, double> sum{{0, 1.0}};
+    for (const PlayedSpins& p : played)
+        for (std::int64_t i = 0; i < p.spins; ++i) {
+            const auto one = netCoinsOfASpin(p.lines, p.betPerLine, p.machinePay);
+            std::map<std::int64_t, double> next;
+            for (const auto& [a, pa] : sum)
+                for (const auto& [b, pb] : one)
+                    next[a + b] += pa * pb;
+            sum = std::move(next);
+        }
+    const std::int64_t bet = 3 * 2 + 2 * 15 + 2 * 1 + 1 * 2;
+    for (std::int64_t net : {std::int64_t{-40}, std::int64_t{-31}, std::int64_t{-17}, std::int64_t{0}, std::int64_t{9},
+                             std::int64_t{120}}) {
+        double tailFromHere = 0;
+        for (auto it = sum.lower_bound(net); it != sum.end(); ++it)
+            tailFromHere += it->second;
+        const Standing st = standing(played, bet + net);
+        QCOMPARE(st.spins, std::int64_t{8});
+        QCOMPARE(st.betCoins, bet);
+        QCOMPARE(st.netCoins(), net);
+        QVERIFY2(std::abs(st.chanceThisGoodOrBetter - tailFromHere) <= 1e-12 + st.outsideBound,
+                 qPrintable(QString("net %1: %2 against %3").arg(net).arg(st.chanceThisGoodOrBetter, 0, 'g', 15)
+                                .arg(tailFromHere, 0, 'g', 15)));
+    }
+    // Nothing played: the result of nothing is 0, as good as it gets.
+    QCOMPARE(standing({}, 0).chanceThisGoodOrBetter, 1.0);
+}
+
+void TestOutlook::standingAgreesWithPlayedSessions()
+{
+    // Sessions through the game's spin chain: 60 spins at 25 lines x 2
+    // coins on Realistic, then 40 at 10 lines x 5 on Looser. The share of
+    // sessions at least as good as a few results, against the exact figure.
+    const int sessions = kSanitized ? 1'000 : 10'000;
+    par::Simulator a({.spins = 0, .seed = 41, .lines = 25, .machinePay = 4, .betPerLine = 2});
+    par::Simulator b({.spins = 0, .seed = 42, .lines = 10, .machinePay = 2, .betPerLine = 5});
+    std::vector<std::int64_t> nets;
+    for (int i = 0; i < sessions; ++i) {
+        const std::int64_t beforeA = a.result().winSum, beforeB = b.result().winSum;
+        a.play(60);
+        b.play(40);
+        nets.push_back((a.result().winSum - beforeA) * 2 + (b.result().winSum - beforeB) * 5 - 60 * 50 - 40 * 50);
+    }
+    std::sort(nets.begin(), nets.end());
+    const std::vector<PlayedSpins> played{{25, 2, 4, 60}, {10, 5, 2, 40}};
+    for (double q : {0.1, 0.5, 0.9}) {
+        const std::int64_t net = nets[static_cast<std::size_t>(q * sessions)];
+        const double seen =
+            static_cast<double>(nets.end() - std::lower_bound(nets.begin(), nets.end(), net)) / sessions;
+        const Standing st = standing(played, 5000 + net);
+        const double se = std::sqrt(seen * (1 - seen) / sessions);
+        QVERIFY2(std::abs(st.chanceThisGoodOrBetter - seen) < 4 * se + 1e-9,
+                 qPrintable(QString("net %1: exact %2, played %3").arg(net).arg(st.chanceThisGoodOrBetter).arg(seen)));
+    }
 }
 
 void TestOutlook::fanChartAgreesWithItsSessions()

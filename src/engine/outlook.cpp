@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <stdexcept>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -634,6 +635,123 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
     ruin.probability = std::clamp(ruin.probability, 0.0, 1.0);
     ruin.dropped = std::max(ruin.dropped, 0.0);
     return ruin;
+}
+
+// ---------------------------------------------------------------------------
+
+Standing standing(const std::vector<PlayedSpins>& playedIn, std::int64_t wonCoins, double tail)
+{
+    clearUpperHalves();
+    // One group per setting.
+    std::map<std::tuple<int, int, int>, std::int64_t> groups;
+    for (const PlayedSpins& p : playedIn) {
+        if (p.spins < 0)
+            throw std::invalid_argument("standing: a negative count of spins");
+        if (p.spins > 0)
+            groups[{p.lines, p.betPerLine, p.machinePay}] += p.spins;
+    }
+    Standing out;
+    out.wonCoins = wonCoins;
+    if (groups.empty()) {
+        out.chanceThisGoodOrBetter = wonCoins <= 0 ? 1.0 : 0.0;
+        return out;
+    }
+
+    // Each group's one-spin net result in coins, and its cumulant generating
+    // function on a grid of l (per coin) for the range of the sum.
+    struct Group {
+        std::int64_t spins;
+        std::vector<std::int64_t> x;   // coins
+        std::vector<double> p;
+    };
+    std::vector<Group> gs;
+    std::map<int, CycleWins> cycles;
+    double mean = 0, variance = 0;
+    std::int64_t hardLow = 0, hardHigh = 0;
+    for (const auto& [key, n] : groups) {
+        const auto [lines, bet, pay] = key;
+        auto c = cycles.find(lines);
+        if (c == cycles.end())
+            c = cycles.emplace(lines, cycleWins(lines)).first;
+        const SpinOutlook spin = spinOutlook(c->second, bet, pay);
+        Group g{n, {}, {}};
+        for (std::size_t w = 0; w < spin.probability.size(); ++w)
+            if (spin.probability[w] > 0) {
+                g.x.push_back((static_cast<std::int64_t>(w) - lines) * bet);
+                g.p.push_back(spin.probability[w]);
+            }
+        out.spins += n;
+        out.betCoins += n * lines * bet;
+        mean += static_cast<double>(n) * spin.meanNet() * bet;
+        variance += static_cast<double>(n) * spin.varianceWin * bet * bet;
+        hardLow += n * g.x.front();
+        hardHigh += n * g.x.back();
+        gs.push_back(std::move(g));
+    }
+    out.meanNetCoins = mean;
+    out.sdCoins = std::sqrt(variance);
+
+    // The range outside which a Chernoff bound leaves at most `tail` on
+    // each side: P(S >= a) <= exp(K(l) - l a), K the sum of the groups'.
+    const double logTail = std::log(tail);
+    std::int64_t lowest = hardLow, highest = hardHigh;
+    for (int i = 0; i <= 60; ++i) {
+        const double l = std::pow(10.0, -9.0 + 9.0 * i / 60.0);
+        double up = 0, down = 0;
+        for (const Group& g : gs) {
+            // log E exp(+-l X), kept exact near 0 as the session engine does.
+            double topU = -std::numeric_limits<double>::infinity(), topD = topU;
+            for (std::int64_t v : g.x) {
+                topU = std::max(topU, l * static_cast<double>(v));
+                topD = std::max(topD, -l * static_cast<double>(v));
+            }
+            double su = 0, sd = 0;
+            for (std::size_t j = 0; j < g.x.size(); ++j) {
+                su += g.p[j] * std::exp(l * static_cast<double>(g.x[j]) - topU);
+                sd += g.p[j] * std::exp(-l * static_cast<double>(g.x[j]) - topD);
+            }
+            up += static_cast<double>(g.spins) * (topU + std::log(su));
+            down += static_cast<double>(g.spins) * (topD + std::log(sd));
+        }
+        const double above = std::ceil((up - logTail) / l) - 1;
+        const double below = std::floor((logTail - down) / l) + 1;
+        if (above < static_cast<double>(highest))
+            highest = static_cast<std::int64_t>(above);
+        if (below > static_cast<double>(lowest))
+            lowest = static_cast<std::int64_t>(below);
+    }
+    out.outsideBound = (lowest > hardLow ? tail : 0.0) + (highest < hardHigh ? tail : 0.0);
+
+    // The sum on a circle of m points that holds the whole range: what lies
+    // outside it folds in, at most outsideBound.
+    const std::size_t m = RealFft::sizeFor(static_cast<std::size_t>(highest - lowest + 1));
+    out.latticePoints = m;
+    RealFft fft(m);
+    std::vector<double> work(m);
+    Spectrum spectrum(m / 2 + 1), total(m / 2 + 1, {1.0, 0.0});
+    for (const Group& g : gs) {
+        std::fill(work.begin(), work.end(), 0.0);
+        for (std::size_t j = 0; j < g.x.size(); ++j)
+            work[wrap(g.x[j], m)] += g.p[j];
+        fft.forward(work.data(), spectrum.data());
+        // The group's spins can be more than an int: power in two steps.
+        const auto n = g.spins;
+        const int high = static_cast<int>(n >> 30), low = static_cast<int>(n & ((1 << 30) - 1));
+        for (std::size_t k = 0; k < spectrum.size(); ++k) {
+            std::complex<double> z = power(spectrum[k], low);
+            if (high > 0)
+                z = times(z, power(power(spectrum[k], 1 << 30), high));
+            total[k] = times(total[k], z);
+        }
+    }
+    fft.inverse(total.data(), work.data());
+
+    const std::int64_t net = out.netCoins();
+    double chance = 0;
+    for (std::int64_t v = std::max(net, lowest); v <= highest; ++v)
+        chance += work[wrap(v, m)];
+    out.chanceThisGoodOrBetter = std::clamp(chance, 0.0, 1.0);
+    return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -143,6 +143,32 @@ private:
 
 Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t creditCoins, double tail = kTailBound);
 
+// Where a player's own result stands among all results of exactly the spins
+// they played: each spin at its own lines, bet and payout setting, the
+// spins independent, the sum convolved exactly on the lattice of one coin.
+struct PlayedSpins {
+    int lines = 0;
+    int betPerLine = 0;
+    int machinePay = 0;
+    std::int64_t spins = 0;
+};
+struct Standing {
+    std::int64_t spins = 0;
+    std::int64_t betCoins = 0;
+    std::int64_t wonCoins = 0;
+    std::int64_t netCoins() const { return wonCoins - betCoins; }
+    // P(net result >= this one) over sessions of exactly these spins; the
+    // true figure lies within outsideBound of it.
+    double chanceThisGoodOrBetter = 0;
+    double outsideBound = 0;
+    double meanNetCoins = 0;   // exact
+    double sdCoins = 0;        // exact
+    std::size_t latticePoints = 0;   // the size of the transform it took
+};
+// `played` groups the spins by setting (any order, a setting may repeat);
+// `wonCoins` is what they won together.
+Standing standing(const std::vector<PlayedSpins>& played, std::int64_t wonCoins, double tail = kTailBound);
+
 // The in-game fan chart: the bands of the net result over 1 to maxSpins spins,
 // and the chance to be ahead after 10, 100 and 1000.
 struct FanChart {
