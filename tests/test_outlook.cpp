@@ -24,6 +24,8 @@
 using namespace morvessa;
 using namespace morvessa::outlook;
 
+Q_DECLARE_METATYPE(std::vector<morvessa::outlook::PlayedSpins>)
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -129,6 +131,7 @@ private slots:
     void bankrollOutOfReach();
     void bankrollAgreesWithPlayedSessions();
     void fanChartAgreesWithItsSessions();
+    void standingMatchesBruteForce_data();
     void standingMatchesBruteForce();
     void standingAgreesWithPlayedSessions();
     void toolPrintsTheOutlook();
@@ -516,11 +519,21 @@ std::map<std::int64_t, double> netCoinsOfASpin(int lines, int bet, int pay)
 }
 } // namespace
 
+void TestOutlook::standingMatchesBruteForce_data()
+{
+    QTest::addColumn<std::vector<PlayedSpins>>("played");
+    // Mixed bets meet on the lattice of one coin; one bet stays on its own.
+    QTest::newRow("three bets, four settings")
+        << std::vector<PlayedSpins>{{1, 2, 4, 3}, {5, 3, 2, 2}, {1, 1, 3, 2}, {1, 2, 4, 1}};
+    QTest::newRow("one bet, two settings") << std::vector<PlayedSpins>{{1, 2, 4, 3}, {5, 2, 2, 2}};
+}
+
 void TestOutlook::standingMatchesBruteForce()
 {
-    // A short session of mixed settings, convolved term by term in coins.
-    const std::vector<PlayedSpins> played{{1, 2, 4, 3}, {5, 3, 2, 2}, {1, 1, 3, 2}, {1, 2, 4, 1}};
+    // A short session, convolved term by term in coins.
+    QFETCH(std::vector<PlayedSpins>, played);
     std::map<std::int64_t, double> sum{{0, 1.0}};
+    std::int64_t bet = 0, spins = 0;
     for (const PlayedSpins& p : played)
         for (std::int64_t i = 0; i < p.spins; ++i) {
             const auto one = netCoinsOfASpin(p.lines, p.betPerLine, p.machinePay);
@@ -529,15 +542,16 @@ void TestOutlook::standingMatchesBruteForce()
                 for (const auto& [b, pb] : one)
                     next[a + b] += pa * pb;
             sum = std::move(next);
+            bet += p.lines * p.betPerLine;
+            ++spins;
         }
-    const std::int64_t bet = 3 * 2 + 2 * 15 + 2 * 1 + 1 * 2;
-    for (std::int64_t net : {std::int64_t{-40}, std::int64_t{-31}, std::int64_t{-17}, std::int64_t{0}, std::int64_t{9},
-                             std::int64_t{120}}) {
+    for (std::int64_t net : {std::int64_t{-40}, std::int64_t{-31}, std::int64_t{-18}, std::int64_t{-17},
+                             std::int64_t{0}, std::int64_t{9}, std::int64_t{120}}) {
         double tailFromHere = 0;
         for (auto it = sum.lower_bound(net); it != sum.end(); ++it)
             tailFromHere += it->second;
         const Standing st = standing(played, bet + net);
-        QCOMPARE(st.spins, std::int64_t{8});
+        QCOMPARE(st.spins, spins);
         QCOMPARE(st.betCoins, bet);
         QCOMPARE(st.netCoins(), net);
         QVERIFY2(std::abs(st.chanceThisGoodOrBetter - tailFromHere) <= 1e-12 + st.outsideBound,

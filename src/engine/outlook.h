@@ -176,6 +176,7 @@ struct FanChart {
     int betPerLine = 0;
     int machinePay = 0;
     double returnToPlayer = 0;
+    double meanNet = 0;                           // a spin's, line bets (exact)
     std::vector<SessionEngine::Summary> points;   // increasing spins, 1 first, maxSpins last
     std::array<double, 3> chanceAhead{};          // after 10, 100, 1000 spins
 };
