@@ -161,6 +161,26 @@ void BM_OutlookViewOpensFirstTime(benchmark::State& state)
 }
 BENCHMARK(BM_OutlookViewOpensFirstTime)->Iterations(18)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same first F3, to every figure shown: the chart and, from a credit of
+// $20, the chance it runs out within 10, 100 and 1000 spins, worked out on a
+// worker while the GUI thread waits in its event loop.
+void BM_OutlookFiguresFirstTime(benchmark::State& state)
+{
+    Scene& scene = warmScene();
+    static int next = 0;
+    constexpr std::array<int, 3> lines{5, 10, 15};
+    for (auto _ : state) {
+        const int i = next++;
+        OutlookWindow* w = OutlookWindow::open(scene.main, OutlookAsk{lines[static_cast<std::size_t>(i % 3)], 1, 4 - (i / 3) % 3, 2000, 1}, scene.art);
+        while (!w->ready())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        w->repaint();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_OutlookFiguresFirstTime)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_OutlookViewOpensAgain(benchmark::State& state)
 {
     Scene& scene = warmScene();
