@@ -11,6 +11,7 @@
 #include "ui/outlookwindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
@@ -172,8 +173,10 @@ void BM_OutlookFiguresFirstTime(benchmark::State& state)
     for (auto _ : state) {
         const int i = next++;
         OutlookWindow* w = OutlookWindow::open(scene.main, OutlookAsk{lines[static_cast<std::size_t>(i % 3)], 1, 4 - (i / 3) % 3, 2000, 1}, scene.art);
-        while (!w->ready())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QEventLoop loop;
+        QObject::connect(w, &OutlookWindow::figuresShown, &loop, &QEventLoop::quit);
+        if (!w->ready())
+            loop.exec();
         w->repaint();
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

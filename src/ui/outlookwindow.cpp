@@ -17,6 +17,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -345,15 +347,29 @@ OutlookWindow* OutlookWindow::open(QWidget& main, const OutlookAsk& ask, Artwork
     auto* window = new OutlookWindow(main, ask, art);
     showCentredOver(window, main);
     // The figures are worked out on a worker; each part shows as it comes.
-    // The pool's threads are waited for when the application ends.
+    // A pool of its own: Qt's image code splits its work onto the global
+    // pool and waits for it, so a long task there would stall the GUI
+    // thread's next picture. One thread leaves the other core to the game;
+    // the pool belongs to the application, which waits for it as it ends.
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(qApp);
+        pool->setMaxThreadCount(1);
+    }
     QPointer<OutlookWindow> guard(window);
-    QThreadPool::globalInstance()->start([guard, ask] {
+    pool->start([guard, ask] {
+        // Below the game's own threads: on two cores the window's worker
+        // must not take the GUI thread's turn.
+        const auto tid = static_cast<id_t>(::gettid());
+        const int nice = ::getpriority(PRIO_PROCESS, tid);
+        ::setpriority(PRIO_PROCESS, tid, 10);
         const outlook::FanChart fan = chartFor(ask.lines, ask.betPerLine, ask.machinePay);
         QMetaObject::invokeMethod(
             qApp, [guard, fan] { if (guard) guard->showChart(fan); }, Qt::QueuedConnection);
         const RunsOut r = ask.creditCoins ? runsOutFor(ask) : RunsOut{};
         QMetaObject::invokeMethod(
             qApp, [guard, r] { if (guard) guard->showRunsOut(r); }, Qt::QueuedConnection);
+        ::setpriority(PRIO_PROCESS, tid, nice);
     });
     // Only a wait longer than a frame says so.
     QTimer::singleShot(16, window, [window] { window->updateBusy(); });
