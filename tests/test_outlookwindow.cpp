@@ -6,12 +6,14 @@
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/journalsession.h"
 #include "ui/mainwindow.h"
 #include "ui/outlookwindow.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -74,6 +76,7 @@ private slots:
     void waitsWhileAGambleIsOpen();
     void saysItIsWorking();
     void creditBelowOneSpin();
+    void showsTheirPlayAgainstTheMath();
 };
 
 void TestOutlookWindow::f3ShowsThePlayersOwnBet()
@@ -203,7 +206,7 @@ void TestOutlookWindow::saysItIsWorking()
     QWidget main;
     main.show();
     Artwork art;
-    OutlookWindow* o = OutlookWindow::open(main, OutlookAsk{25, 2, 4, 12'345, 4}, art);
+    OutlookWindow* o = OutlookWindow::open(main, OutlookAsk{25, 1, 3, 2000, 4}, art);
     QSignalSpy shown(o, &OutlookWindow::figuresShown);
     QVERIFY(!o->ready());
     QTRY_VERIFY(o->busy->isVisible() || o->ready());
@@ -212,7 +215,7 @@ void TestOutlookWindow::saysItIsWorking()
     QVERIFY(o->ready());
     QVERIFY(!o->busy->isVisible());
     QCOMPARE(shown.count(), 1);
-    QVERIFY(o->runsOut->text().contains(QStringLiteral("$ 123.45")));
+    QVERIFY(o->runsOut->text().contains(QStringLiteral("your $ 20 runs out")));
     o->close();
 }
 
@@ -226,6 +229,60 @@ void TestOutlookWindow::creditBelowOneSpin()
     QVERIFY2(o->gone->text().contains(QStringLiteral("does not pay for a spin")), qPrintable(o->gone->text()));
     QVERIFY(o->runsOut->text().contains(QStringLiteral("within 10 spins 100.0 %")));
     o->close();
+}
+
+void TestOutlookWindow::showsTheirPlayAgainstTheMath()
+{
+    // A journal written as the game writes it: player 3's spins at two
+    // settings and a gamble, read back in the window; looking changes it not.
+    QTemporaryDir dir;
+    const QString journalPath = dir.path() + QStringLiteral("/journal.sqlite");
+    {
+        JournalStore journal(journalPath);
+        QVERIFY(!journal.open());
+        test::JournalSession p(journal, dir.path() + QStringLiteral("/old.ini"), 3, "Cy");
+        p.s.machinePay = 3;
+        p.note();
+        for (int i = 0; i < 5; ++i)
+            p.spin(i % 2 ? test::kNoWin : test::kLineWin, 25, 2);
+        p.guess(Guess::Red, 1);
+        p.collect();
+        p.spin(test::kBothWin, 10, 1);
+        journal.finishBackgroundWork();
+    }
+    QFile file(journalPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QWidget main;
+    main.show();
+    Artwork art;
+    OutlookAsk ask{25, 2, 3, 50'000, 1, journalPath, 3};
+    OutlookWindow* o = OutlookWindow::open(main, ask, art);
+    QTRY_VERIFY_WITH_TIMEOUT(o->ready(), 110000);
+    const OutlookWindow::PlayedStanding expected = OutlookWindow::standingFor(journalPath, 3);
+    QVERIFY(expected.read);
+    QCOMPARE(expected.standing.spins, std::int64_t{6});
+    const QString text = o->played->text();
+    QVERIFY2(text.startsWith(QStringLiteral("Your play so far: 6 spins, $ 2.6 bet, %1 won, net %2.")
+                                 .arg(QString::fromStdString(netMoneyText(expected.standing.wonCoins)),
+                                      QString::fromStdString(netMoneyText(expected.standing.netCoins())))),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("comes in %1 % of sessions like yours")
+                               .arg(QString::number(100 * expected.standing.chanceThisGoodOrBetter, 'f', 1))),
+             qPrintable(text));
+    QCOMPARE(o->played->accessibleName(), text);
+    QVERIFY(o->played->focusPolicy() & Qt::TabFocus);
+    o->close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+
+    // A player with no spins yet.
+    OutlookWindow* none = OutlookWindow::open(main, OutlookAsk{25, 2, 3, 50'000, 1, journalPath, 4}, art);
+    QTRY_VERIFY_WITH_TIMEOUT(none->ready(), 110000);
+    QCOMPARE(none->played->text(), QStringLiteral("Your play so far: no spins in the journal yet."));
+    none->close();
 }
 
 QTEST_MAIN(TestOutlookWindow)

@@ -5,6 +5,8 @@
 #include "ui/modalwindow.h"
 #include "ui/texts.h"
 #include "engine/reelanimation.h"
+#include "engine/playedspins.h"
+#include "platform/journalstore.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -330,6 +332,27 @@ OutlookWindow::RunsOut OutlookWindow::runsOutFor(const OutlookAsk& ask)
     return known.emplace(key, r).first->second;
 }
 
+QString OutlookWindow::pathOf(const JournalStore* journal) { return journal ? journal->path() : QString(); }
+
+OutlookWindow::PlayedStanding OutlookWindow::standingFor(const QString& journalPath, int slot)
+{
+    PlayedStanding out;
+    if (journalPath.isEmpty() || slot < 1 || slot > 6)
+        return out;
+    // Only ever read, on this thread's own connection.
+    JournalStore journal(journalPath, JournalStore::ReadOnly{});
+    if (journal.open() || !journal.isOpen())
+        return out;
+    bool read = true;
+    const std::vector<JournalEntry> entries = journal.entries(slot, &read);
+    if (!read)
+        return out;
+    const PlayedGames games = playedGamesOf(entries);
+    out.standing = outlook::standing(games.played, games.wonCoins);
+    out.read = true;
+    return out;
+}
+
 double OutlookWindow::spinsPerHour(int reelSpeed)
 {
     // The reels' own time: the same at every stop, so any stops will do.
@@ -369,6 +392,9 @@ OutlookWindow* OutlookWindow::open(QWidget& main, const OutlookAsk& ask, Artwork
         const RunsOut r = ask.creditCoins ? runsOutFor(ask) : RunsOut{};
         QMetaObject::invokeMethod(
             qApp, [guard, r] { if (guard) guard->showRunsOut(r); }, Qt::QueuedConnection);
+        const PlayedStanding st = standingFor(ask.journalPath, ask.slot);
+        QMetaObject::invokeMethod(
+            qApp, [guard, st] { if (guard) guard->showStanding(st); }, Qt::QueuedConnection);
         ::setpriority(PRIO_PROCESS, tid, nice);
     });
     // Only a wait longer than a frame says so.
@@ -404,10 +430,11 @@ OutlookWindow::OutlookWindow(QWidget& main, const OutlookAsk& ask, Artwork& art)
     chances = figureLabel(this, "chances");
     middle = figureLabel(this, "middle");
     hour = figureLabel(this, "hour");
+    played = figureLabel(this, "played");
     legend = figureLabel(this, "legend");
     setFigure(legend, QStringLiteral("Worked out exactly from the reels, the pay table and the payout setting. "
                                      "Nothing here touches your credit. Escape closes."));
-    for (QLabel* l : {runsOut, gone, chances, middle, hour})
+    for (QLabel* l : {runsOut, gone, chances, middle, hour, played})
         l->hide();
     if (ask.creditCoins) {
         setFigure(gone, ask.creditCoins < bet
@@ -427,6 +454,7 @@ OutlookWindow::OutlookWindow(QWidget& main, const OutlookAsk& ask, Artwork& art)
     layout->addWidget(chances);
     layout->addWidget(middle);
     layout->addWidget(hour);
+    layout->addWidget(played);
     layout->addWidget(legend);
     resize(640, 560);
     setFocusPolicy(Qt::StrongFocus);
@@ -436,7 +464,8 @@ OutlookWindow::OutlookWindow(QWidget& main, const OutlookAsk& ask, Artwork& art)
     setTabOrder(chart, chances);
     setTabOrder(chances, middle);
     setTabOrder(middle, hour);
-    setTabOrder(hour, legend);
+    setTabOrder(hour, played);
+    setTabOrder(played, legend);
 
     makeModalOver(this, &main);
     connect(&main, &QObject::destroyed, this, [this] { delete this; });
@@ -494,6 +523,28 @@ void OutlookWindow::showRunsOut(const RunsOut& r)
     }
     const bool was = ready();
     m_runsOutShown = true;
+    updateBusy();
+    if (ready() && !was)
+        emit figuresShown();
+}
+
+void OutlookWindow::showStanding(const PlayedStanding& r)
+{
+    if (r.read) {
+        const outlook::Standing& st = r.standing;
+        if (st.spins == 0) {
+            setFigure(played, QStringLiteral("Your play so far: no spins in the journal yet."));
+        } else {
+            setFigure(played, QStringLiteral("Your play so far: %1 spins, %2 bet, %3 won, net %4. A result this good "
+                                             "or better comes in %5 of sessions like yours.")
+                                  .arg(st.spins)
+                                  .arg(coinsText(st.betCoins), coinsText(st.wonCoins), coinsText(st.netCoins()),
+                                       percent(st.chanceThisGoodOrBetter)));
+        }
+        played->show();
+    }
+    const bool was = ready();
+    m_standingShown = true;
     updateBusy();
     if (ready() && !was)
         emit figuresShown();

@@ -13,6 +13,7 @@
 namespace morvessa {
 
 class Artwork;
+class JournalStore;
 
 // The fan chart of a session: the median, the mean, the middle 50 % and the
 // middle 90 % of sessions after 1 to 1000 spins, drawn with QPainter at
@@ -47,6 +48,10 @@ struct OutlookAsk {
     int machinePay = 4;
     std::optional<std::int64_t> creditCoins;
     int reelSpeed = 1;
+    // The journal the player's games are read from, and their slot; none:
+    // no standing.
+    QString journalPath;
+    int slot = 0;
 };
 
 // "Session Outlook" (F3): what sessions of up to 1000 spins do to the
@@ -77,8 +82,18 @@ public:
     };
     static RunsOut runsOutFor(const OutlookAsk& ask);
 
+    // The player's journaled spins against the math, read on the worker
+    // from a read-only store of its own.
+    struct PlayedStanding {
+        bool read = false;
+        outlook::Standing standing;
+    };
+    static PlayedStanding standingFor(const QString& journalPath, int slot);
+    // The game's journal's file; empty without a journal.
+    static QString pathOf(const JournalStore* journal);
+
     // True once every figure is shown.
-    bool ready() const { return m_chartShown && m_runsOutShown; }
+    bool ready() const { return m_chartShown && m_runsOutShown && m_standingShown; }
 
     QLabel* busy = nullptr;       // "Working out the outlook..." while it takes longer than a frame
     QLabel* setting = nullptr;    // "25 lines x 1 coin = $ 0.25 a spin, payout Realistic: ..."
@@ -88,6 +103,7 @@ public:
     QLabel* chances = nullptr;    // the chance to be ahead after 10, 100 and 1000 spins
     QLabel* middle = nullptr;     // median and mean after 100 spins
     QLabel* hour = nullptr;       // the expected cost of an hour at the reel speed's pace
+    QLabel* played = nullptr;     // the player's own spins and where their result stands
     QLabel* legend = nullptr;
 
     // The spins an hour that the reel animation of `reelSpeed` allows at most.
@@ -103,11 +119,13 @@ protected:
 private:
     void showChart(const outlook::FanChart& fan);
     void showRunsOut(const RunsOut& r);
+    void showStanding(const PlayedStanding& st);
     void updateBusy();
 
     OutlookAsk m_ask;
     bool m_chartShown = false;
     bool m_runsOutShown = false;
+    bool m_standingShown = false;
     bool m_closed = false;
 };
 
