@@ -172,7 +172,7 @@ void BM_OutlookFiguresFirstTime(benchmark::State& state)
     constexpr std::array<int, 3> lines{5, 10, 15};
     for (auto _ : state) {
         const int i = next++;
-        OutlookWindow* w = OutlookWindow::open(scene.main, OutlookAsk{lines[static_cast<std::size_t>(i % 3)], 1, 4 - (i / 3) % 3, 2000, 1}, scene.art);
+        OutlookWindow* w = OutlookWindow::open(scene.main, OutlookAsk{lines[static_cast<std::size_t>(i % 3)], 1, 4 - (i / 3) % 3, 2000, 1, {}, 0}, scene.art);
         QEventLoop loop;
         QObject::connect(w, &OutlookWindow::figuresShown, &loop, &QEventLoop::quit);
         if (!w->ready())

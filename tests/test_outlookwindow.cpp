@@ -206,7 +206,7 @@ void TestOutlookWindow::saysItIsWorking()
     QWidget main;
     main.show();
     Artwork art;
-    OutlookWindow* o = OutlookWindow::open(main, OutlookAsk{25, 1, 3, 2000, 4}, art);
+    OutlookWindow* o = OutlookWindow::open(main, OutlookAsk{25, 1, 3, 2000, 4, {}, 0}, art);
     QSignalSpy shown(o, &OutlookWindow::figuresShown);
     QVERIFY(!o->ready());
     QTRY_VERIFY(o->busy->isVisible() || o->ready());
@@ -224,7 +224,7 @@ void TestOutlookWindow::creditBelowOneSpin()
     QWidget main;
     main.show();
     Artwork art;
-    OutlookWindow* o = OutlookWindow::open(main, OutlookAsk{25, 1, 4, 20, 1}, art);
+    OutlookWindow* o = OutlookWindow::open(main, OutlookAsk{25, 1, 4, 20, 1, {}, 0}, art);
     QTRY_VERIFY_WITH_TIMEOUT(o->ready(), 60000);
     QVERIFY2(o->gone->text().contains(QStringLiteral("does not pay for a spin")), qPrintable(o->gone->text()));
     QVERIFY(o->runsOut->text().contains(QStringLiteral("within 10 spins 100.0 %")));

@@ -378,6 +378,8 @@ OutlookWindow* OutlookWindow::open(QWidget& main, const OutlookAsk& ask, Artwork
     if (!pool) {
         pool = new QThreadPool(qApp);
         pool->setMaxThreadCount(1);
+        // At the end only the figures under way are waited for.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, pool, &QThreadPool::clear);
     }
     QPointer<OutlookWindow> guard(window);
     pool->start([guard, ask] {

@@ -68,7 +68,7 @@ public:
     static OutlookWindow* open(QWidget& main, const OutlookAsk& ask, Artwork& art);
     static OutlookWindow* open(QWidget& main, int lines, int betPerLine, int machinePay, Artwork& art)
     {
-        return open(main, OutlookAsk{lines, betPerLine, machinePay, std::nullopt, 1}, art);
+        return open(main, OutlookAsk{lines, betPerLine, machinePay, std::nullopt, 1, {}, 0}, art);
     }
 
     OutlookWindow(QWidget& main, const OutlookAsk& ask, Artwork& art);
