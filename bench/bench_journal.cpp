@@ -7,6 +7,7 @@
 #include "platform/settingsstore.h"
 #include "players/recordkeeper.h"
 #include "ui/artwork.h"
+#include "ui/outlookwindow.h"
 #include "ui/recallwindow.h"
 
 #include <QApplication>
@@ -162,6 +163,23 @@ void BM_JournalOpenBig(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JournalOpenBig)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The standing of the player with 100,000 games, all at one setting, as F3
+// and morvessa-history --standing work it out: every entry read from the
+// file through a read-only store of its own, then convolved.
+void BM_StandingFromBigJournal(benchmark::State& state)
+{
+    const QString path = bigJournal();
+    std::int64_t spins = 0;
+    for (auto _ : state) {
+        const OutlookWindow::PlayedStanding st = OutlookWindow::standingFor(path, 1);
+        if (!st.read)
+            state.SkipWithError("journal not read");
+        spins = st.standing.spins;
+    }
+    state.counters["spins"] = static_cast<double>(spins);
+}
+BENCHMARK(BM_StandingFromBigJournal)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // F2's work on the open journal: the last ten games read, the window built,
 // shown and painted.

@@ -11,6 +11,7 @@
 #include "ui/outlookwindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,60 @@ void BM_FanChart(benchmark::State& state)
         benchmark::DoNotOptimize(outlook::fanChart(spin));
 }
 BENCHMARK(BM_FanChart)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The chance that $20 runs out at 25 lines and 1 coin, Realistic, within
+// 100, 1,000 and 10,000 spins: the walk morvessa-par --bankroll 20 runs.
+void BM_BankrollWalk(benchmark::State& state)
+{
+    const outlook::SpinOutlook spin = outlook::spinOutlook(25, 1, 4);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(outlook::ruinChance(spin, static_cast<int>(state.range(0)), 2000));
+}
+BENCHMARK(BM_BankrollWalk)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BankrollWalk)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The standing of a player with 100,000 games: all at one setting, and the
+// worst mix, every line choice, bet and payout setting played alike (90
+// settings, up to 20 coins a line). The one-spin distributions of a line
+// choice are counted over the reel cycle inside, as the tool does.
+void standingOf(benchmark::State& state, const std::vector<outlook::PlayedSpins>& played)
+{
+    std::int64_t bet = 0;
+    double mean = 0;
+    for (const auto& p : played)
+        bet += p.spins * p.lines * p.betPerLine;
+    std::size_t points = 0;
+    for (auto _ : state) {
+        const outlook::Standing st = outlook::standing(played, bet * 9 / 10);
+        points = st.latticePoints;
+        mean = st.meanNetCoins;
+        benchmark::DoNotOptimize(st);
+    }
+    benchmark::DoNotOptimize(mean);
+    // The transform's buffers: its input and output, two spectra, its own tables.
+    state.counters["latticePoints"] = static_cast<double>(points);
+    state.counters["transformMB"] = static_cast<double>(points) * (8 + 2 * 8 + 8 + 16) / 1e6;
+}
+
+void BM_StandingOneSetting(benchmark::State& state)
+{
+    standingOf(state, {{25, 1, 4, 100'000}});
+}
+BENCHMARK(BM_StandingOneSetting)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StandingWorstMix(benchmark::State& state)
+{
+    std::vector<outlook::PlayedSpins> played;
+    std::int64_t left = 100'000;
+    for (int lines : {1, 5, 10, 15, 25})
+        for (int bet : {1, 2, 3, 5, 10, 20})
+            for (int pay : {4, 3, 2})
+                played.push_back({lines, bet, pay, 0});
+    for (std::size_t i = 0; left > 0; i = (i + 1) % played.size(), --left)
+        ++played[i].spins;
+    standingOf(state, played);
+}
+BENCHMARK(BM_StandingWorstMix)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // F3 to a painted window. Each iteration of the first asks for a setting not
 // asked before at 25 lines (every bet at every payout setting, 18 in all),
@@ -106,6 +161,28 @@ void BM_OutlookViewOpensFirstTime(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OutlookViewOpensFirstTime)->Iterations(18)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same first F3, to every figure shown: the chart and, from a credit of
+// $20, the chance it runs out within 10, 100 and 1000 spins, worked out on a
+// worker while the GUI thread waits in its event loop.
+void BM_OutlookFiguresFirstTime(benchmark::State& state)
+{
+    Scene& scene = warmScene();
+    static int next = 0;
+    constexpr std::array<int, 3> lines{5, 10, 15};
+    for (auto _ : state) {
+        const int i = next++;
+        OutlookWindow* w = OutlookWindow::open(scene.main, OutlookAsk{lines[static_cast<std::size_t>(i % 3)], 1, 4 - (i / 3) % 3, 2000, 1, {}, 0}, scene.art);
+        QEventLoop loop;
+        QObject::connect(w, &OutlookWindow::figuresShown, &loop, &QEventLoop::quit);
+        if (!w->ready())
+            loop.exec();
+        w->repaint();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_OutlookFiguresFirstTime)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OutlookViewOpensAgain(benchmark::State& state)
 {

@@ -16,11 +16,15 @@
 #include <QTest>
 
 #include <cmath>
+#include <map>
+#include <stdexcept>
 #include <numbers>
 #include <numeric>
 
 using namespace morvessa;
 using namespace morvessa::outlook;
+
+Q_DECLARE_METATYPE(std::vector<morvessa::outlook::PlayedSpins>)
 
 namespace {
 
@@ -125,10 +129,15 @@ private slots:
     void bankrollWalkMatchesItsDefinition_data();
     void bankrollWalkMatchesItsDefinition();
     void bankrollOutOfReach();
+    void bankrollAgreesWithPlayedSessions();
     void fanChartAgreesWithItsSessions();
+    void standingMatchesBruteForce_data();
+    void standingMatchesBruteForce();
+    void standingAgreesWithPlayedSessions();
     void toolPrintsTheOutlook();
     void toolRejectsBadArguments_data();
     void toolRejectsBadArguments();
+    void toolReadsEveryNumberAlike();
 };
 
 void TestOutlook::fftMatchesTheDefinition()
@@ -410,11 +419,12 @@ void TestOutlook::bankrollWalkMatchesItsDefinition_data()
     QTest::addColumn<int>("pay");
     QTest::addColumn<int>("bet");
     QTest::addColumn<int>("spins");
-    QTest::addColumn<qint64>("bankroll");   // coins
+    QTest::addColumn<qint64>("credit");   // coins
     QTest::newRow("5 lines, bet 2, $1, 12 spins") << 5 << 3 << 2 << 12 << qint64(100);
     QTest::newRow("25 lines, $2.99, 30 spins") << 25 << 4 << 1 << 30 << qint64(299);
-    QTest::newRow("1 line, bet 20, $3, 40 spins") << 1 << 2 << 20 << 40 << qint64(300);
-    QTest::newRow("10 lines, nothing, 3 spins") << 10 << 4 << 1 << 3 << qint64(0);
+    QTest::newRow("1 line, bet 20, $3.19, 40 spins") << 1 << 2 << 20 << 40 << qint64(319);
+    QTest::newRow("10 lines, one spin's credit, 3 spins") << 10 << 4 << 1 << 3 << qint64(10);
+    QTest::newRow("15 lines, bet 3, one coin short of two spins, 6 spins") << 15 << 4 << 3 << 6 << qint64(89);
 }
 
 void TestOutlook::bankrollWalkMatchesItsDefinition()
@@ -423,37 +433,33 @@ void TestOutlook::bankrollWalkMatchesItsDefinition()
     QFETCH(int, pay);
     QFETCH(int, bet);
     QFETCH(int, spins);
-    QFETCH(qint64, bankroll);
-    // The chance, walked term by term: keep the paths whose net result has
-    // never gone below -bankroll, add up the ones that just did. A path more
-    // line bets above the floor than the spins left can lose is safe.
+    QFETCH(qint64, credit);
+    // The chance, walked term by term in coins: keep the players whose
+    // credit still pays for a spin, add up the ones whose credit just
+    // stopped doing so. A credit that the spins left cannot bring below one
+    // spin is safe.
     const SpinOutlook spin = spinOutlook(lines, bet, pay);
-    std::vector<std::pair<std::int64_t, double>> one;
+    const std::int64_t totalBet = std::int64_t{lines} * bet;
+    std::vector<std::pair<std::int64_t, double>> one;   // net coins of a spin
     for (std::size_t w = 0; w < spin.probability.size(); ++w)
         if (spin.probability[w] > 0)
-            one.emplace_back(static_cast<std::int64_t>(w) - lines, spin.probability[w]);
-    const std::int64_t floorValue = -(bankroll / bet);   // lowest net result allowed, line bets
-    std::vector<double> alive(static_cast<std::size_t>(-floorValue + std::int64_t{lines} * spins + 1), 0.0);
-    std::vector<double> next(alive.size());
-    alive[static_cast<std::size_t>(-floorValue)] = 1.0;
+            one.emplace_back(static_cast<std::int64_t>(w) * bet - totalBet, spin.probability[w]);
+    std::map<std::int64_t, double> alive{{credit, 1.0}};
     double fallen = 0;
     for (int t = 0; t < spins; ++t) {
-        std::fill(next.begin(), next.end(), 0.0);
-        const std::int64_t safe = std::int64_t{lines} * (spins - t - 1);   // index from which none can fall
-        for (std::size_t i = 0; i < alive.size(); ++i) {
-            if (alive[i] == 0)
-                continue;
+        std::map<std::int64_t, double> next;
+        const std::int64_t safe = totalBet * (spins - t);   // from here no one runs out
+        for (const auto& [c, q] : alive)
             for (const auto& [x, p] : one) {
-                const std::int64_t to = static_cast<std::int64_t>(i) + x;
-                if (to < 0)
-                    fallen += alive[i] * p;
+                const std::int64_t to = c + x;
+                if (to < totalBet)
+                    fallen += q * p;
                 else if (to < safe)
-                    next[static_cast<std::size_t>(to)] += alive[i] * p;
+                    next[to] += q * p;
             }
-        }
-        std::swap(alive, next);
+        alive = std::move(next);
     }
-    const Ruin ruin = ruinChance(spin, spins, bankroll);
+    const Ruin ruin = ruinChance(spin, spins, credit);
     QVERIFY(fallen > 0 && fallen < 1);
     QVERIFY2(std::abs(ruin.probability - fallen) <= 1e-12 + ruin.dropped,
              qPrintable(QString("walked %1, definition %2, dropped %3").arg(ruin.probability, 0, 'g', 15).arg(fallen, 0, 'g', 15).arg(ruin.dropped)));
@@ -462,11 +468,126 @@ void TestOutlook::bankrollWalkMatchesItsDefinition()
 
 void TestOutlook::bankrollOutOfReach()
 {
-    // 40 spins at 25 lines lose at most 1000 coins: a $10 bankroll is never
-    // passed, a $9.99 one is by a session of 40 losses.
+    // 40 spins at 25 lines lose at most 1000 coins: $10.25 still pays for a
+    // 41st spin after them all, $10.24 does not after 40 losses in a row.
     const SpinOutlook spin = spinOutlook(25, 1, 4);
-    QCOMPARE(ruinChance(spin, 40, 1000).probability, 0.0);
-    QVERIFY(ruinChance(spin, 40, 999).probability >= std::pow(spin.probability[0], 40) * (1 - 1e-9));
+    QCOMPARE(ruinChance(spin, 40, 1025).probability, 0.0);
+    QVERIFY(ruinChance(spin, 40, 1024).probability >= std::pow(spin.probability[0], 40) * (1 - 1e-9));
+    // A credit that pays for exactly one spin runs out in that spin unless
+    // it wins back at least the bet; less than a spin is no session at all.
+    const double winsLess = std::accumulate(spin.probability.begin(), spin.probability.begin() + 25, 0.0);
+    QVERIFY(std::abs(ruinChance(spin, 1, 25).probability - winsLess) < 1e-12);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ruinChance(spin, 10, 24));
+}
+
+void TestOutlook::bankrollAgreesWithPlayedSessions()
+{
+    // Players with $20 at 25 lines and 1 coin, Realistic, through the game's
+    // own spin chain: each plays until the credit no longer pays for a spin
+    // or 100 spins are done. Exact: 3.229 %.
+    const int sessions = kSanitized ? 2'000 : 40'000;
+    const std::int64_t credit = 2000, totalBet = 25;
+    par::Simulator sim({.spins = 0, .seed = 77, .lines = 25, .machinePay = 4, .betPerLine = 1});
+    int ranOut = 0;
+    for (int i = 0; i < sessions; ++i) {
+        std::int64_t c = credit;
+        for (int t = 0; t < 100 && c >= totalBet; ++t) {
+            const std::int64_t before = sim.result().winSum;
+            sim.play(1);
+            c += sim.result().winSum - before - totalBet;
+        }
+        ranOut += c < totalBet;
+    }
+    const Ruin exact = ruinChance(spinOutlook(25, 1, 4), 100, credit);
+    QVERIFY2(std::abs(exact.probability - 0.03229) < 5e-6, qPrintable(QString::number(exact.probability, 'g', 10)));
+    const double seen = double(ranOut) / sessions;
+    const double se = std::sqrt(exact.probability * (1 - exact.probability) / sessions);
+    QVERIFY2(std::abs(seen - exact.probability) < 4 * se,
+             qPrintable(QString("played %1, exact %2, se %3").arg(seen).arg(exact.probability).arg(se)));
+}
+
+namespace {
+// Net coins of one spin at a setting, with its probability.
+std::map<std::int64_t, double> netCoinsOfASpin(int lines, int bet, int pay)
+{
+    const SpinOutlook spin = spinOutlook(lines, bet, pay);
+    std::map<std::int64_t, double> one;
+    for (std::size_t w = 0; w < spin.probability.size(); ++w)
+        if (spin.probability[w] > 0)
+            one[(static_cast<std::int64_t>(w) - lines) * bet] += spin.probability[w];
+    return one;
+}
+} // namespace
+
+void TestOutlook::standingMatchesBruteForce_data()
+{
+    QTest::addColumn<std::vector<PlayedSpins>>("played");
+    // Mixed bets meet on the lattice of one coin; one bet stays on its own.
+    QTest::newRow("three bets, four settings")
+        << std::vector<PlayedSpins>{{1, 2, 4, 3}, {5, 3, 2, 2}, {1, 1, 3, 2}, {1, 2, 4, 1}};
+    QTest::newRow("one bet, two settings") << std::vector<PlayedSpins>{{1, 2, 4, 3}, {5, 2, 2, 2}};
+}
+
+void TestOutlook::standingMatchesBruteForce()
+{
+    // A short session, convolved term by term in coins.
+    QFETCH(std::vector<PlayedSpins>, played);
+    std::map<std::int64_t, double> sum{{0, 1.0}};
+    std::int64_t bet = 0, spins = 0;
+    for (const PlayedSpins& p : played)
+        for (std::int64_t i = 0; i < p.spins; ++i) {
+            const auto one = netCoinsOfASpin(p.lines, p.betPerLine, p.machinePay);
+            std::map<std::int64_t, double> next;
+            for (const auto& [a, pa] : sum)
+                for (const auto& [b, pb] : one)
+                    next[a + b] += pa * pb;
+            sum = std::move(next);
+            bet += p.lines * p.betPerLine;
+            ++spins;
+        }
+    for (std::int64_t net : {std::int64_t{-40}, std::int64_t{-31}, std::int64_t{-18}, std::int64_t{-17},
+                             std::int64_t{0}, std::int64_t{9}, std::int64_t{120}}) {
+        double tailFromHere = 0;
+        for (auto it = sum.lower_bound(net); it != sum.end(); ++it)
+            tailFromHere += it->second;
+        const Standing st = standing(played, bet + net);
+        QCOMPARE(st.spins, spins);
+        QCOMPARE(st.betCoins, bet);
+        QCOMPARE(st.netCoins(), net);
+        QVERIFY2(std::abs(st.chanceThisGoodOrBetter - tailFromHere) <= 1e-12 + st.outsideBound,
+                 qPrintable(QString("net %1: %2 against %3").arg(net).arg(st.chanceThisGoodOrBetter, 0, 'g', 15)
+                                .arg(tailFromHere, 0, 'g', 15)));
+    }
+    // Nothing played: the result of nothing is 0, as good as it gets.
+    QCOMPARE(standing({}, 0).chanceThisGoodOrBetter, 1.0);
+}
+
+void TestOutlook::standingAgreesWithPlayedSessions()
+{
+    // Sessions through the game's spin chain: 60 spins at 25 lines x 2
+    // coins on Realistic, then 40 at 10 lines x 5 on Looser. The share of
+    // sessions at least as good as a few results, against the exact figure.
+    const int sessions = kSanitized ? 1'000 : 10'000;
+    par::Simulator a({.spins = 0, .seed = 41, .lines = 25, .machinePay = 4, .betPerLine = 2});
+    par::Simulator b({.spins = 0, .seed = 42, .lines = 10, .machinePay = 2, .betPerLine = 5});
+    std::vector<std::int64_t> nets;
+    for (int i = 0; i < sessions; ++i) {
+        const std::int64_t beforeA = a.result().winSum, beforeB = b.result().winSum;
+        a.play(60);
+        b.play(40);
+        nets.push_back((a.result().winSum - beforeA) * 2 + (b.result().winSum - beforeB) * 5 - 60 * 50 - 40 * 50);
+    }
+    std::sort(nets.begin(), nets.end());
+    const std::vector<PlayedSpins> played{{25, 2, 4, 60}, {10, 5, 2, 40}};
+    for (double q : {0.1, 0.5, 0.9}) {
+        const std::int64_t net = nets[static_cast<std::size_t>(q * sessions)];
+        const double seen =
+            static_cast<double>(nets.end() - std::lower_bound(nets.begin(), nets.end(), net)) / sessions;
+        const Standing st = standing(played, 5000 + net);
+        const double se = std::sqrt(seen * (1 - seen) / sessions);
+        QVERIFY2(std::abs(st.chanceThisGoodOrBetter - seen) < 4 * se + 1e-9,
+                 qPrintable(QString("net %1: exact %2, played %3").arg(net).arg(st.chanceThisGoodOrBetter).arg(seen)));
+    }
 }
 
 void TestOutlook::fanChartAgreesWithItsSessions()
@@ -532,7 +653,7 @@ void TestOutlook::toolPrintsTheOutlook()
         QCOMPARE(s["meanDollars"].toDouble(), f.meanDollars);
         QCOMPARE(s["chanceAheadPercent"].toDouble(), 100.0 * f.chanceAhead);
         QCOMPARE(s["percentilesDollars"]["50"].toDouble(), f.percentileDollars[3]);
-        QCOMPARE(s["lowestBelowBankrollPercent"].toDouble(), 100.0 * f.ruin->probability);
+        QCOMPARE(s["creditRunsOutPercent"].toDouble(), 100.0 * f.ruin->probability);
         // Lattice points at 3 coins a line bet: whole multiples of $0.03.
         const double cents = s["percentilesDollars"]["5"].toDouble() * 100;
         QCOMPARE(std::fmod(std::round(cents), 3.0), 0.0);
@@ -551,6 +672,15 @@ void TestOutlook::toolRejectsBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no spins") << QStringList{"--outlook", "--spins", "0"};
+    QTest::newRow("spins not whole") << QStringList{"--outlook", "--spins", "1.5"};
+    QTest::newRow("spins far too many") << QStringList{"--outlook", "--spins", "99999999999999999999999"};
+    QTest::newRow("lines not offered") << QStringList{"--outlook", "--lines", "5.5"};
+    QTest::newRow("bankroll of nothing") << QStringList{"--outlook", "--bankroll", "0"};
+    QTest::newRow("bankroll below one spin") << QStringList{"--outlook", "--lines", "10", "--bet", "2", "--bankroll", "0.19"};
+    QTest::newRow("seed with outlook") << QStringList{"--outlook", "--seed", "3"};
+    QTest::newRow("threads with outlook") << QStringList{"--outlook", "--threads", "2"};
+    QTest::newRow("lines twice") << QStringList{"--outlook", "--lines", "5", "--lines", "10"};
+    QTest::newRow("bankroll twice") << QStringList{"--outlook", "--bankroll", "5", "--bankroll", "6"};
     QTest::newRow("too many spins") << QStringList{"--outlook", "--spins", "10001"};
     QTest::newRow("bankroll in tenths of a cent") << QStringList{"--outlook", "--bankroll", "1.234"};
     QTest::newRow("negative bankroll") << QStringList{"--outlook", "--bankroll", "-5"};
@@ -566,7 +696,30 @@ void TestOutlook::toolRejectsBadArguments()
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 2);
     QVERIFY(tool.readAllStandardOutput().isEmpty());
-    QVERIFY(tool.readAllStandardError().contains("usage"));
+    const QByteArray error = tool.readAllStandardError();
+    QVERIFY(error.contains("usage"));
+    // The message names the option it is about.
+    const QByteArray firstLine = error.left(error.indexOf('\n'));
+    bool named = false;
+    for (const QString& a : arguments)
+        named = named || (a.startsWith("--") && a != "--outlook" && firstLine.contains(a.toUtf8()));
+    QVERIFY2(named, firstLine.constData());
+}
+
+void TestOutlook::toolReadsEveryNumberAlike()
+{
+    // 1e3 spins, $1e1 and $12.5 are the same numbers as 1000, 10 and 12.50.
+    const QByteArray a = runTool({"--outlook", "--json", "--lines", "1", "--spins", "1e1", "--bankroll", "1e1"});
+    const QByteArray b = runTool({"--outlook", "--json", "--lines", "1", "--spins", "10", "--bankroll", "10.00"});
+    QVERIFY(!a.isEmpty());
+    QCOMPARE(a, b);
+    // Both forms state the same bound for what lies outside the range.
+    const QJsonDocument doc = QJsonDocument::fromJson(runTool({"--outlook", "--json", "--lines", "1", "--spins", "300"}));
+    const QByteArray text = runTool({"--outlook", "--lines", "1", "--spins", "300"});
+    const double bound = doc["sessions"][0]["outsideBound"].toDouble();
+    QVERIFY(bound > 0);
+    QCOMPARE(doc["tailBound"].toDouble(), bound);
+    QVERIFY2(text.contains(QString("at most %1 of its").arg(QString::asprintf("%.0e", bound)).toUtf8()), text.constData());
 }
 
 QTEST_GUILESS_MAIN(TestOutlook)

@@ -22,4 +22,13 @@ std::string moneyText(std::int64_t coins)
     return text;
 }
 
+std::string netMoneyText(std::int64_t coins)
+{
+    if (coins >= 0)
+        return moneyText(coins);
+    std::string text = moneyText(coins);   // "$ -50"
+    text.erase(2, 1);
+    return "-" + text;
+}
+
 } // namespace morvessa

@@ -85,14 +85,18 @@ struct SessionOutlook {
     std::int64_t percentile(double q) const;
 };
 
-// The chance that, within `spins` spins, the net result after some spin falls
-// below -bankroll: the player's lowest point drops below the bankroll. A
-// spin-by-spin walk on the lattice with the paths that fell below taken out
-// as they fall. Paths that rise above a bound on the session's highest point
-// (Doob's inequality, at most `tail` beyond it) are dropped too, and once the paths still at risk weigh less
-// than a hundredth of `tail` they are dropped instead of walked on; `dropped`
-// says how much, and the true chance lies in [probability, probability +
-// dropped]. Costs two transforms per spin once the bankroll is within reach.
+// The chance that the player's credit runs out within `spins` spins: that
+// after one of them the credit no longer covers the next spin's total bet
+// (lines x betPerLine), which the game refuses. The player starts with
+// `creditCoins`, at least one total bet, and stops at the first spin the
+// credit cannot pay for, so a path that ran out is out for good. A
+// spin-by-spin walk on the lattice with the paths that ran out taken out as
+// they do. Paths that rise above a bound on the session's highest point
+// (Doob's inequality, at most `tail` beyond it) are dropped too, and once the
+// paths still at risk weigh less than a hundredth of `tail` they are dropped
+// instead of walked on; `dropped` says how much, and the true chance lies in
+// [probability, probability + dropped]. Costs two transforms per spin once
+// the end of the credit is within reach.
 struct Ruin {
     double probability = 0;
     double dropped = 0;
@@ -129,7 +133,7 @@ public:
     const SpinOutlook& spin() const { return m_spin; }
 
     // ruinChance() with this engine's transforms.
-    Ruin ruin(int spins, std::int64_t bankrollCoins);
+    Ruin ruin(int spins, std::int64_t creditCoins);
 
 private:
     struct Impl;
@@ -137,7 +141,33 @@ private:
     const SpinOutlook& m_spin;
 };
 
-Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t bankrollCoins, double tail = kTailBound);
+Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t creditCoins, double tail = kTailBound);
+
+// Where a player's own result stands among all results of exactly the spins
+// they played: each spin at its own lines, bet and payout setting, the
+// spins independent, the sum convolved exactly on the lattice of one coin.
+struct PlayedSpins {
+    int lines = 0;
+    int betPerLine = 0;
+    int machinePay = 0;
+    std::int64_t spins = 0;
+};
+struct Standing {
+    std::int64_t spins = 0;
+    std::int64_t betCoins = 0;
+    std::int64_t wonCoins = 0;
+    std::int64_t netCoins() const { return wonCoins - betCoins; }
+    // P(net result >= this one) over sessions of exactly these spins; the
+    // true figure lies within outsideBound of it.
+    double chanceThisGoodOrBetter = 0;
+    double outsideBound = 0;
+    double meanNetCoins = 0;   // exact
+    double sdCoins = 0;        // exact
+    std::size_t latticePoints = 0;   // the size of the transform it took
+};
+// `played` groups the spins by setting (any order, a setting may repeat);
+// `wonCoins` is what they won together.
+Standing standing(const std::vector<PlayedSpins>& played, std::int64_t wonCoins, double tail = kTailBound);
 
 // The in-game fan chart: the bands of the net result over 1 to maxSpins spins,
 // and the chance to be ahead after 10, 100 and 1000.
@@ -146,6 +176,7 @@ struct FanChart {
     int betPerLine = 0;
     int machinePay = 0;
     double returnToPlayer = 0;
+    double meanNet = 0;                           // a spin's, line bets (exact)
     std::vector<SessionEngine::Summary> points;   // increasing spins, 1 first, maxSpins last
     std::array<double, 3> chanceAhead{};          // after 10, 100, 1000 spins
 };

@@ -314,7 +314,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (key->key() == Qt::Key_F3) {
         // The session outlook of this bet, between spins only; it changes nothing.
         if (!m_input.busy() && !m_mode.gambleShown() && s.autoplayOn == 0 && m_mode.running())
-            OutlookWindow::open(*this, s.linesPlayed, s.betPerLine, s.machinePay, m_art);
+            OutlookWindow::open(*this, {s.linesPlayed, s.betPerLine, s.machinePay, s.creditCoins, s.reelSpeed, OutlookWindow::pathOf(m_books.journal()), slotNumber(s.playerSlot).value_or(0)}, m_art);
         return true;
     }
     if (!m_mode.keyPreview())

@@ -7,6 +7,7 @@
 #include "players/record.h"
 #include "engine/store.h"
 #include "version.h"
+#include "history/standing.h"
 #include "platform/journalstore.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: morvessa-history [--player N] [--last N] [--format table|csv|json] [--audit]\n"
+    "       morvessa-history --standing [--slot N] [--json]\n"
     "       morvessa-history --help | --version\n"
     "\n"
     "Shows player N's games (slot 1..6, default 1) from the game's journal,\n"
@@ -45,6 +47,7 @@ constexpr const char* kUsage =
     "gap the journal names (events it could not write while play went on). Exit\n"
     "code 1 on any mismatch or a journal that cannot be read, 3 on gaps alone.\n"
     "Without --player it audits every player.\n"
+    "--standing: player N's spins against the exact math: see --standing --help.\n"
     "\n"
     "Journal: $XDG_DATA_HOME/Morvessa/journal.sqlite\n"
     "Record:  $XDG_CONFIG_HOME/Morvessa/old.ini\n";
@@ -401,6 +404,8 @@ int main(int argc, char** argv)
     QString format = QStringLiteral("table");
     bool auditRun = false;
     const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QStringLiteral("--standing")))
+        return standingMain(args.mid(1));
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {

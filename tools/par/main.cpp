@@ -1,6 +1,7 @@
 // morvessa-par: the machine's return, hit frequency and volatility, exact over
 // the full reel cycle or measured by seeded play through the game's spin chain.
 
+#include "engine/money.h"
 #include "engine/random.h"
 #include "par/outlookreport.h"
 #include "par/parmath.h"
@@ -11,6 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -30,21 +34,27 @@ constexpr const char* kUsage =
     "and shows the observed return with its 95% interval beside the exact figure.\n"
     "--outlook shows, exactly, how sessions of N spins end: expected net result,\n"
     "standard deviation, chances to end ahead and at least even, percentiles of the\n"
-    "net result in dollars, and with --bankroll the chance that the session's lowest\n"
-    "point drops below it.\n"
+    "net result in dollars, and with --bankroll the chance that a player with that\n"
+    "credit runs out within N spins: after a spin the credit no longer pays for the\n"
+    "next one at these lines and bet, which the game refuses.\n"
     "\n"
     "Options:\n"
     "  --json          the same figures as JSON\n"
-    "  --threads T     threads for the exact table (default: 0, one per core)\n"
+    "  --threads T     threads for the exact table (default: 0, one per core);\n"
+    "                  not with --outlook\n"
     "  --simulate N    play N spins (at least 2) instead of showing the exact table\n"
-    "  --seed S        seed of the simulated play (default 1)\n"
+    "  --seed S        seed of the simulated play (default 1); only with --simulate\n"
     "  --lines L       lines played in the simulation or outlook: 1, 5, 10, 15 or 25 (default 25)\n"
     "  --pay P         payout setting: 4 Realistic, 3 Loose, 2 Looser (default 4)\n"
     "  --bet B         coins bet per line: 1, 2, 3, 5, 10 or 20 (default 1)\n"
     "  --outlook       the session outlook instead of the exact table\n"
     "  --spins N       with --outlook: a session length, 1 to 10000; may be given again\n"
     "                  (default 100, 1000 and 10000)\n"
-    "  --bankroll D    with --outlook: a bankroll in dollars, such as 20 or 12.5\n"
+    "  --bankroll D    with --outlook: the player's credit in dollars, such as 20 or 12.5,\n"
+    "                  at least one spin; walked spin by spin, so it costs time: about\n"
+    "                  a second for 1000 spins at 25 lines, a minute or more for 10000\n"
+    "  Numbers: digits with an optional point and exponent (1e6, 12.5); whole\n"
+    "  numbers and whole cents only. Each option once, but --spins.\n"
     "  -h, --help      show this help and exit\n"
     "  --version       show the version and exit\n"
     "  --rng-stream    write the game's random source, reseeded from the clock before\n"
@@ -54,19 +64,82 @@ constexpr const char* kUsage =
     "\n"
     "See morvessa-par(1) for the figures and examples.\n";
 
-// Whole numbers, also as 1e6 or 1000000.
-bool parseCount(std::string_view text, long long& value)
+// Every number the tool reads, whole counts and dollar amounts alike, is
+// written the same way: digits, perhaps a decimal point and more digits,
+// perhaps an exponent ("1e6", "12.5", "2.5e3"). The value must be exact in
+// the option's unit (a whole number, or whole cents) and within its range.
+struct Unit {
+    int decimals;   // 0: whole numbers; 2: dollars read as cents
+};
+constexpr Unit kWhole{0};
+constexpr Unit kCents{2};
+
+// The exact value in the unit, or nothing.
+std::optional<long long> readExact(std::string_view text, Unit unit)
 {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, value);
-    if (ec == std::errc{} && p == end)
-        return true;
-    double d = 0;
-    auto [q, ec2] = std::from_chars(text.data(), end, d);
-    if (ec2 != std::errc{} || q != end || d < 0 || d > 9e18 || d != static_cast<double>(static_cast<long long>(d)))
-        return false;
-    value = static_cast<long long>(d);
-    return true;
+    std::string digits;        // mantissa digits, point removed
+    int fraction = 0;          // of them after the point
+    long long exponent = 0;
+    std::size_t i = 0;
+    bool point = false;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        if (text[i] == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        digits += text[i];
+        fraction += point ? 1 : 0;
+    }
+    if (digits.empty())
+        return std::nullopt;
+    if (i < text.size()) {
+        const std::string_view e = text.substr(i + 1);
+        if (e.empty() || e.size() > 3 || e.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        exponent = std::stoll(std::string(e));
+    }
+    // The value is digits x 10^(exponent - fraction + unit.decimals) units.
+    long long shift = exponent - fraction + unit.decimals;
+    while (shift < 0 && !digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++shift;
+    }
+    if (shift < 0)
+        return std::nullopt;   // finer than the unit
+    const std::size_t lead = digits.find_first_not_of('0');
+    if (lead == std::string::npos)
+        return 0;
+    digits.erase(0, lead);
+    if (digits.size() + static_cast<std::size_t>(shift) > 18)
+        return std::numeric_limits<long long>::max();   // past every range, and said so
+    long long v = 0;
+    for (char c : digits)
+        v = v * 10 + (c - '0');
+    for (; shift > 0; --shift)
+        v *= 10;
+    return v;
+}
+
+// A failed read: what was wrong, naming the option.
+struct BadNumber {
+    std::string why;
+};
+
+long long readNumber(std::string_view option, std::string_view text, Unit unit, long long lowest, long long highest,
+                     const char* range)
+{
+    const auto v = readExact(text, unit);
+    std::string quoted;
+    quoted.append(1, '"').append(text).append(1, '"');
+    if (!v)
+        throw BadNumber{std::string(option) + ": " + quoted
+                        + (unit.decimals == 0 ? " is not a whole number" : " is not an amount of dollars in whole cents")
+                        + "; " + range};
+    if (*v < lowest || *v > highest)
+        throw BadNumber{std::string(option) + ": " + quoted + " is out of range; " + range};
+    return *v;
 }
 
 int fail(const std::string& why)
@@ -102,16 +175,14 @@ int rngStream(long long bytes)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     // The random stream stands apart from the slot math: its own options.
     if (argc >= 2 && std::string_view(argv[1]) == "--rng-stream") {
         long long bytes = -1;
         if (argc == 4 && std::string_view(argv[2]) == "--bytes") {
-            if (!parseCount(argv[3], bytes) || bytes < 0)
-                return fail(std::string("--bytes: not a whole number: ") + argv[3]);
+            bytes = readNumber("--bytes", argv[3], kWhole, 0, std::numeric_limits<long long>::max() - 1,
+                               "a whole number of bytes, 0 or more");
         } else if (argc != 2) {
             return fail("--rng-stream takes only --bytes N");
         }
@@ -124,6 +195,7 @@ int main(int argc, char** argv)
     OutlookSettings outlookSettings;
     long long threads = 0;
     SimulationSettings settings;
+    std::set<std::string, std::less<>> given;   // every option but --spins once
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -135,6 +207,14 @@ int main(int argc, char** argv)
             std::printf("morvessa-par %s\n", kVersion);
             return 0;
         }
+        const bool known = arg == "--json" || arg == "--outlook" || arg == "--bankroll" || arg == "--simulate"
+                           || arg == "--seed" || arg == "--lines" || arg == "--pay" || arg == "--bet"
+                           || arg == "--threads" || arg == "--spins";
+        if (!known)
+            return fail("unknown option " + std::string(arg));
+        if (arg != "--spins" && !given.emplace(arg).second)
+            return fail(std::string(arg) + " is given twice");
+        given.emplace(arg);
         if (arg == "--json") {
             json = true;
             continue;
@@ -143,51 +223,40 @@ int main(int argc, char** argv)
             outlookRun = true;
             continue;
         }
-        if (arg == "--bankroll") {
-            if (i + 1 >= argc)
-                return fail("--bankroll needs a value");
-            const auto coins = parseDollars(argv[++i]);
-            if (!coins)
-                return fail(std::string("--bankroll: not an amount of dollars: ") + argv[i]);
-            outlookSettings.bankrollCoins = *coins;
-            continue;
-        }
-        const bool takesValue = arg == "--simulate" || arg == "--seed" || arg == "--lines" || arg == "--pay"
-                                || arg == "--bet" || arg == "--threads" || arg == "--spins";
-        if (!takesValue)
-            return fail("unknown option " + std::string(arg));
         if (i + 1 >= argc)
             return fail(std::string(arg) + " needs a value");
-        long long v = 0;
-        if (!parseCount(argv[++i], v))
-            return fail(std::string(arg) + ": not a whole number: " + argv[i]);
-        if (arg == "--simulate") {
-            if (v < 2)
-                return fail("--simulate needs at least 2 spins");
+        const std::string_view value = argv[++i];
+        if (arg == "--bankroll") {
+            outlookSettings.bankrollCoins = readNumber(arg, value, kCents, 1, 2'000'000'000'000,
+                                                       "a credit in dollars, such as 20 or 12.5, of at least one spin");
+        } else if (arg == "--simulate") {
+            settings.spins = readNumber(arg, value, kWhole, 2, 9'000'000'000'000'000'000,
+                                        "a whole number of spins, 2 or more");
             simulateRun = true;
-            settings.spins = v;
         } else if (arg == "--spins") {
-            if (v < 1 || v > kOutlookMaxSpins)
-                return fail("--spins is 1 to 10000");
-            outlookSettings.spins.push_back(static_cast<int>(v));
+            outlookSettings.spins.push_back(
+                static_cast<int>(readNumber(arg, value, kWhole, 1, kOutlookMaxSpins, "a whole number from 1 to 10000")));
         } else if (arg == "--seed") {
-            settings.seed = static_cast<std::uint64_t>(v);
+            settings.seed = static_cast<std::uint64_t>(
+                readNumber(arg, value, kWhole, 0, std::numeric_limits<long long>::max() - 1, "a whole number, 0 or more"));
         } else if (arg == "--lines") {
-            if (lineChoiceIndex(static_cast<int>(v)) < 0 || v > kLineCount)
-                return fail("--lines is one of 1, 5, 10, 15, 25");
+            const auto v = readNumber(arg, value, kWhole, 1, kLineCount, "one of 1, 5, 10, 15, 25");
+            if (lineChoiceIndex(static_cast<int>(v)) < 0)
+                return fail("--lines: \"" + std::string(value) + "\" is not offered; one of 1, 5, 10, 15, 25");
             settings.lines = static_cast<int>(v);
         } else if (arg == "--pay") {
-            if (paySettingName(static_cast<int>(v)).empty() || v > 4)
-                return fail("--pay is one of 4 (Realistic), 3 (Loose), 2 (Looser)");
+            const char* range = "one of 4 (Realistic), 3 (Loose), 2 (Looser)";
+            const auto v = readNumber(arg, value, kWhole, 2, 4, range);
+            if (paySettingName(static_cast<int>(v)).empty())
+                return fail("--pay: \"" + std::string(value) + "\" is not offered; " + range);
             settings.machinePay = static_cast<int>(v);
         } else if (arg == "--bet") {
-            if (v > 20 || buttonOfBet(static_cast<std::int16_t>(v)) == 0)
-                return fail("--bet is one of 1, 2, 3, 5, 10, 20");
+            const auto v = readNumber(arg, value, kWhole, 1, 20, "one of 1, 2, 3, 5, 10, 20");
+            if (buttonOfBet(static_cast<std::int16_t>(v)) == 0)
+                return fail("--bet: \"" + std::string(value) + "\" is not offered; one of 1, 2, 3, 5, 10, 20");
             settings.betPerLine = static_cast<int>(v);
         } else {
-            if (v < 0 || v > 256)
-                return fail("--threads is 0 (one per core) to 256");
-            threads = v;
+            threads = readNumber(arg, value, kWhole, 0, 256, "0 (one per core) to 256");
         }
     }
 
@@ -195,10 +264,23 @@ int main(int argc, char** argv)
         return fail("--outlook and --simulate do not go together");
     if (!outlookRun && (!outlookSettings.spins.empty() || outlookSettings.bankrollCoins))
         return fail("--spins and --bankroll go with --outlook");
+    if (!simulateRun && given.contains("--seed"))
+        return fail("--seed goes with --simulate");
+    if (outlookRun && given.contains("--threads"))
+        return fail("--threads does nothing with --outlook");
+    if (!outlookRun && !simulateRun
+        && (given.contains("--lines") || given.contains("--pay") || given.contains("--bet")))
+        return fail("--lines, --pay and --bet go with --simulate or --outlook; the exact table shows them all");
     if (outlookRun) {
         outlookSettings.lines = settings.lines;
         outlookSettings.machinePay = settings.machinePay;
         outlookSettings.betPerLine = settings.betPerLine;
+        const std::int64_t spinCoins = std::int64_t{settings.lines} * settings.betPerLine;
+        if (outlookSettings.bankrollCoins && *outlookSettings.bankrollCoins < spinCoins)
+            return fail("--bankroll: " + moneyText(*outlookSettings.bankrollCoins)
+                        + " does not pay for one spin of " + moneyText(spinCoins)
+                        + " (" + std::to_string(settings.lines) + " lines x " + std::to_string(settings.betPerLine)
+                        + " coins); a player with less cannot play");
         if (outlookSettings.spins.empty())
             outlookSettings.spins = defaultOutlookSpins();
         const OutlookReport report = computeOutlook(outlookSettings);
@@ -217,4 +299,15 @@ int main(int argc, char** argv)
     }
     std::fputs(out.c_str(), stdout);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const BadNumber& bad) {
+        return fail(bad.why);
+    }
 }

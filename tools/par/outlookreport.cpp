@@ -4,12 +4,25 @@
 #include "par/parmath.h"
 #include "par/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace morvessa::par {
 
 std::vector<int> defaultOutlookSpins() { return {100, 1000, 10000}; }
+
+namespace {
+// What the text and the JSON both state: the most that any session's range
+// leaves outside, both tails together.
+double outsideBound(const OutlookReport& r)
+{
+    double bound = 0;
+    for (const SessionFigures& f : r.sessions)
+        bound = std::max(bound, f.outsideBound);
+    return bound;
+}
+} // namespace
 
 std::optional<std::int64_t> parseDollars(std::string_view text)
 {
@@ -81,9 +94,9 @@ std::string outlookText(const OutlookReport& r)
                   std::sqrt(r.spin.varianceWin) * st.betPerLine / 100.0, r.spin.attemptsPerSpin);
     out += format("Exact on the lattice of one bet per line (%s): every session's distribution is the\n"
                   "one-spin distribution convolved with itself, and at most %.0e of its probability lies\n"
-                  "outside the range computed (a Chernoff bound). Net results in dollars; chances in percent.\n\n",
-                  moneyText(st.betPerLine).c_str(), outlook::kTailBound);
-
+                  "outside the range computed (a Chernoff bound on each side). Net results in dollars;\n"
+                  "chances in percent.\n\n",
+                  moneyText(st.betPerLine).c_str(), outsideBound(r));
     out += format("%-34s", "Spins");
     for (const SessionFigures& f : r.sessions)
         out += format("%14d", f.spins);
@@ -103,15 +116,16 @@ std::string outlookText(const OutlookReport& r)
         row(name.c_str(), [i](const SessionFigures& f) { return f.percentileDollars[i]; }, "%14.2f");
     }
     if (st.bankrollCoins) {
-        const std::string name = "Lowest point below -" + moneyText(*st.bankrollCoins);
+        const std::string name = "Credit of " + moneyText(*st.bankrollCoins) + " runs out";
         row(name.c_str(), [](const SessionFigures& f) { return 100.0 * f.ruin->probability; }, "%14.4f");
         double dropped = 0;
         for (const SessionFigures& f : r.sessions)
             dropped = std::max(dropped, f.ruin->dropped);
-        out += format("\nThe lowest point is the net result after the worst spin of the session; its chance is\n"
-                      "walked spin by spin on the lattice and is exact but for paths that rose above a bound\n"
-                      "on the session's highest point: at most %.1e more.\n",
-                      dropped);
+        out += format("\nThe credit runs out when, after a spin, it no longer pays for the next one at %s\n"
+                      "(%d line(s) x %d coin(s)): the game refuses it and the session ends there. Its chance\n"
+                      "within N spins is walked spin by spin on the lattice and is exact but for paths that\n"
+                      "rose above a bound on the session's highest point: at most %.1e more.\n",
+                      moneyText(totalBet).c_str(), st.lines, st.betPerLine, dropped);
     }
     return out;
 }
@@ -124,7 +138,7 @@ std::string outlookJson(const OutlookReport& r)
                   st.lines, st.betPerLine, st.machinePay, st.lines * st.betPerLine);
     out += "  \"units\": \"net results in dollars, chances in percent; exact on the lattice of one bet per line\",\n";
     out += "  \"latticeDollars\": " + number(st.betPerLine / 100.0) + ",\n";
-    out += "  \"tailBound\": " + number(outlook::kTailBound) + ",\n";
+    out += "  \"tailBound\": " + number(outsideBound(r)) + ",\n";
     out += "  \"spin\": {\"rtpPercent\": " + number(100.0 * r.spin.returnToPlayer());
     out += ", \"meanNetDollars\": " + number(r.spin.meanNet() * st.betPerLine / 100.0);
     out += ", \"sdDollars\": " + number(std::sqrt(r.spin.varianceWin) * st.betPerLine / 100.0);
@@ -145,8 +159,8 @@ std::string outlookJson(const OutlookReport& r)
             out += format("%s\"%g\": %.2f", k ? ", " : "", kOutlookPercentiles[k], f.percentileDollars[k]);
         out += "}, \"outsideBound\": " + number(f.outsideBound);
         if (f.ruin)
-            out += ", \"lowestBelowBankrollPercent\": " + number(100.0 * f.ruin->probability)
-                   + ", \"lowestBelowBankrollDroppedPercent\": " + number(100.0 * f.ruin->dropped);
+            out += ", \"creditRunsOutPercent\": " + number(100.0 * f.ruin->probability)
+                   + ", \"creditRunsOutDroppedPercent\": " + number(100.0 * f.ruin->dropped);
         out += i + 1 < r.sessions.size() ? "},\n" : "}\n";
     }
     out += "  ]\n}\n";
