@@ -48,6 +48,8 @@ void Autoplay::switchOn()
     tmrautospin->start();
     m_enableMenus(false);
     c.s.autoplayOn = 10;
+    c.mode.setAutoplay(true);
+    // Autoplay's on button hides: the focus goes where the mode says.
     c.bar.showAutoplay(true);
     // Switched on where a running spin lets events run, or under an open
     // gamble, the press is refused: the spin's end or the autoplay timer
@@ -75,6 +77,7 @@ void Autoplay::end()
 {
     m_enableMenus(true);
     c.s.autoplayOn = 0;
+    c.mode.setAutoplay(false);
     c.bar.showAutoplay(false);
     c.bar.freeForPlay();
 }
@@ -91,7 +94,7 @@ void Autoplay::pause() { tmrautospin->stop(); }
 
 void Autoplay::resume()
 {
-    if (c.s.autoplayOn > 0)
+    if (c.mode.autoplay())
         tmrautospin->start();
 }
 

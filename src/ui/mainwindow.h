@@ -14,6 +14,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 
 namespace morvessa {
 
@@ -103,6 +104,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QAction* menuItem(const char* name) const;
@@ -113,6 +115,10 @@ private:
     void enableMenus(bool on);
     void showMenus(bool shown);
     void guess(Guess guess);
+    // Keys at the cabinet: Space, Return and Enter by the mode's rules.
+    bool cabinetKey(const QKeyEvent& key);
+    // The ring shows while the player moves the focus by keyboard.
+    void setKeyboardFocus(bool on);
     // Carries out what was put off while a handler was busy: menu items,
     // then a close, then F2.
     void afterHandler();
