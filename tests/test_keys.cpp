@@ -173,6 +173,8 @@ private slots:
     void keyInEveryState();
     void keyboardPlayerKeepsTheFocus();
     void mouseSessionNeverShowsTheRing();
+    void controlsOfEveryState_data();
+    void controlsOfEveryState();
     void secondaryButtonsTakeReturn();
     void optionsButtonsLookDisabled();
 };
@@ -427,13 +429,125 @@ void TestKeys::mouseSessionNeverShowsTheRing()
 
 namespace {
 
+// How the cabinet's controls stand: 'E' shown and enabled, 'd' shown and
+// disabled, 'h' hidden; one letter per group, in this order.
+constexpr const char* kGroups[] = {"play",     "payline", "autoplayon",     "autoplayoff", "COINSIN",
+                                   "notes",    "doublebutton", "Btnreturn2game", "betred",  "menus"};
+
+char standing(const QWidget* w)
+{
+    return !w->isVisibleTo(w->window()) ? 'h' : w->isEnabled() ? 'E' : 'd';
+}
+
+QString controlsOf(const Game& g)
+{
+    QString out;
+    for (const char* group : kGroups) {
+        const QString name = QString::fromLatin1(group);
+        QString seen;
+        if (name == QLatin1String("menus")) {
+            for (const char* item : {"Mnupaylines", "mnuplayer", "mnuabout", "mnuptble"}) {
+                const auto* a = control<QAction>(g.window, QString::fromLatin1(item));
+                seen += !a->isVisible() ? 'h' : a->isEnabled() ? 'E' : 'd';
+            }
+        } else if (name == QLatin1String("play") || name == QLatin1String("payline")) {
+            for (int i = 1; i <= (name == QLatin1String("play") ? 6 : 5); ++i)
+                seen += standing(control<QWidget>(g.window, name, i));
+        } else {
+            seen += standing(control<QWidget>(g.window, name));
+        }
+        // A group stands as one: its members all alike.
+        out += seen.count(seen.front()) == seen.size() ? seen.front() : '?';
+    }
+    return out;
+}
+
+} // namespace
+
+void TestKeys::controlsOfEveryState_data()
+{
+    QTest::addColumn<State>("state");
+    QTest::addColumn<bool>("won");
+    QTest::addColumn<QString>("controls");
+    //                                                 bets lines on off coin note double return red menus
+    QTest::newRow("idle") << State::Idle << false << "EEEhEEdhhE";
+    QTest::newRow("idle after a win") << State::Idle << true << "EEEhEEEhhE";
+    QTest::newRow("spinning") << State::SpinByMouse << false << "ddEhdddhhE";
+    // The note is left as it was; the menus stay (their items say what
+    // they take).
+    QTest::newRow("gamble open") << State::GambleOpen << true << "ddEhdEdhEE";
+    QTest::newRow("gamble lost") << State::GambleLost << true << "ddEhdEdhdE";
+    QTest::newRow("viewer") << State::Viewer << false << "hhhhhhhEhh";
+    QTest::newRow("autoplay, after a win") << State::Autoplay << true << "ddhEddEhhd";
+    // No spin has stood yet: Double UP as the load leaves it.
+    QTest::newRow("refused autoplay") << State::RefusedAutoplay << false << "EEEhEEEhhE";
+    QTest::newRow("no money") << State::NoMoney << false << "EEEhEEEhhE";
+}
+
+// Each state's controls, reached by the mouse.
+void TestKeys::controlsOfEveryState()
+{
+    QFETCH(State, state);
+    QFETCH(bool, won);
+    QFETCH(QString, controls);
+    Game g(state == State::RefusedAutoplay || state == State::NoMoney ? 10 : 1000);
+    QString seen;
+    const auto sampleWhen = [&](Phase phase) {
+        g.platform.onProcessEvents = [&, phase](int) {
+            if (seen.isEmpty() && g.window.mode().phase() == phase)
+                seen = controlsOf(g);
+        };
+    };
+    if (won && state != State::Autoplay)
+        g.winningSpin(false);
+    else if (state != State::Autoplay && state != State::RefusedAutoplay && state != State::NoMoney) {
+        g.platform.stopsForSpin(kLosing);
+        if (state == State::SpinByMouse)
+            sampleWhen(Phase::Spinning);
+        g.click("play1");
+    }
+    switch (state) {
+    case State::GambleOpen:
+        g.click("doublebutton");
+        break;
+    case State::GambleLost:
+        g.click("doublebutton");
+        sampleWhen(Phase::GambleLost);
+        g.platform.draws.push_back(kHearts);
+        g.click("betblack");
+        break;
+    case State::Viewer:
+        g.openViewer(false);
+        break;
+    case State::Autoplay:
+        g.platform.stopsForSpin(kTwoScatters);
+        g.platform.draws.push_back(0.0);
+        g.click("autoplayon");
+        break;
+    case State::RefusedAutoplay:
+        g.click("autoplayon");
+        break;
+    case State::NoMoney:
+        g.click("play1");
+        break;
+    default:
+        break;
+    }
+    if (seen.isEmpty())
+        seen = controlsOf(g);
+    QCOMPARE(seen, controls);
+}
+
+namespace {
+
 QWidget* openFromMenu(Game& g, const char* item)
 {
     control<QAction>(g.window, QString::fromLatin1(item))->trigger();
     QWidget* w = QApplication::activeModalWidget();
     if (w) {
         w->activateWindow();
-        QTest::qWaitForWindowActive(w);
+        if (!QTest::qWaitForWindowActive(w))
+            return nullptr;
     }
     return w;
 }

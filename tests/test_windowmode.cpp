@@ -51,8 +51,9 @@ constexpr const char* kInputNames[] = {"bet",       "double",        "guess",   
                                        "coin",      "note",          "autoplay off", "viewer",    "viewer return",
                                        "pay table", "about",         "exit",         "outlook",   "space"};
 // While autoplay runs in the idle phase: the windows behind the menus it
-// locks, F2 and F3 are refused; the buttons it disables say the rest.
-constexpr const char* kAutoplayTakes = "yy--yyy--" "yyyyy---y-y";
+// locks, F2 and F3 are refused, and the space bar (autoplay took the keys);
+// the buttons it disables say the rest.
+constexpr const char* kAutoplayTakes = "yy--yyy--" "yyyyy---y--";
 static_assert(std::size(kInputNames) == WindowMode::kInputs);
 
 WindowMode modeIn(Phase phase)
@@ -182,11 +183,27 @@ void TestWindowMode::autoplayAndTheSpaceBar()
     for (std::size_t i = 0; i < WindowMode::kInputs; ++i)
         QVERIFY2(m.accepts(static_cast<Input>(i)) == (kAutoplayTakes[i] == 'y'), kInputNames[i]);
     m.setAutoplay(false);
-    // The space bar only while the window previews the keys.
-    QVERIFY(m.accepts(Input::SpinKey));
-    m.setKeyPreview(false);
+    // Switched on, autoplay took the keys; ended for want of credit, it
+    // leaves them off until money comes in or a spin ends.
+    QVERIFY(!m.keyPreview());
     QVERIFY(!m.accepts(Input::SpinKey));
     QVERIFY(m.accepts(Input::Bet));
+    m.keysBack();
+    QVERIFY(m.accepts(Input::SpinKey));
+    // A spin takes them until it gives them back itself.
+    m.startSpin();
+    m.endSpin();
+    QVERIFY(!m.keyPreview());
+    m.keysBack();
+    // The gamble and the viewer take them while they are up.
+    m.openGamble();
+    QVERIFY(!m.keyPreview());
+    m.closeGamble();
+    QVERIFY(m.keyPreview());
+    m.enterViewer();
+    QVERIFY(!m.keyPreview());
+    m.leaveViewer();
+    QVERIFY(m.keyPreview());
     // The viewer over an open gamble returns by its bar.
     m.openGamble();
     QVERIFY(!m.accepts(Input::ViewerReturn));

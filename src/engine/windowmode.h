@@ -115,9 +115,16 @@ public:
 
     // A spin ends in the phase it started from (a bet pressed from code in
     // the viewer spins there and leaves the viewer up).
+    // The phases carry the keyboard preview: off for a spin, the gamble and
+    // the viewer, on again as the gamble and the viewer end (a spin's end
+    // gives the keys back itself, once its last events have run).
     void startSpin();
     void endSpin();
-    void openGamble() { m_phase = Phase::GambleOpen; }
+    void openGamble()
+    {
+        m_phase = Phase::GambleOpen;
+        m_keyPreview = false;
+    }
     void loseGamble() { m_phase = Phase::GambleLost; }
     void closeGamble();
     // The viewer's menu is not disabled under an open gamble: the viewer
@@ -139,12 +146,20 @@ public:
 
     // Characters typed at the window reach the key handler ("key preview").
     bool keyPreview() const { return m_keyPreview; }
-    void setKeyPreview(bool on) { m_keyPreview = on; }
+    // The window takes the keys again: money in, the end of a spin, autoplay
+    // switched off.
+    void keysBack() { m_keyPreview = true; }
 
     // Autoplay running: its timer presses the bets, and what it locks out
-    // is refused.
+    // is refused. Switched on, it takes the keys from the window; ended
+    // for want of credit, it leaves them off.
     bool autoplay() const { return m_autoplay; }
-    void setAutoplay(bool on) { m_autoplay = on; }
+    void setAutoplay(bool on)
+    {
+        m_autoplay = on;
+        if (on)
+            m_keyPreview = false;
+    }
 
     // The player moved the focus by keyboard (Tab, Shift+Tab, an arrow)
     // since the last press of the mouse: the ring shows where it is, and

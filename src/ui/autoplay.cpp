@@ -35,7 +35,6 @@ Autoplay::Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pr
 
 void Autoplay::switchOn()
 {
-    c.mode.setKeyPreview(false);
     Store& store = c.platform.store();
     if (const auto flag = parseInt16(store.read(keys::noticeSection, keys::autoplayNotice)))
         m_notice = *flag;
@@ -86,7 +85,7 @@ void Autoplay::switchOff()
 {
     end();
     tmrautospin->stop();
-    c.mode.setKeyPreview(true);
+    c.mode.keysBack();
     step([&] { c.bar.focusBet(buttonOfBet(c.s.betPerLine)); });
 }
 

@@ -35,7 +35,6 @@ void GambleSequence::open()
     c.panel.showStake(s.gambleStake, true);
     c.showCredit();
 
-    c.mode.setKeyPreview(false);
     c.placeFocus();
     c.platform.processEvents();
 }
@@ -103,7 +102,6 @@ void GambleSequence::restoreGameButtons()
 {
     c.bar.freeAfterGamble();
     c.placeFocus();
-    c.mode.setKeyPreview(true);
 }
 
 } // namespace morvessa

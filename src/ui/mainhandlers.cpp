@@ -20,6 +20,7 @@
 #include "ui/reelview.h"
 #include "ui/spinsequence.h"
 #include "ui/texts.h"
+#include "ui/viewersequence.h"
 #include "ui/winpresenter.h"
 
 #include <QApplication>
@@ -125,38 +126,16 @@ void MainWindow::Tmrwincounter_Timer() { m_presenter->counterTick(); }
 
 void MainWindow::Mnupaylines_Click()
 {
-    if (!m_mode.accepts(Input::ViewerOpen))
-        return;
-    m_presenter->run(WinPresenter::Animation::Lines, false);
-    m_autoplay->pause();
-    m_lines->hideSegments();
-    m_reels->setShown(false);
-    m_lines->showForViewer();
-    m_reels->hideBoxes();
-    m_mode.setKeyPreview(false);
-    m_bar->hideForViewer();
-    showMenus(false);
-    m_mode.enterViewer();
-    m_cabinet->placeFocus();
+    if (m_mode.accepts(Input::ViewerOpen))
+        m_viewer->enter();
 }
 
 void MainWindow::lin_MouseMove(int index) { m_lines->drawOnly(index); }
 
 void MainWindow::Btnreturn2game_Click()
 {
-    if (!m_mode.accepts(Input::ViewerReturn))
-        return;
-    m_presenter->run(WinPresenter::Animation::Lines, true);
-    m_autoplay->resume();
-    m_lines->hideSegments();
-    m_reels->setShown(true);
-    m_reels->hideBoxes();
-    m_mode.setKeyPreview(true);
-    m_bar->showAfterViewer(m_mode.autoplay());
-    showMenus(true);
-    m_lines->showAfterViewer();
-    m_mode.leaveViewer();
-    m_cabinet->placeFocus();
+    if (m_mode.accepts(Input::ViewerReturn))
+        m_viewer->leave();
 }
 
 // The secondary windows block the main window by their modality while they

@@ -24,6 +24,7 @@
 #include "ui/reelview.h"
 #include "ui/spinsequence.h"
 #include "ui/texts.h"
+#include "ui/viewersequence.h"
 #include "ui/winpresenter.h"
 
 #include <QApplication>
@@ -94,6 +95,7 @@ void MainWindow::buildDesign()
         this, *m_cabinet, [this](int button) { play_Click(button); }, [this](bool on) { enableMenus(on); });
     m_spin = std::make_unique<SpinSequence>(*m_cabinet, *m_autoplay);
     m_gamble = std::make_unique<GambleSequence>(*m_cabinet);
+    m_viewer = std::make_unique<ViewerSequence>(*m_cabinet, *m_autoplay, [this](bool shown) { showMenus(shown); });
     m_money = std::make_unique<MoneyIn>(*m_cabinet);
 
     // The frame is fixed: the window is exactly the client area and its menu.

@@ -29,6 +29,7 @@ class MoneyIn;
 class PaylineView;
 class ReelView;
 class SpinSequence;
+class ViewerSequence;
 class WinPresenter;
 struct Cabinet;
 
@@ -141,6 +142,7 @@ private:
     std::unique_ptr<Autoplay> m_autoplay;
     std::unique_ptr<SpinSequence> m_spin;
     std::unique_ptr<GambleSequence> m_gamble;
+    std::unique_ptr<ViewerSequence> m_viewer;
     std::unique_ptr<MoneyIn> m_money;
     Announcer* m_announcer = nullptr;   // the window's child
 };

@@ -86,7 +86,6 @@ int SpinSequence::once(int index)
 
     s.scatterCell.fill(0);
     s.lineMatchCount.fill(0);
-    c.mode.setKeyPreview(false);
 
     SpinReel1();
     c.mode.endSpin();
@@ -96,7 +95,7 @@ int SpinSequence::once(int index)
     c.lines.enableMarkers(false);
     if (!c.mode.autoplay()) {
         c.bar.freeForPlay();
-        c.mode.setKeyPreview(true);
+        c.mode.keysBack();
         if (focused && focused->isVisibleTo(&c.window) && focused->isEnabled() && !c.mode.gambleShown())
             focused->setFocus(Qt::OtherFocusReason);
     }
