@@ -64,8 +64,18 @@ struct Loaded {
             target = modal->focusWidget() ? modal->focusWidget() : modal;
         QTest::keyClick(target, k, mods);
     }
-    // Focus on the control `name` as Tab would bring it.
-    void tabTo(const QString& name) { control<QWidget>(window, name)->setFocus(Qt::TabFocusReason); }
+    // Tab, as the player does, until the control `name` has the focus.
+    void tabTo(const QString& name)
+    {
+        for (int i = 0; i < 40 && focusName() != name; ++i)
+            key(Qt::Key_Tab);
+        if (focusName() != name)
+            qFatal("Tab never reaches %s", qPrintable(name));
+    }
+    static QString focusName()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
 };
 
 QString nameOf(QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); }

@@ -28,6 +28,12 @@ struct Game {
         if (!window.Form_Load())
             qFatal("load failed");
     }
+    // The player's click on the control `name` of the shown window.
+    void click(const char* name)
+    {
+        window.show();
+        QTest::mouseClick(control<QWidget>(window, QString::fromLatin1(name)), Qt::LeftButton);
+    }
     void losingSpins(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -84,9 +90,9 @@ void TestAutoplay::switchOnPressesCurrentBet()
     Game g(1000);   // two spins at 20 x 25
     g.window.show();
     g.losingSpins(2);
-    g.window.play_Click(6);
+    g.click("play6");
     QCOMPARE(g.state.gamesPlayed, 1);
-    g.window.autoplayon_Click();
+    g.click("autoplayon");
     QCOMPARE(g.state.betPerLine, 20);
     QCOMPARE(g.state.gamesPlayed, 2);
     QCOMPARE(g.state.autoplayOn, 0);   // then the credit ran out
@@ -100,13 +106,13 @@ void TestAutoplay::switchOnPressesCurrentBet()
 void TestAutoplay::noticeOnlyOnceEver()
 {
     Game g(0);
-    g.window.autoplayon_Click();   // no credit: autoplay stops at once
+    g.click("autoplayon");   // no credit: autoplay stops at once
     QCOMPARE(int(g.platform.messages.size()), 1);
     QCOMPARE(g.platform.messages[0].title, QStringLiteral("SLOT MORVESSA"));
     QVERIFY(g.platform.messages[0].text.startsWith(QStringLiteral(" ..............PLEASE READ.................\r")));
     QVERIFY(g.platform.messages[0].text.endsWith(QStringLiteral("\r  \r  This message will not appear again")));
     QCOMPARE(g.platform.store().read("notice", "autoplay"), std::string("-1"));
-    g.window.autoplayon_Click();
+    g.click("autoplayon");
     QCOMPARE(int(g.platform.messages.size()), 1);
 
     // Another run, another player: the flag is the installation's.
@@ -138,7 +144,7 @@ void TestAutoplay::winHoldsAutoplayForItsDelay()
     g.platform.answers.push_back(Platform::Answer::Ok);
     g.platform.stopsForSpin(kTwoScatters);   // 50 coins
     g.platform.draws.push_back(0.0);
-    g.window.autoplayon_Click();
+    g.click("autoplayon");
     QCOMPARE(g.state.spinWin, 50);
     QCOMPARE(g.state.gamesPlayed, 1);
     const int delay = g.state.autoplayDelay;
@@ -167,7 +173,7 @@ void TestAutoplay::tooLittleCreditEndsAutoplay()
     Game g(50);   // two spins at 25 lines
     g.state.soundOn = -1;
     g.losingSpins(2);
-    g.window.autoplayon_Click();
+    g.click("autoplayon");
     QCOMPARE(g.state.gamesPlayed, 2);
     QCOMPARE(g.state.autoplayOn, 0);
     QVERIFY(control<QLabel>(g.window, "pannomoney")->isVisibleTo(&g.window));
@@ -190,7 +196,7 @@ void TestAutoplay::switchOffMidSpinStartsNoOther()
             g.window.play_Click(1);   // the re-enabled bet button, clicked mid-spin
         }
     };
-    g.window.autoplayon_Click();
+    g.click("autoplayon");
     QCOMPARE(g.state.gamesPlayed, 1);
     QCOMPARE(g.state.autoplayOn, 0);
     QVERIFY(control<QPushButton>(g.window, "play", 1)->isEnabled());
@@ -211,7 +217,7 @@ void TestAutoplay::switchOnMidSpinStartsNoNestedSpin()
             depthAtSwitch = g.state.gamesPlayed - before;
         }
     };
-    g.window.play_Click(1);
+    g.click("play1");
     QCOMPARE(depthAtSwitch, 0);        // nothing spun inside the running spin
     QCOMPARE(g.state.gamesPlayed, 2);  // autoplay went on after it, then ran dry
     QCOMPARE(g.state.autoplayOn, 0);
@@ -220,12 +226,12 @@ void TestAutoplay::switchOnMidSpinStartsNoNestedSpin()
 void TestAutoplay::switchOnWithoutCredit()
 {
     Game g(10);
-    g.window.autoplayon_Click();
+    g.click("autoplayon");
     QCOMPARE(g.state.autoplayOn, 0);
     QCOMPARE(g.state.gamesPlayed, 0);
     QVERIFY(control<QLabel>(g.window, "pannomoney")->isVisibleTo(&g.window));
     QVERIFY(!g.window.keyPreview());
-    g.window.COINSIN_Click();
+    g.click("COINSIN");
     QVERIFY(g.window.keyPreview());
 }
 
@@ -235,14 +241,14 @@ void TestAutoplay::waitsForTheGamble()
     g.platform.answers.push_back(Platform::Answer::Ok);
     g.platform.stopsForSpin(kTwoScatters);
     g.platform.draws.push_back(0.0);
-    g.window.autoplayon_Click();
+    g.click("autoplayon");
     QCOMPARE(g.state.spinWin, 50);
-    g.window.doublebutton_Click();
+    g.click("doublebutton");
     g.state.autoplayTicks = 100;
     g.window.tmrautospin_Timer();
     QCOMPARE(g.state.gamesPlayed, 1);          // no spin under the open gamble
     QCOMPARE(g.state.gambleStake, 50);
-    g.window.cancelbet_Click();
+    g.click("cancelbet");
     QCOMPARE(g.state.creditCoins, 1000 - 25 + 50);
     g.state.creditCoins = 25;                  // one more spin's worth
     g.platform.stopsForSpin(kLosing);
@@ -275,7 +281,7 @@ void TestAutoplay::viewerDrawsHoveredLine()
     QCOMPARE(g.state.gamesPlayed, 0);
     QVERIFY(control<QLabel>(g.window, "pannomoney")->isHidden());
 
-    g.window.Btnreturn2game_Click();
+    g.click("Btnreturn2game");
     QVERIFY(control<QWidget>(g.window, "Picture", 3)->isVisible());
     QVERIFY(!control<LineSegment>(g.window, "Lineflash", 1)->isVisible());
     QVERIFY(!control<QLabel>(g.window, "lin", 5)->isEnabled());
@@ -292,7 +298,7 @@ void TestAutoplay::viewerPausesAutoplayAndFlashing()
     g.platform.stopsForSpin(kTwoScatters);
     g.platform.draws.push_back(0.0);
     g.state.lineWon[3] = 3;   // something to flash
-    g.window.autoplayon_Click();
+    g.click("autoplayon");
     g.state.lineWon[3] = 3;
     g.state.lineMatchCount[3] = 3;
     g.window.tmrlineflash_Timer();

@@ -203,6 +203,7 @@ private slots:
     void spinIsHeardAtItsPace();
     void stalledOrRestartedServerNeverStopsTheGame();
     void playedByKeysAlone();
+    void mouseSessionKeysChangeNothing();
 
 private:
     // Keys typed as a player types them, to the window named `title` (there
@@ -479,11 +480,14 @@ void TestEndToEnd::playedByKeysAlone()
     const int bank = recorded(config, "player1", "bank");
     // Bet 2 to Double UP: six bets and autoplay, COINS, the note.
     keys(env, game, QStringList(8, QStringLiteral("Tab")) + QStringList{"Return", "Return"});
-    // A won guess leaves the panel open: Tab to TAKE WIN and Return. A lost
-    // one closes it after three seconds.
+    // The record holds the stake as taken: it tells a won guess from a lost
+    // one. A won guess leaves the panel open, the focus on red: Tab to TAKE
+    // WIN and Return. A lost one closes it after three seconds, the focus
+    // back on the bet.
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(config, "player1", "bank") != bank, 10000);
+    if (recorded(config, "player1", "bank") > bank)
+        keys(env, game, {"Tab", "Return"});
     QThread::msleep(3500);
-    keys(env, game, {"Tab", "Return"});
-    QThread::msleep(500);
     // Lost, the stake is gone; won once on red and taken, it came back double.
     const int after = recorded(config, "player1", "bank");
     QVERIFY2(after == bank - won || after == bank + won,
@@ -512,6 +516,64 @@ void TestEndToEnd::playedByKeysAlone()
     QCOMPARE(m_game.exitCode(), 0);
     QCOMPARE(games(), played);
     QCOMPARE(recorded(config, "player2", "games"), 1);
+}
+
+// A player of the mouse who knocks the keyboard: Space and Return mid-spin
+// and with the gamble open press nothing the player did not click (no
+// second spin, no autoplay, no guess).
+void TestEndToEnd::mouseSessionKeysChangeNothing()
+{
+    const QString config = m_home.filePath(QStringLiteral("mouse"));
+    {
+        QSettings store(config + QStringLiteral("/Morvessa/old.ini"), QSettings::IniFormat);
+        store.setValue(QStringLiteral("player1/soundonoff"), QStringLiteral("0"));
+        store.setValue(QStringLiteral("player1/reelspeed"), QStringLiteral("1"));
+        store.setValue(QStringLiteral("player1/bank"), QStringLiteral("2000"));
+    }
+    PrivateX privateX;
+    const QString display = privateX.start(config);
+    QVERIFY(!display.isEmpty());
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), config + QStringLiteral("/data"));
+    morvessa::test::RealGame real(env);
+    real.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY(real.waitForWindow());
+    const QString game = QStringLiteral("Current Player");
+    const auto games = [&] { return recorded(config, "player1", "games"); };
+    const auto bank = [&] { return recorded(config, "player1", "bank"); };
+    QThread::msleep(1000);
+
+    // Bet 1 by the mouse, Space and Return while the reels turn: one game
+    // each, and nothing spins once they have landed.
+    int won = 0;
+    for (int spin = 1; spin <= 40 && won == 0; ++spin) {
+        const int totalBefore = recorded(config, "player1", "total");
+        real.click(42 + 45, 503 + 20);
+        QTRY_COMPARE_WITH_TIMEOUT(games(), spin, 15000);
+        keys(env, game, {"space", "Return"});
+        QThread::msleep(3000);
+        QCOMPARE(games(), spin);
+        won = recorded(config, "player1", "total") - totalBefore;
+    }
+    QVERIFY2(won > 0, "no win in 40 spins");
+    const int played = games();
+
+    // Double UP by the mouse; Space and Return make no guess: the record,
+    // which holds the stake as taken, stays as it was, won or lost.
+    const int before = bank();
+    real.click(672 + 46, 463 + 40);
+    QThread::msleep(500);
+    keys(env, game, {"space", "Return", "KP_Enter", "a"});
+    QThread::msleep(3500);
+    QCOMPARE(bank(), before);
+    QCOMPARE(games(), played);
+    // Leaving collects the stake.
+    keys(env, game, {"alt+e"});
+    QVERIFY(real.waitForExit());
+    QCOMPARE(bank(), before);
+    QCOMPARE(games(), played);
 }
 
 void TestEndToEnd::startGame(const QString& server)

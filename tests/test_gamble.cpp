@@ -38,6 +38,8 @@ struct Game {
         control<QPushButton>(window, "doublebutton")->setEnabled(true);
     }
     void nextCard(int card) { platform.draws.push_back(drawFor(card)); }
+    // The player's click on the control `name`.
+    void click(const char* name) { QTest::mouseClick(control<QWidget>(window, name), Qt::LeftButton); }
 };
 
 } // namespace
@@ -141,7 +143,7 @@ void TestGamble::suitsAreEvenOverManyDraws()
 void TestGamble::wonOnRedThenCollected()
 {
     Game g(1040, 40);
-    g.window.doublebutton_Click();
+    g.click("doublebutton");
     QCOMPARE(g.state.creditCoins, 1000);
     QCOMPARE(g.window.mode().phase(), WindowMode::Phase::GambleOpen);
     QVERIFY(control<QLabel>(g.window, "pandouble")->isVisible());
@@ -149,14 +151,14 @@ void TestGamble::wonOnRedThenCollected()
     QCOMPARE(control<QLabel>(g.window, "risklab")->text(), QStringLiteral("At Risk  40"));
 
     g.nextCard(3);   // diamonds: red
-    g.window.betred_Click();
+    g.click("betred");
     QCOMPARE(g.state.gambleStake, 80);
     QCOMPARE(control<QLabel>(g.window, "risklab")->text(), QStringLiteral("At Risk  80"));
     QCOMPARE(control<QLabel>(g.window, "lblblackred")->text(), QStringLiteral("Black/Red Win = 160"));
     QCOMPARE(control<QLabel>(g.window, "lblsuit")->text(), QStringLiteral("Suit Win = 320"));
     QVERIFY(control<QLabel>(g.window, "gamblewin")->isVisible());
 
-    g.window.cancelbet_Click();
+    g.click("cancelbet");
     QCOMPARE(g.state.creditCoins, 1080);
     QCOMPARE(g.state.totalWon, 540);
     QCOMPARE(g.state.totalWagered, 1000);
@@ -169,8 +171,8 @@ void TestGamble::wonOnRedThenCollected()
 void TestGamble::collectingAtOnceChangesNothing()
 {
     Game g(1040, 40);
-    g.window.doublebutton_Click();
-    g.window.cancelbet_Click();
+    g.click("doublebutton");
+    g.click("cancelbet");
     QCOMPARE(g.state.creditCoins, 1040);
     QCOMPARE(g.state.totalWon, 500);
 }
@@ -179,10 +181,10 @@ void TestGamble::lostGuessLosesOnlyTheStake()
 {
     Game g(1040, 40);
     g.state.soundOn = -1;
-    g.window.doublebutton_Click();
+    g.click("doublebutton");
     g.platform.sounds.clear();
     g.nextCard(2);   // clubs: black
-    g.window.betred_Click();
+    g.click("betred");
     QCOMPARE(g.state.creditCoins, 1000);
     QCOMPARE(g.state.totalWon, 500);
     QCOMPARE(g.state.totalWagered, 1000);
@@ -201,29 +203,29 @@ void TestGamble::lostGuessLosesOnlyTheStake()
 void TestGamble::threeColoursMakeEightfold()
 {
     Game g(1010, 10);
-    g.window.doublebutton_Click();
+    g.click("doublebutton");
     for (int card : {1, 3, 1}) {
         g.nextCard(card);
-        g.window.betred_Click();
+        g.click("betred");
     }
     QCOMPARE(g.state.gambleStake, 80);
     g.nextCard(4);
-    g.window.suitbet_Click(4);
+    g.click("suitbet4");
     QCOMPARE(g.state.gambleStake, 320);
 }
 
 void TestGamble::sixthAndEleventhCards()
 {
     Game g(100000, 10);
-    g.window.doublebutton_Click();
+    g.click("doublebutton");
     for (int i = 1; i <= 5; ++i) {
         g.nextCard(1);
-        g.window.betred_Click();
+        g.click("betred");
         QCOMPARE(control<QPushButton>(g.window, "historypic", i)->x(), 24 + 40 * (i - 1));
         QVERIFY(control<QPushButton>(g.window, "historypic", i)->isVisible());
     }
     g.nextCard(2);   // the sixth card: a loss, into historypic(1) on the right
-    g.window.betred_Click();
+    g.click("betred");
     QCOMPARE(g.state.gambleCardCount, 6);
     QCOMPARE(control<QPushButton>(g.window, "historypic", 1)->x(), 184);
     QCOMPARE(control<QPushButton>(g.window, "historypic", 2)->x(), 24);
@@ -232,10 +234,10 @@ void TestGamble::sixthAndEleventhCards()
     // Cards seven to ten, then the eleventh counts as the sixth again.
     for (int i = 7; i <= 11; ++i) {
         g.state.spinWin = 10;
-        g.window.doublebutton_Click();
+        g.window.doublebutton_Click();   // from code: the collect disabled the button
         g.nextCard(1);
-        g.window.betred_Click();
-        g.window.cancelbet_Click();
+        g.click("betred");
+        g.click("cancelbet");
     }
     QCOMPARE(g.state.gambleCardCount, 6);
     QCOMPARE(control<QPushButton>(g.window, "historypic", 1)->x(), 184);
@@ -244,9 +246,9 @@ void TestGamble::sixthAndEleventhCards()
 void TestGamble::closingWhileOpenCollectsTheStake()
 {
     Game g(1040, 40);
-    g.window.doublebutton_Click();
+    g.click("doublebutton");
     g.nextCard(1);
-    g.window.betred_Click();   // stake 80, credit 1000
+    g.click("betred");   // stake 80, credit 1000
     g.window.close();
     QVERIFY(g.window.hasShutDown());
     g.platform.reopenStore();
@@ -259,14 +261,14 @@ void TestGamble::closingDuringAGuessWaitsForIt()
     // The close arrives where the guess lets events run, before its result.
     for (const bool right : {true, false}) {
         Game g(1040, 40);
-        g.window.doublebutton_Click();
+        g.click("doublebutton");
         g.nextCard(right ? 1 : 2);
         const int before = g.platform.processEventsCalls;
         g.platform.onProcessEvents = [&](int call) {
             if (call == before + 1)
                 g.window.close();
         };
-        g.window.betred_Click();
+        g.click("betred");
         QVERIFY(g.window.hasShutDown());
         g.platform.reopenStore();
         QCOMPARE(g.platform.store().read("player1", "bank"), std::string(right ? "1080" : "1000"));

@@ -50,12 +50,17 @@ struct Game {
             qFatal("load failed");
         window->show();
     }
+    // The player's click on the control `name`.
+    void click(const char* name)
+    {
+        QTest::mouseClick(test::control<QWidget>(*window, QString::fromLatin1(name)), Qt::LeftButton);
+    }
     // Two scatters on 25 lines at 1 coin: a win of 50 that stands.
     void winningSpin()
     {
         platform.stopsForSpin({1, 8, 2, 2, 2});
         platform.draws.push_back(0.0);
-        window->play_Click(1);
+        click("play1");
     }
     std::vector<AuditFinding> audit() { return auditJournal(journal.entries(1), metersOf(state)); }
     void pressF2() { QTest::keyClick(window.get(), Qt::Key_F2); }
@@ -92,19 +97,19 @@ private slots:
 void TestJournalGame::everyEventIsJournaledOnceInOrder()
 {
     Game g(1000);
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     g.winningSpin();                                   // 50
-    g.window->doublebutton_Click();
+    g.click("doublebutton");
     g.platform.draws.push_back(drawForCard(3));        // diamonds: red wins
-    g.window->betred_Click();
-    g.window->cancelbet_Click();                       // collects 100
+    g.click("betred");
+    g.click("cancelbet");                       // collects 100
     g.winningSpin();
-    g.window->doublebutton_Click();
+    g.click("doublebutton");
     g.platform.draws.push_back(drawForCard(4));        // spades: red loses
-    g.window->betred_Click();
-    g.window->notes_Click();
+    g.click("betred");
+    g.click("notes");
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
-    g.window->play_Click(2);
+    g.click("play2");
 
     const auto entries = g.journal.entries(1);
     std::vector<JournalKind> kinds;
@@ -133,7 +138,7 @@ void TestJournalGame::everyEventIsJournaledOnceInOrder()
 void TestJournalGame::recordOneEventBehindIsBroughtForward()
 {
     Game g(1000);
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     // The game ended after the journal took the next coin and before the
     // record did: the record on disk is one event behind.
     JournalEntry coin = moneyEntry(g.state, JournalKind::Coin, 25, metersOf(g.state), [&] {
@@ -192,7 +197,7 @@ void TestJournalGame::recordsBehindAreRolledForwardAndTold()
     QFETCH(bool, broken);
 
     Game g(1000);
-    g.window->COINSIN_Click();   // journaled and saved: the chain starts here
+    g.click("COINSIN");   // journaled and saved: the chain starts here
     Meters one = metersOf(g.state);
     for (int i = 0; i < coins; ++i) {
         Meters after = one;
@@ -249,7 +254,7 @@ void TestJournalGame::f2ShowsTheLastGamesAfterTheSpin()
 {
     Game g(1000);
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
-    g.window->play_Click(1);
+    g.click("play1");
     // F2 pressed where the next spin lets events run: the window comes once
     // that spin is paid, and shows it.
     bool pressed = false;
@@ -280,7 +285,7 @@ void TestJournalGame::lastGamesLeaveTheCabinetAsItWas()
     // cabinet under it keeps every pixel.
     Game g(1000);
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
-    g.window->play_Click(1);
+    g.click("play1");
     test::control<QWidget>(*g.window, "play", 1)->clearFocus();
     const QImage before = g.window->grab().toImage();
     g.pressF2();

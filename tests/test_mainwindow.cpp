@@ -41,6 +41,12 @@ struct Game {
     {
         platform.settings().write("player1", key, value);
     }
+    // The player's click on the control `name` of the shown window.
+    void click(const QString& name)
+    {
+        window->show();
+        QTest::mouseClick(control<QWidget>(*window, name), Qt::LeftButton);
+    }
 };
 
 } // namespace
@@ -130,7 +136,7 @@ void TestMainWindow::creditCheck()
     g.platform.sounds.clear();
     g.platform.stopsForSpin(kLosing);
 
-    g.window->play_Click(1);
+    g.click("play1");
 
     QCOMPARE(g.state.betPerLine, 1);
     QCOMPARE(control<QLabel>(*g.window, "pannomoney")->isVisibleTo(g.window.get()), !spins);
@@ -163,7 +169,7 @@ void TestMainWindow::winningSpinPaysAndCounts()
         if (labwinDuringSpin.isEmpty())
             labwinDuringSpin = control<QLabel>(*g.window, "LABWIN")->text();
     };
-    g.window->play_Click(1);
+    g.click("play1");
 
     QCOMPARE(labwinDuringSpin, texts::kGoodLuck);
     QCOMPARE(g.state.spinWin, 50);
@@ -205,7 +211,7 @@ void TestMainWindow::rejectedScatterWinLeavesNoAnimation()
     g.platform.stopsForSpin(kLosing);
     g.platform.draws.push_back(0.9);    // a loss stands whatever the draw
 
-    g.window->play_Click(1);
+    g.click("play1");
 
     QCOMPARE(g.state.spinWin, 0);
     QVERIFY(!control<QTimer>(*g.window, "Tmrscatters")->isActive());
@@ -225,7 +231,7 @@ void TestMainWindow::losingSpinShowsNoWin()
     QVERIFY(g.window->Form_Load());
     g.state.autoplayDelay = 5;
     g.platform.stopsForSpin(kLosing);
-    g.window->play_Click(2);
+    g.click("play2");
     QCOMPARE(g.state.betPerLine, 2);
     QCOMPARE(control<QLabel>(*g.window, "LABWIN")->text(), texts::kNoWin);
     QCOMPARE(g.state.creditCoins, 50);
@@ -246,7 +252,7 @@ void TestMainWindow::reelsRestOnTheirStops()
     QVERIFY(g.window->Form_Load());
     g.platform.stopsForSpin({22, 1, 10, 22, 5});
     g.platform.draws.push_back(0.0);   // Wilds on reels 2 and 3 win: let it stand
-    g.window->play_Click(1);
+    g.click("play1");
     const int stops[5] = {22, 1, 10, 22, 5};
     for (int r = 1; r <= 5; ++r)
         QCOMPARE(control<QLabel>(*g.window, "reel", r)->y(), -125 * stops[r - 1]);
@@ -277,7 +283,7 @@ void TestMainWindow::reelWaitsKeepThePace()
     g.platform.stopsForSpin(kLosing);
     g.platform.waits.clear();
     g.platform.msPerClockRead = paintMs;   // each placement costs this to paint
-    g.window->play_Click(1);
+    g.click("play1");
 
     const auto plan = reelAnimationPlan(g.state.reelTargetTop, static_cast<std::int16_t>(speed));
     const auto& waits = g.platform.waits;
@@ -341,7 +347,7 @@ void TestMainWindow::closeMidSpinPaysFirst()
             ++played;
         }
     };
-    g.window->play_Click(1);
+    g.click("play1");
 
     QCOMPARE(played, 1);
     QVERIFY(g.window->hasShutDown());
@@ -388,7 +394,7 @@ void TestMainWindow::creditSurvivesRestart()
     g.window->show();
     g.platform.stopsForSpin(kTwoScatters);
     g.platform.draws.push_back(0.0);
-    g.window->play_Click(4);   // bet 5 x 25 = 125; two scatters pay 250
+    g.click("play4");   // bet 5 x 25 = 125; two scatters pay 250
     QCOMPARE(g.state.creditCoins, 500 - 125 + 250);
     g.window->close();
 

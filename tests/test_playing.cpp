@@ -27,7 +27,10 @@ struct Game {
         platform.settings().write("player1", "bank", std::to_string(credit));
         if (!window.Form_Load())
             qFatal("load failed");
+        window.show();
     }
+    // The player's click on the control `name`.
+    void click(const QString& name) { QTest::mouseClick(control<QWidget>(window, name), Qt::LeftButton); }
 };
 
 bool samePicture(const QLabel* label, const QPixmap& pic)
@@ -65,7 +68,7 @@ void TestPlaying::noteLimit()
     QFETCH(bool, accepted);
     Game g(credit);
     const QString meter = control<QLabel>(g.window, "PANELBANK")->text();
-    g.window.notes_Click();
+    g.click("notes");
     QCOMPARE(g.state.creditCoins, accepted ? credit + 50000 : credit);
     QCOMPARE(g.state.amountInvested, accepted ? 50000 : 0);
     if (accepted) {
@@ -86,7 +89,7 @@ void TestPlaying::coinAddsAndStopsTheGamble()
     Game g(100);
     control<QPushButton>(g.window, "doublebutton")->setEnabled(true);   // as after a win
     control<QLabel>(g.window, "pannomoney")->show();
-    g.window.COINSIN_Click();
+    g.click("COINSIN");
     QCOMPARE(g.state.creditCoins, 125);
     QCOMPARE(g.state.amountInvested, 25);
     QCOMPARE(control<QLabel>(g.window, "Lblcredit")->text(), QStringLiteral("$ 1.25"));
@@ -99,14 +102,14 @@ void TestPlaying::lineButtonsSetMarkers()
 {
     Game g;
     control<QLabel>(g.window, "flasher", 4)->show();
-    g.window.payline_Click(1);
+    g.click("payline1");
     QCOMPARE(g.state.linesPlayed, 1);
     QVERIFY(samePicture(control<QLabel>(g.window, "lin", 1), g.art.lineMarker(1)));
     QVERIFY(samePicture(control<QLabel>(g.window, "lin", 26), g.art.lineMarker(1)));
     for (int line = 2; line <= 25; ++line)
         QVERIFY(samePicture(control<QLabel>(g.window, "lin", line), g.art.lineMarker(line + 25)));
     QVERIFY(!control<QLabel>(g.window, "flasher", 4)->isVisibleTo(&g.window));
-    g.window.payline_Click(5);
+    g.click("payline5");
     QCOMPARE(g.state.linesPlayed, 25);
     for (int line = 1; line <= 25; ++line)
         QVERIFY(samePicture(control<QLabel>(g.window, "lin", line), g.art.lineMarker(line)));
@@ -127,7 +130,7 @@ void TestPlaying::spaceSpinsOnceAtCurrentBet()
     Game g(10000);
     g.window.show();
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
-    g.window.play_Click(5);   // bet 10 per line
+    g.click("play5");   // bet 10 per line
     QCOMPARE(g.state.gamesPlayed, 1);
     QSignalSpy pressed(control<QPushButton>(g.window, "play", 5), &QPushButton::clicked);
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
@@ -145,7 +148,7 @@ void TestPlaying::betStopsTheWinCounter()
     g.state.winRollMode = 1;
     g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: 50
     g.platform.draws.push_back(0.0);
-    g.window.play_Click(1);
+    g.click("play1");
     QVERIFY(control<QTimer>(g.window, "Tmrwincounter")->isActive());
     for (int i = 0; i < 10; ++i)
         g.window.Tmrwincounter_Timer();
@@ -155,7 +158,7 @@ void TestPlaying::betStopsTheWinCounter()
         QVERIFY(!control<QTimer>(g.window, "Tmrwincounter")->isActive());
         QCOMPARE(g.state.winCounter, 0);
     };
-    g.window.play_Click(1);
+    g.click("play1");
     QCOMPARE(control<QLabel>(g.window, "LABWIN")->text(), texts::kNoWin);
 }
 
@@ -167,7 +170,7 @@ void TestPlaying::flashingLineShowsOnScreen()
     g.window.show();
     g.platform.stopsForSpin({3, 1, 10, 3, 3});
     g.platform.draws.push_back(0.0);
-    g.window.play_Click(1);
+    g.click("play1");
     QVERIFY(g.state.lineWon[1] == 1);
     QVERIFY(control<QTimer>(g.window, "tmrlineflash")->isActive());
     control<QTimer>(g.window, "tmrlineflash")->stop();

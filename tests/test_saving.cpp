@@ -46,6 +46,12 @@ struct Game {
         if (!window->Form_Load())
             qFatal("load failed");
     }
+    // The player's click on the control `name` of the shown window.
+    void click(const char* name)
+    {
+        window->show();
+        QTest::mouseClick(control<QWidget>(*window, QString::fromLatin1(name)), Qt::LeftButton);
+    }
     // The record as a new start would read it from the file. QSettings
     // shares what it holds in memory between objects on one file, so the
     // file is read through a copy of its own.
@@ -115,14 +121,14 @@ private slots:
 void TestSaving::everyEventIsOnDiskAtOnce()
 {
     Game g(withCredit(0));
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     QCOMPARE(g.onDisk().creditCoins, 25);
     QCOMPARE(g.onDisk().amountInvested, 25);
-    g.window->notes_Click();
+    g.click("notes");
     QCOMPARE(g.onDisk().creditCoins, 50025);
     QCOMPARE(g.onDisk().amountInvested, 50025);
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
-    g.window->play_Click(1);
+    g.click("play1");
     const PlayerRecord afterSpin = g.onDisk();
     QCOMPARE(afterSpin, static_cast<const PlayerRecord&>(g.state));
     QCOMPARE(afterSpin.gamesPlayed, 1);
@@ -142,7 +148,7 @@ void TestSaving::spinIsOnDiskWholeBeforeTheReelsLand()
         if (!atFirstEvents && g.platform.waits.empty() && g.state.gamesPlayed == 1)
             atFirstEvents = g.onDisk();
     };
-    g.window->play_Click(1);
+    g.click("play1");
     QVERIFY(atFirstEvents.has_value());
     QCOMPARE(atFirstEvents->gamesPlayed, 1);
     QCOMPARE(atFirstEvents->totalWagered, 25);
@@ -157,23 +163,23 @@ void TestSaving::openGambleCountsTheStakeAsCollected()
     Game g(withCredit(1000));
     g.window->show();
     g.scriptWinningSpin();
-    g.window->play_Click(1);
+    g.click("play1");
     const PlayerRecord afterSpin = g.onDisk();
     QCOMPARE(afterSpin.creditCoins, 1025);
 
-    g.window->doublebutton_Click();
+    g.click("doublebutton");
     QCOMPARE(g.state.creditCoins, 975);       // the stake left the credit...
     QCOMPARE(g.onDisk(), afterSpin);         // ...but not the record
 
     g.platform.draws.push_back(drawForCard(1));   // hearts: red wins
-    g.window->betred_Click();
+    g.click("betred");
     QCOMPARE(g.state.gambleStake, 100);
     QCOMPARE(g.onDisk().creditCoins, 1075);
     QCOMPARE(g.onDisk().totalWon, 100);
     QVERIFY(balanced(g.onDisk()));
 
     g.platform.draws.push_back(drawForCard(2));   // clubs: red loses
-    g.window->betred_Click();
+    g.click("betred");
     QCOMPARE(g.onDisk().creditCoins, 975);
     QCOMPARE(g.onDisk().totalWon, 50);         // a lost guess changes no statistic
     QCOMPARE(g.onDisk(), static_cast<const PlayerRecord&>(g.state));
@@ -183,31 +189,31 @@ void TestSaving::failingSaveIsToldOnceAndRetried()
 {
     Game g(withCredit(0));
     g.breakStore();
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     QCOMPARE(int(g.platform.notices.size()), 1);
     const QString text = g.platform.notices.front().text;
     QVERIFY2(text.contains(g.platform.storePath()), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("folder, not a file")), qPrintable(text));
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     QCOMPARE(int(g.platform.notices.size()), 1);   // told once, play goes on
     QCOMPARE(g.state.creditCoins, 50);
 
     g.swapStore();                                  // the cause is gone
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     QCOMPARE(g.onDisk().creditCoins, 75);
     QCOMPARE(int(g.platform.notices.size()), 1);
 
     g.swapStore();                                  // failing again is news again
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     QCOMPARE(int(g.platform.notices.size()), 2);
 }
 
 void TestSaving::failingSaveAtClosingOffersRetry()
 {
     Game g(withCredit(0));
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     g.breakStore();
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     // First answer: retry, with the cause still there; second: retry once
     // the folder is gone, which saves.
     int asked = 0;
@@ -225,7 +231,7 @@ void TestSaving::failingSaveAtClosingOffersRetry()
     // Closing anyway ends the game without a further question.
     Game h(withCredit(0));
     h.breakStore();
-    h.window->COINSIN_Click();
+    h.click("COINSIN");
     h.platform.answers = {Platform::Answer::Close};
     h.window->close();
     QVERIFY(h.window->hasShutDown());
@@ -265,7 +271,7 @@ void TestSaving::unreadableRecordIsKeptAside()
     QCOMPARE(copy.readAll(), contents);
 
     // Saving rewrites the file; the copy stays as it was.
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     QCOMPARE(g.onDisk().creditCoins, credit + 25);
     QCOMPARE(folder.entryList({QStringLiteral("old.ini.unreadable-*")}, QDir::Files).size(), 1);
 
@@ -307,11 +313,11 @@ void TestSaving::moneyAtTheLimitIsRefusedWhole()
     Game g(stored);
     const PlayerRecord before = g.state;
     if (event == QLatin1String("coin"))
-        g.window->COINSIN_Click();
+        g.click("COINSIN");
     else if (event == QLatin1String("note"))
-        g.window->notes_Click();
+        g.click("notes");
     else
-        g.window->play_Click(1);
+        g.click("play1");
     QCOMPARE(static_cast<const PlayerRecord&>(g.state), before);
     QCOMPARE(g.onDisk(), before);
     QCOMPARE(int(g.platform.messages.size()), 1);
@@ -333,7 +339,7 @@ void TestSaving::menuDuringASpinWaitsForItsResult()
             enabledAfterChoice = test::takesInput(*g.window);
         }
     };
-    g.window->play_Click(1);
+    g.click("play1");
     QVERIFY(chosen);
     QVERIFY(enabledAfterChoice);
     QCOMPARE(g.state.creditCoins, 1025);   // the win was paid...
@@ -345,9 +351,9 @@ void TestSaving::systemEndShutsDownWithoutAsking()
     Game g(withCredit(0));
     SystemEnd end;
     connect(&end, &SystemEnd::endRequested, g.window.get(), &MainWindow::endBySystem);
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     g.breakStore();
-    g.window->COINSIN_Click();
+    g.click("COINSIN");
     ::raise(SIGTERM);   // the default action would end this test outright
     QTRY_VERIFY(g.window->hasShutDown());
     QCOMPARE(g.platform.restoreScreenCalls, 1);

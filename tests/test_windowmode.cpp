@@ -24,26 +24,37 @@ template <class Stage>
 struct Row {
     const char* name;
     Stage stage;
-    const char* takes;   // Bet Double Guess Collect AutoOn Tick Menu Options Recall
+    // Bet Double Guess Collect AutoOn Tick Menu Options Recall, then Lines
+    // Coin Note AutoOff ViewerOpen ViewerReturn PayTable About Exit Outlook
+    // SpinKey
+    const char* takes;
 };
 constexpr Row<Phase> kPhases[] = {
-    {"idle", Phase::Idle, "yy--yyyyy"},
+    {"idle", Phase::Idle, "yy--yyyyy" "yyyyy-yyyyy"},
     // Double UP pressed from code during a spin opens the gamble: only the
     // disabled button keeps the player from it.
-    {"spinning", Phase::Spinning, "-y--y-yy-"},
-    {"gamble open", Phase::GambleOpen, "--yyy-y--"},
-    {"gamble lost", Phase::GambleLost, "----y-y--"},
-    // The viewer only hides the bet and Double UP buttons.
-    {"payline viewer", Phase::PaylineViewer, "yy--yyyyy"},
+    {"spinning", Phase::Spinning, "-y--y-yy-" "---yy-yyy--"},
+    {"gamble open", Phase::GambleOpen, "--yyy-y--" "--yyy-yyy--"},
+    {"gamble lost", Phase::GambleLost, "----y-y--" "--yyy-yyy--"},
+    // The viewer only hides the bet and Double UP buttons; what it hides
+    // besides, and the menus it hides, it refuses.
+    {"payline viewer", Phase::PaylineViewer, "yy--yyyyy" "-----y--yy-"},
 };
 constexpr Row<Life> kLives[] = {
-    {"running", Life::Running, "yyyyyyyyy"},
+    {"running", Life::Running, "yyyyyyyyy" "yyyyyyyyyyy"},
     // The close collects an open gamble: TAKE WIN still acts.
-    {"closing", Life::Closing, "--yyyyyyy"},
-    {"down", Life::Down, "--yy-y---"},
+    {"closing", Life::Closing, "--yyyyyyy" "---y-y--y--"},
+    {"down", Life::Down, "--yy-y---" "-----------"},
 };
-constexpr const char* kInputNames[] = {"bet", "double", "guess", "collect", "autoplay on",
-                                       "autoplay tick", "menu", "options", "recall"};
+constexpr const char* kInputNames[] = {"bet",       "double",        "guess",        "collect",   "autoplay on",
+                                       "autoplay tick", "menu",       "options",      "recall",    "lines",
+                                       "coin",      "note",          "autoplay off", "viewer",    "viewer return",
+                                       "pay table", "about",         "exit",         "outlook",   "space"};
+// While autoplay runs in the idle phase: the windows behind the menus it
+// locks, F2 and F3 are refused, and the space bar (autoplay took the keys);
+// the buttons it disables say the rest.
+constexpr const char* kAutoplayTakes = "yy--yyy--" "yyyyy---y--";
+static_assert(std::size(kInputNames) == WindowMode::kInputs);
 
 WindowMode modeIn(Phase phase)
 {
@@ -68,6 +79,7 @@ private slots:
     void spinEndsWhereItStarted();
     void viewerOverAnOpenGamble();
     void closingOnlyMovesForward();
+    void autoplayAndTheSpaceBar();
 };
 
 void TestWindowMode::takes_data()
@@ -86,8 +98,10 @@ void TestWindowMode::takes_data()
         for (std::size_t i = 0; i < WindowMode::kInputs; ++i) {
             const auto input = static_cast<Input>(i);
             const bool gambleInput = input == Input::Guess || input == Input::Collect;
-            QTest::addRow("%s, %s", r.name, kInputNames[i])
-                << (gambleInput ? Phase::GambleOpen : Phase::Idle) << r.stage << input << (r.takes[i] == 'y');
+            const Phase phase = gambleInput                     ? Phase::GambleOpen
+                                : input == Input::ViewerReturn ? Phase::PaylineViewer
+                                                               : Phase::Idle;
+            QTest::addRow("%s, %s", r.name, kInputNames[i]) << phase << r.stage << input << (r.takes[i] == 'y');
         }
 }
 
@@ -160,6 +174,41 @@ void TestWindowMode::closingOnlyMovesForward()
     QVERIFY(!m.endedBySystem());
     m.endBySystem();
     QVERIFY(m.endedBySystem());
+}
+
+void TestWindowMode::autoplayAndTheSpaceBar()
+{
+    WindowMode m;
+    m.setAutoplay(true);
+    for (std::size_t i = 0; i < WindowMode::kInputs; ++i)
+        QVERIFY2(m.accepts(static_cast<Input>(i)) == (kAutoplayTakes[i] == 'y'), kInputNames[i]);
+    m.setAutoplay(false);
+    // Switched on, autoplay took the keys; ended for want of credit, it
+    // leaves them off until money comes in or a spin ends.
+    QVERIFY(!m.keyPreview());
+    QVERIFY(!m.accepts(Input::SpinKey));
+    QVERIFY(m.accepts(Input::Bet));
+    m.keysBack();
+    QVERIFY(m.accepts(Input::SpinKey));
+    // A spin takes them until it gives them back itself.
+    m.startSpin();
+    m.endSpin();
+    QVERIFY(!m.keyPreview());
+    m.keysBack();
+    // The gamble and the viewer take them while they are up.
+    m.openGamble();
+    QVERIFY(!m.keyPreview());
+    m.closeGamble();
+    QVERIFY(m.keyPreview());
+    m.enterViewer();
+    QVERIFY(!m.keyPreview());
+    m.leaveViewer();
+    QVERIFY(m.keyPreview());
+    // The viewer over an open gamble returns by its bar.
+    m.openGamble();
+    QVERIFY(!m.accepts(Input::ViewerReturn));
+    m.enterViewer();
+    QVERIFY(m.accepts(Input::ViewerReturn));
 }
 
 QTEST_MAIN(TestWindowMode)

@@ -6,6 +6,7 @@ void WindowMode::startSpin()
 {
     m_beforeSpin = m_phase;
     m_phase = Phase::Spinning;
+    m_keyPreview = false;
 }
 
 void WindowMode::endSpin()
@@ -17,6 +18,7 @@ void WindowMode::endSpin()
 void WindowMode::closeGamble()
 {
     m_phase = m_viewerOverGamble ? Phase::PaylineViewer : Phase::Idle;
+    m_keyPreview = !m_viewerOverGamble;
     m_viewerOverGamble = false;
 }
 
@@ -26,6 +28,7 @@ void WindowMode::enterViewer()
         m_viewerOverGamble = true;
     else
         m_phase = Phase::PaylineViewer;
+    m_keyPreview = false;
 }
 
 void WindowMode::leaveViewer()
@@ -33,6 +36,7 @@ void WindowMode::leaveViewer()
     m_viewerOverGamble = false;
     if (m_phase == Phase::PaylineViewer)
         m_phase = Phase::Idle;
+    m_keyPreview = !gambleShown();
 }
 
 } // namespace morvessa

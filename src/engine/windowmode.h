@@ -36,41 +36,72 @@ public:
         MenuItem,       // any menu item, run now or once the busy handler ends
         Options,        // the players and options window
         Recall,         // F2, the last games: run now or put off
+        Lines,          // a line button
+        Coin,
+        Note,
+        AutoplayOff,
+        ViewerOpen,     // the PayLines menu item
+        ViewerReturn,   // the viewer's return bar
+        PayTable,       // the Paytable menu item
+        About,          // the about menu item
+        Exit,           // the exit menu item
+        Outlook,        // F3, the session outlook of the bet
+        SpinKey,        // the space bar: the bet button of the current bet
     };
     static constexpr std::size_t kPhases = 5;
     static constexpr std::size_t kLifecycles = 3;
-    static constexpr std::size_t kInputs = 9;
+    static constexpr std::size_t kInputs = 20;
 
     // Which input each phase takes. Quirks kept as they are: the viewer
     // takes a bet and Double UP pressed from code (its buttons are only
     // hidden); a spin takes Double UP pressed from code (the button is only
     // disabled); the options window opens during a spin (its menu item is
-    // carried out once the spin has ended).
+    // carried out once the spin has ended); the note is left alone by the
+    // gamble, and the viewer opens over it. The menu items taken during a
+    // spin are put off until it ends. Letters are no input at all: they do
+    // nothing anywhere. Return is the input of the control it presses.
+    static constexpr bool y = true, n = false;
     static constexpr bool kPhaseAccepts[kPhases][kInputs] = {
-        //            Bet    Double Guess  Collect AutoOn Tick   Menu   Options Recall
-        /* Idle     */ {true, true, false, false, true, true, true, true, true},
-        /* Spinning */ {false, true, false, false, true, false, true, true, false},
-        /* Open     */ {false, false, true, true, true, false, true, false, false},
-        /* Lost     */ {false, false, false, false, true, false, true, false, false},
-        /* Viewer   */ {true, true, false, false, true, true, true, true, true},
+        //             Bet Doub Gues Coll AOn Tick Menu Opt Rec Line Coin Note AOff VOpn VRet Pay About Exit Outl Key
+        /* Idle     */ {y, y, n, n, y, y, y, y, y, y, y, y, y, y, n, y, y, y, y, y},
+        /* Spinning */ {n, y, n, n, y, n, y, y, n, n, n, n, y, y, n, y, y, y, n, n},
+        /* Open     */ {n, n, y, y, y, n, y, n, n, n, n, y, y, y, n, y, y, y, n, n},
+        /* Lost     */ {n, n, n, n, y, n, y, n, n, n, n, y, y, y, n, y, y, y, n, n},
+        /* Viewer   */ {y, y, n, n, y, y, y, y, y, n, n, n, n, n, y, n, n, y, y, n},
     };
     // Which input each stage of the window's life takes. A close collects an
     // open gamble, so a closing window still takes the collect (and a guess
     // queued before it); nothing new starts once it is closing.
     static constexpr bool kLifecycleAccepts[kLifecycles][kInputs] = {
-        //             Bet    Double Guess Collect AutoOn Tick  Menu   Options Recall
-        /* Running */ {true, true, true, true, true, true, true, true, true},
-        /* Closing */ {false, false, true, true, true, true, true, true, true},
-        /* Down    */ {false, false, true, true, false, true, false, false, false},
+        //             Bet Doub Gues Coll AOn Tick Menu Opt Rec Line Coin Note AOff VOpn VRet Pay About Exit Outl Key
+        /* Running */ {y, y, y, y, y, y, y, y, y, y, y, y, y, y, y, y, y, y, y, y},
+        /* Closing */ {n, n, y, y, y, y, y, y, y, n, n, n, y, n, y, n, n, y, n, n},
+        /* Down    */ {n, n, y, y, n, y, n, n, n, n, n, n, n, n, n, n, n, n, n, n},
     };
+    // What autoplay running refuses: the windows behind the menu items it
+    // locks, the last games and the outlook. The buttons it disables say the
+    // rest (the gamble frees the bets and the coin); the viewer, entered
+    // from code, holds autoplay while it is up.
+    static constexpr bool kAutoplayAccepts[kInputs] = {
+        // Bet Doub Gues Coll AOn Tick Menu Opt Rec Line Coin Note AOff VOpn VRet Pay About Exit Outl Key
+        y, y, y, y, y, y, y, n, n, y, y, y, y, y, y, n, n, y, n, y};
 
-    static constexpr bool accepts(Phase phase, Lifecycle life, Input input)
+    static constexpr bool accepts(Phase phase, Lifecycle life, Input input, bool autoplay = false)
     {
         const auto in = static_cast<std::size_t>(input);
         return kPhaseAccepts[static_cast<std::size_t>(phase)][in]
-            && kLifecycleAccepts[static_cast<std::size_t>(life)][in];
+            && kLifecycleAccepts[static_cast<std::size_t>(life)][in] && (!autoplay || kAutoplayAccepts[in]);
     }
-    bool accepts(Input input) const { return accepts(m_phase, m_life, input); }
+    // The viewer's return also where the viewer stands over an open gamble;
+    // the space bar only while the keyboard preview is on.
+    bool accepts(Input input) const
+    {
+        if (input == Input::ViewerReturn)
+            return inViewer() && kLifecycleAccepts[static_cast<std::size_t>(m_life)][static_cast<std::size_t>(input)];
+        if (input == Input::SpinKey && !m_keyPreview)
+            return false;
+        return accepts(m_phase, m_life, input, m_autoplay);
+    }
 
     Phase phase() const { return m_phase; }
     Lifecycle lifecycle() const { return m_life; }
@@ -84,9 +115,16 @@ public:
 
     // A spin ends in the phase it started from (a bet pressed from code in
     // the viewer spins there and leaves the viewer up).
+    // The phases carry the keyboard preview: off for a spin, the gamble and
+    // the viewer, on again as the gamble and the viewer end (a spin's end
+    // gives the keys back itself, once its last events have run).
     void startSpin();
     void endSpin();
-    void openGamble() { m_phase = Phase::GambleOpen; }
+    void openGamble()
+    {
+        m_phase = Phase::GambleOpen;
+        m_keyPreview = false;
+    }
     void loseGamble() { m_phase = Phase::GambleLost; }
     void closeGamble();
     // The viewer's menu is not disabled under an open gamble: the viewer
@@ -108,7 +146,26 @@ public:
 
     // Characters typed at the window reach the key handler ("key preview").
     bool keyPreview() const { return m_keyPreview; }
-    void setKeyPreview(bool on) { m_keyPreview = on; }
+    // The window takes the keys again: money in, the end of a spin, autoplay
+    // switched off.
+    void keysBack() { m_keyPreview = true; }
+
+    // Autoplay running: its timer presses the bets, and what it locks out
+    // is refused. Switched on, it takes the keys from the window; ended
+    // for want of credit, it leaves them off.
+    bool autoplay() const { return m_autoplay; }
+    void setAutoplay(bool on)
+    {
+        m_autoplay = on;
+        if (on)
+            m_keyPreview = false;
+    }
+
+    // The player moved the focus by keyboard (Tab, Shift+Tab, an arrow)
+    // since the last press of the mouse: the ring shows where it is, and
+    // the focus follows the game to the next control to use.
+    bool keyboardFocus() const { return m_keyboardFocus; }
+    void setKeyboardFocus(bool on) { m_keyboardFocus = on; }
 
 private:
     Phase m_phase = Phase::Idle;
@@ -117,6 +174,8 @@ private:
     bool m_viewerOverGamble = false;
     bool m_bySystem = false;
     bool m_keyPreview = true;
+    bool m_autoplay = false;
+    bool m_keyboardFocus = false;
 };
 
 } // namespace morvessa

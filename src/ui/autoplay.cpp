@@ -35,7 +35,6 @@ Autoplay::Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pr
 
 void Autoplay::switchOn()
 {
-    c.mode.setKeyPreview(false);
     Store& store = c.platform.store();
     if (const auto flag = parseInt16(store.read(keys::noticeSection, keys::autoplayNotice)))
         m_notice = *flag;
@@ -48,6 +47,8 @@ void Autoplay::switchOn()
     tmrautospin->start();
     m_enableMenus(false);
     c.s.autoplayOn = 10;
+    c.mode.setAutoplay(true);
+    // Autoplay's on button hides: the focus goes where the mode says.
     c.bar.showAutoplay(true);
     // Switched on where a running spin lets events run, or under an open
     // gamble, the press is refused: the spin's end or the autoplay timer
@@ -75,6 +76,7 @@ void Autoplay::end()
 {
     m_enableMenus(true);
     c.s.autoplayOn = 0;
+    c.mode.setAutoplay(false);
     c.bar.showAutoplay(false);
     c.bar.freeForPlay();
 }
@@ -83,7 +85,7 @@ void Autoplay::switchOff()
 {
     end();
     tmrautospin->stop();
-    c.mode.setKeyPreview(true);
+    c.mode.keysBack();
     step([&] { c.bar.focusBet(buttonOfBet(c.s.betPerLine)); });
 }
 
@@ -91,7 +93,7 @@ void Autoplay::pause() { tmrautospin->stop(); }
 
 void Autoplay::resume()
 {
-    if (c.s.autoplayOn > 0)
+    if (c.mode.autoplay())
         tmrautospin->start();
 }
 

@@ -1,8 +1,13 @@
 #include "ui/cabinet.h"
 
+#include "engine/spin.h"
 #include "engine/step.h"
 #include "ui/meterdisplay.h"
 #include "ui/texts.h"
+
+#include <QWidget>
+
+#include <algorithm>
 
 namespace morvessa {
 
@@ -19,6 +24,25 @@ bool Cabinet::refuseUnlessBooked(bool booked) const
         platform.messageBox(&window, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
                             texts::kMetersFull);
     return !booked;
+}
+
+void Cabinet::placeFocus() const
+{
+    QString home;
+    if (mode.keyboardFocus()) {
+        if (mode.inViewer())
+            home = QStringLiteral("Btnreturn2game");
+        else if (mode.gambleOpen())
+            home = QStringLiteral("betred");
+        else if (mode.phase() == WindowMode::Phase::Idle)
+            home = mode.autoplay() ? QStringLiteral("autoplayoff")
+                                   : QStringLiteral("play%1").arg(std::max(1, buttonOfBet(s.betPerLine)));
+    }
+    QWidget* target = home.isEmpty() ? nullptr : window.findChild<QWidget*>(home);
+    if (!target || !target->isVisibleTo(&window) || !target->isEnabled())
+        target = window.findChild<QWidget*>(QStringLiteral("client"), Qt::FindDirectChildrenOnly);
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace morvessa

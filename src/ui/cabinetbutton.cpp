@@ -13,35 +13,20 @@ CabinetButton::CabinetButton(QWidget* parent) : QPushButton(parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-void CabinetButton::showRing()
-{
-    if (!m_ring) {
-        m_ring = true;
-        update();
-    }
-}
+// Not the focus-in reason: Qt gives a state change that takes the focus
+// away the reason of a Tab, so only the window knows how the focus moved.
+bool CabinetButton::ringShown() const { return hasFocus() && window()->property(kKeyboardFocus).toBool(); }
 
 void CabinetButton::focusInEvent(QFocusEvent* event)
 {
-    const Qt::FocusReason reason = event->reason();
-    m_ring = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     QPushButton::focusInEvent(event);
     update();
 }
 
 void CabinetButton::focusOutEvent(QFocusEvent* event)
 {
-    // Leaving for another window and coming back keeps the ring where it was.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        m_ring = false;
     QPushButton::focusOutEvent(event);
     update();
-}
-
-void CabinetButton::mousePressEvent(QMouseEvent* event)
-{
-    m_ring = false;
-    QPushButton::mousePressEvent(event);
 }
 
 void CabinetButton::paintEvent(QPaintEvent* event)

@@ -7,9 +7,9 @@ namespace morvessa {
 
 // A button of the cabinet: a painted face and nothing of the desktop's look,
 // in the Tab order, with a ring in the cabinet's gold that shows where the
-// keyboard is. The ring shows only once the keyboard brought the focus (Tab,
-// Shift+Tab, or Return on the button): a player of the mouse sees the faces
-// exactly as drawn.
+// keyboard is. The ring shows only while the window says the player moves
+// the focus by keyboard (Tab, Shift+Tab or an arrow since the last press of
+// the mouse): a player of the mouse sees the faces exactly as drawn.
 class CabinetButton : public QPushButton {
     Q_OBJECT
 public:
@@ -18,18 +18,15 @@ public:
     // The ring's colour; it takes the outer four pixels of the button.
     static const QColor kRingGold;
 
-    bool ringShown() const { return m_ring && hasFocus(); }
-    // The keyboard used the button (Return pressed it): show where it is.
-    void showRing();
+    // The window's property that says the keyboard moves the focus.
+    static constexpr const char* kKeyboardFocus = "keyboardFocus";
+
+    bool ringShown() const;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool m_ring = false;
 };
 
 // Chains `buttons` in the Tab order as listed, so Tab follows the cabinet's

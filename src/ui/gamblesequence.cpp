@@ -19,26 +19,23 @@ namespace morvessa {
 void GambleSequence::open()
 {
     MachineState& s = c.s;
-    // A player at the keyboard goes on at the keyboard: the first guess
-    // takes the focus from Double UP, which the gamble disables.
-    const auto* focused = qobject_cast<CabinetButton*>(c.window.focusWidget());
-    const bool byKeyboard = focused && focused->ringShown();
     c.click();
     c.panel.open();
     c.reels.hideBoxes();
     c.presenter.stopForGamble();
+    // The mode first: the focus of Double UP, which the gamble disables,
+    // goes where the open gamble says (the first guess for a player at the
+    // keyboard), never to the next button in the chain.
+    c.mode.openGamble();
     c.bar.lockForGamble();
 
     openGamble(s);
-    c.mode.openGamble();
     c.books.keepRecord();
     c.meters.showWon(s.gambleStake);
     c.panel.showStake(s.gambleStake, true);
     c.showCredit();
 
-    c.mode.setKeyPreview(false);
-    if (byKeyboard)
-        c.panel.focusFirstGuess();
+    c.placeFocus();
     c.platform.processEvents();
 }
 
@@ -104,8 +101,7 @@ void GambleSequence::collect()
 void GambleSequence::restoreGameButtons()
 {
     c.bar.freeAfterGamble();
-    c.window.setFocus();
-    c.mode.setKeyPreview(true);
+    c.placeFocus();
 }
 
 } // namespace morvessa

@@ -20,6 +20,7 @@
 #include "ui/reelview.h"
 #include "ui/spinsequence.h"
 #include "ui/texts.h"
+#include "ui/viewersequence.h"
 #include "ui/winpresenter.h"
 
 #include <QApplication>
@@ -81,9 +82,23 @@ void MainWindow::cancelbet_Click()
         openRecall();
 }
 
-void MainWindow::payline_Click(int index) { m_money->chooseLines(index); }
-void MainWindow::COINSIN_Click() { m_money->coin(); }
-void MainWindow::notes_Click() { m_money->note(); }
+void MainWindow::payline_Click(int index)
+{
+    if (m_mode.accepts(Input::Lines))
+        m_money->chooseLines(index);
+}
+
+void MainWindow::COINSIN_Click()
+{
+    if (m_mode.accepts(Input::Coin))
+        m_money->coin();
+}
+
+void MainWindow::notes_Click()
+{
+    if (m_mode.accepts(Input::Note))
+        m_money->note();
+}
 
 void MainWindow::autoplayon_Click()
 {
@@ -91,7 +106,11 @@ void MainWindow::autoplayon_Click()
         m_autoplay->switchOn();
 }
 
-void MainWindow::autoplayoff_Click() { m_autoplay->switchOff(); }
+void MainWindow::autoplayoff_Click()
+{
+    if (m_mode.accepts(Input::AutoplayOff))
+        m_autoplay->switchOff();
+}
 
 void MainWindow::tmrautospin_Timer()
 {
@@ -107,32 +126,16 @@ void MainWindow::Tmrwincounter_Timer() { m_presenter->counterTick(); }
 
 void MainWindow::Mnupaylines_Click()
 {
-    m_presenter->run(WinPresenter::Animation::Lines, false);
-    m_autoplay->pause();
-    m_lines->hideSegments();
-    m_reels->setShown(false);
-    m_lines->showForViewer();
-    m_reels->hideBoxes();
-    m_mode.setKeyPreview(false);
-    m_bar->hideForViewer();
-    showMenus(false);
-    m_mode.enterViewer();
+    if (m_mode.accepts(Input::ViewerOpen))
+        m_viewer->enter();
 }
 
 void MainWindow::lin_MouseMove(int index) { m_lines->drawOnly(index); }
 
 void MainWindow::Btnreturn2game_Click()
 {
-    m_presenter->run(WinPresenter::Animation::Lines, true);
-    m_autoplay->resume();
-    m_lines->hideSegments();
-    m_reels->setShown(true);
-    m_reels->hideBoxes();
-    m_mode.setKeyPreview(true);
-    m_bar->showAfterViewer(s.autoplayOn > 0);
-    showMenus(true);
-    m_lines->showAfterViewer();
-    m_mode.leaveViewer();
+    if (m_mode.accepts(Input::ViewerReturn))
+        m_viewer->leave();
 }
 
 // The secondary windows block the main window by their modality while they
@@ -150,6 +153,8 @@ void MainWindow::mnuplayer_Click()
 
 void MainWindow::mnuptble_Click()
 {
+    if (!m_mode.accepts(Input::PayTable))
+        return;
     m_cabinet->click();
     m_meters->showNoMoney(false);
     auto* pays = new PayTableWindow(*this, m_art);
@@ -160,6 +165,8 @@ void MainWindow::mnuptble_Click()
 
 void MainWindow::mnuabout_Click()
 {
+    if (!m_mode.accepts(Input::About))
+        return;
     m_cabinet->click();
     auto* about = new AboutWindow(*this, m_platform, m_art);
     about->Form_Load();
@@ -188,7 +195,7 @@ void MainWindow::openRecall()
 {
     m_input.wantRecall(false);
     JournalStore* journal = m_books.journal();
-    if (!journal || m_mode.down() || QApplication::activeModalWidget() || s.autoplayOn > 0)
+    if (!journal || m_mode.down() || QApplication::activeModalWidget() || !m_mode.accepts(Input::Recall))
         return;
     const auto slot = slotNumber(s.playerSlot);
     if (!slot)

@@ -24,6 +24,7 @@
 #include "ui/reelview.h"
 #include "ui/spinsequence.h"
 #include "ui/texts.h"
+#include "ui/viewersequence.h"
 #include "ui/winpresenter.h"
 
 #include <QApplication>
@@ -31,6 +32,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+
+#include <optional>
 
 namespace morvessa {
 
@@ -91,6 +95,7 @@ void MainWindow::buildDesign()
         this, *m_cabinet, [this](int button) { play_Click(button); }, [this](bool on) { enableMenus(on); });
     m_spin = std::make_unique<SpinSequence>(*m_cabinet, *m_autoplay);
     m_gamble = std::make_unique<GambleSequence>(*m_cabinet);
+    m_viewer = std::make_unique<ViewerSequence>(*m_cabinet, *m_autoplay, [this](bool shown) { showMenus(shown); });
     m_money = std::make_unique<MoneyIn>(*m_cabinet);
 
     // The frame is fixed: the window is exactly the client area and its menu.
@@ -201,6 +206,8 @@ bool MainWindow::Form_Load()
 
 void MainWindow::mnuexit_Click()
 {
+    if (!m_mode.accepts(Input::Exit))
+        return;
     // The same sequence as the close box; closeEvent runs it once.
     close();
 }
@@ -281,29 +288,115 @@ void MainWindow::runShutdown()
 // ---------------------------------------------------------------------------
 // Keyboard
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+namespace {
+
+// Which input a press of each focusable control of the cabinet is.
+std::optional<Input> inputOf(const QObject* control)
 {
-    // A secondary window takes every key while it is open.
-    if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget())
-        return QMainWindow::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    // The menu bar, once Alt or F10 put the keyboard in it, keeps its own
-    // keys: arrows, letters and Return choose among its items.
-    if (!widget || widget->window() != this || qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget))
-        return QMainWindow::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        // Return presses the button that has the focus, as a click would:
-        // a disabled one does nothing.
-        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) {
-            if (auto* ringed = qobject_cast<CabinetButton*>(button))
-                ringed->showRing();
-            if (!key->isAutoRepeat())
-                button->click();
-        }
+    const QString name = control->objectName();
+    const auto named = [&name](const char* prefix) { return name.startsWith(QLatin1String(prefix)); };
+    if (named("play"))
+        return Input::Bet;
+    if (named("payline"))
+        return Input::Lines;
+    if (named("autoplayon"))
+        return Input::AutoplayOn;
+    if (named("autoplayoff"))
+        return Input::AutoplayOff;
+    if (named("COINSIN"))
+        return Input::Coin;
+    if (named("notes"))
+        return Input::Note;
+    if (named("doublebutton"))
+        return Input::DoubleUp;
+    if (named("betred") || named("betblack") || named("suitbet"))
+        return Input::Guess;
+    if (named("cancelbet"))
+        return Input::Collect;
+    if (named("Btnreturn2game"))
+        return Input::ViewerReturn;
+    return std::nullopt;
+}
+
+bool movesFocus(int key)
+{
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Left || key == Qt::Key_Right
+        || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+} // namespace
+
+void MainWindow::setKeyboardFocus(bool on)
+{
+    if (m_mode.keyboardFocus() == on)
+        return;
+    m_mode.setKeyboardFocus(on);
+    setProperty(CabinetButton::kKeyboardFocus, on);
+    if (QWidget* focused = focusWidget())
+        focused->update();
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // Qt hands the focus of a control that a state disables or hides to the
+    // next one in the Tab chain, where Space or Return would press it: the
+    // mode says where it goes instead.
+    if (QWidget* focused = focusWidget(); focused && (!focused->isEnabled() || !focused->isVisibleTo(this))) {
+        m_cabinet->placeFocus();
         return true;
     }
-    if (key->key() == Qt::Key_F2) {
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    if (type == QEvent::MouseButtonPress) {
+        setKeyboardFocus(false);
+        return QMainWindow::eventFilter(watched, event);
+    }
+    // A secondary window takes every key while it is open. The menu bar,
+    // once Alt or F10 put the keyboard in it, keeps its own keys: arrows,
+    // letters and Return choose among its items.
+    if (QApplication::activeModalWidget() || qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget))
+        return QMainWindow::eventFilter(watched, event);
+    if (cabinetKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::cabinetKey(const QKeyEvent& key)
+{
+    const bool press = key.type() == QEvent::KeyPress;
+    const QString text = key.text();
+    // Space never reaches a control, whatever has the focus: a focused
+    // button would take it as a press. It spins, where the mode lets it.
+    if (key.key() == Qt::Key_Space || text == QLatin1String(" ")) {
+        if (press && m_mode.accepts(Input::SpinKey))
+            Form_KeyPress(' ');
+        return true;
+    }
+    if (!press)
+        return false;
+    if (movesFocus(key.key())) {
+        setKeyboardFocus(true);
+        return false;
+    }
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        // Return presses the focused control as a click would, where the
+        // mode takes that control's input.
+        auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+        if (button && !key.isAutoRepeat() && button->isEnabled() && button->isVisible())
+            if (const auto input = inputOf(button); input && m_mode.accepts(*input))
+                button->click();
+        return true;
+    }
+    if (key.key() == Qt::Key_F2) {
         // The last games show results, never a spin or a gamble half done.
         if (m_input.busy() || !m_mode.accepts(Input::Recall))
             m_input.wantRecall(true);
@@ -311,23 +404,26 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             openRecall();
         return true;
     }
-    if (key->key() == Qt::Key_F3) {
+    if (key.key() == Qt::Key_F3) {
         // The session outlook of this bet, between spins only; it changes nothing.
-        if (!m_input.busy() && !m_mode.gambleShown() && s.autoplayOn == 0 && m_mode.running())
+        if (!m_input.busy() && m_mode.accepts(Input::Outlook))
             OutlookWindow::open(*this, {s.linesPlayed, s.betPerLine, s.machinePay, s.creditCoins, s.reelSpeed, OutlookWindow::pathOf(m_books.journal()), slotNumber(s.playerSlot).value_or(0)}, m_art);
         return true;
     }
-    if (!m_mode.keyPreview())
-        return QMainWindow::eventFilter(watched, event);
-    const QString text = key->text();
-    if (text.size() != 1 || (text.at(0).unicode() < 32 && text.at(0) != QLatin1Char('\r')))
-        return QMainWindow::eventFilter(watched, event);   // Tab, arrows and the like are not characters
-    Form_KeyPress(text.at(0).unicode());
+    if (text.size() != 1 || text.at(0).unicode() < 32)
+        return false;   // Escape and the like are not characters
+    // Any other character changes nothing, whether the window previews it
+    // or not.
+    if (m_mode.keyPreview())
+        Form_KeyPress(text.at(0).unicode());
     return true;
 }
 
 void MainWindow::Form_KeyPress(int keyAscii)
 {
+    // Autoplay's button is off while the key is handled: the focus on it
+    // comes back to it.
+    const QPointer<QWidget> focused = focusWidget();
     step([&] { m_bar->setAutoplayOnEnabled(false); });
     bool busy = false;
     step([&] {
@@ -340,6 +436,9 @@ void MainWindow::Form_KeyPress(int keyAscii)
         step([&] { m_bar->pressBet(buttonOfBet(s.betPerLine)); });
     s.keyPressCount = 0;
     step([&] { m_bar->setAutoplayOnEnabled(true); });
+    if (focused && focused != focusWidget() && focused->isEnabled() && focused->isVisibleTo(this)
+        && !m_mode.gambleShown() && !m_mode.autoplay())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace morvessa

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 
 namespace morvessa {
 
@@ -28,6 +29,7 @@ class MoneyIn;
 class PaylineView;
 class ReelView;
 class SpinSequence;
+class ViewerSequence;
 class WinPresenter;
 struct Cabinet;
 
@@ -103,6 +105,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QAction* menuItem(const char* name) const;
@@ -113,6 +116,10 @@ private:
     void enableMenus(bool on);
     void showMenus(bool shown);
     void guess(Guess guess);
+    // Keys at the cabinet: Space, Return and Enter by the mode's rules.
+    bool cabinetKey(const QKeyEvent& key);
+    // The ring shows while the player moves the focus by keyboard.
+    void setKeyboardFocus(bool on);
     // Carries out what was put off while a handler was busy: menu items,
     // then a close, then F2.
     void afterHandler();
@@ -135,6 +142,7 @@ private:
     std::unique_ptr<Autoplay> m_autoplay;
     std::unique_ptr<SpinSequence> m_spin;
     std::unique_ptr<GambleSequence> m_gamble;
+    std::unique_ptr<ViewerSequence> m_viewer;
     std::unique_ptr<MoneyIn> m_money;
     Announcer* m_announcer = nullptr;   // the window's child
 };

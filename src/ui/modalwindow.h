@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -27,6 +28,10 @@ inline QLabel* wrappedLabel(QWidget* parent, const char* name)
 // control that is disabled there still looks disabled.
 inline void makeModalOver(QWidget* window, QWidget* main)
 {
+    // Outside a dialog a push button takes Space only: a player at the
+    // keyboard presses the focused one with Return too.
+    for (auto* button : window->findChildren<QPushButton*>())
+        button->setAutoDefault(true);
     window->setWindowModality(Qt::ApplicationModal);
     window->winId();   // makes the native window, to give it its owner
     if (window->windowHandle() && main && main->windowHandle())

@@ -53,7 +53,7 @@ void MoneyIn::coin()
         c.window.setFocus();
     c.window.activateWindow();
     c.bar.setDoubleUp(false);
-    c.mode.setKeyPreview(true);
+    c.mode.keysBack();
 }
 
 void MoneyIn::note()
@@ -78,7 +78,7 @@ void MoneyIn::note()
     step([&] { addTo(s.amountInvested, kNotePress); });
     c.books.keepEvent(moneyEntry(s, JournalKind::Note, kNotePress, before, c.books.metersOnDisk()));
     c.showCredit();
-    c.mode.setKeyPreview(true);
+    c.mode.keysBack();
 }
 
 } // namespace morvessa

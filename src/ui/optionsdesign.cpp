@@ -32,13 +32,15 @@ const QColor kYellow(0xFF, 0xFF, 0x00);
 
 // Fonts and palettes propagate from a container to its children in Qt, not
 // in the design: every control gets its own, the design's default where it
-// names none.
+// names none. The colour is the enabled one: a disabled control keeps the
+// style's disabled text, so that it looks disabled.
 void look(QWidget* w, const QFont& font, const QColor& text)
 {
     w->setFont(font);
     QPalette p = w->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(role, text);
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(group, role, text);
     w->setPalette(p);
 }
 

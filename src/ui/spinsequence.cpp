@@ -70,9 +70,9 @@ int SpinSequence::once(int index)
         return 0;
     }
 
-    // The spin disables the button the keyboard is on; it comes back there.
+    // The spin disables the button the focus is on: the mode parks the
+    // focus meanwhile, and it comes back there.
     const QPointer<CabinetButton> focused = qobject_cast<CabinetButton*>(c.window.focusWidget());
-    const bool ringed = focused && focused->ringShown();
 
     c.mode.startSpin();
     c.meters.showNoMoney(false);
@@ -86,7 +86,6 @@ int SpinSequence::once(int index)
 
     s.scatterCell.fill(0);
     s.lineMatchCount.fill(0);
-    c.mode.setKeyPreview(false);
 
     SpinReel1();
     c.mode.endSpin();
@@ -94,11 +93,11 @@ int SpinSequence::once(int index)
     s.keyPressCount = 0;
     c.platform.processEvents();
     c.lines.enableMarkers(false);
-    if (s.autoplayOn == 0) {
+    if (!c.mode.autoplay()) {
         c.bar.freeForPlay();
-        c.mode.setKeyPreview(true);
-        if (focused && focused->isVisible() && focused->isEnabled())
-            focused->setFocus(ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
+        c.mode.keysBack();
+        if (focused && focused->isVisibleTo(&c.window) && focused->isEnabled() && !c.mode.gambleShown())
+            focused->setFocus(Qt::OtherFocusReason);
     }
     if (s.spinWin > 0 || s.autoplayOn <= 0 || !c.mode.running() || c.mode.gambleShown())
         return 0;

@@ -1,0 +1,610 @@
+// The keys in every state of the cabinet, pressed as a player presses them
+// on the shown window, with the focus where the player's mouse or keyboard
+// left it: Space only ever spins, and only where the window previews keys;
+// Return and Enter press the focused control only where the mode takes its
+// input; Tab moves the focus and shows the ring; a letter changes nothing.
+// A player of the mouse never sees the ring and loses nothing to a key.
+
+#include "support/controls.h"
+#include "support/fakeplatform.h"
+#include "ui/cabinetbutton.h"
+#include "ui/mainwindow.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+using namespace morvessa;
+using test::control;
+using Phase = WindowMode::Phase;
+
+namespace {
+
+const std::initializer_list<int> kLosing{3, 3, 3, 3, 3};
+const std::initializer_list<int> kTwoScatters{1, 8, 2, 2, 2};   // twice the total bet
+constexpr double kHearts = 0.1;                                  // the next card: red
+
+Artwork& sharedArt()
+{
+    static Artwork art;
+    return art;
+}
+
+struct Game {
+    test::FakePlatform platform;
+    MachineState state;
+    MainWindow window{platform, state, sharedArt()};
+
+    explicit Game(int credit)
+    {
+        platform.settings().write("player1", "bank", std::to_string(credit));
+        platform.settings().write("notice", "autoplay", "-1");
+        if (!window.Form_Load())
+            qFatal("load failed");
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qFatal("window not active");
+    }
+    QWidget* focused() const { return QApplication::focusWidget(); }
+    QString focusName() const { return focused() ? focused()->objectName() : QString(); }
+    void key(Qt::Key k) { QTest::keyClick(focused() ? focused() : &window, k); }
+    void click(const char* name) { QTest::mouseClick(control<QWidget>(window, name), Qt::LeftButton); }
+    // Tab, as a player does, until `name` has the focus: at least once, so
+    // that the focus is the keyboard's.
+    void tabTo(const char* name)
+    {
+        int i = 0;
+        do
+            key(Qt::Key_Tab);
+        while (++i < 40 && focusName() != QLatin1String(name));
+        if (focusName() != QLatin1String(name))
+            qFatal("Tab never reaches %s", name);
+    }
+    // The control's press: a click, or Tab to it and Return.
+    void press(const char* name, bool byKeyboard)
+    {
+        if (byKeyboard) {
+            tabTo(name);
+            key(Qt::Key_Return);
+        } else {
+            click(name);
+        }
+    }
+    void winningSpin(bool byKeyboard)
+    {
+        platform.stopsForSpin(kTwoScatters);
+        platform.draws.push_back(0.0);   // the payout control lets it stand
+        press("play1", byKeyboard);
+    }
+    // The PayLines menu item, by the mouse on the menu bar or by Alt and
+    // the arrows.
+    void openViewer(bool byKeyboard)
+    {
+        QMenuBar* bar = window.menuBar();
+        auto* item = control<QAction>(window, "Mnupaylines");
+        if (!byKeyboard) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
+            return;
+        }
+        QTest::keyPress(focused(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(focused(), Qt::Key_Alt, Qt::AltModifier);
+        QTRY_VERIFY(bar->activeAction());
+        while (bar->activeAction() != item)
+            QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Return);
+    }
+    bool anyRing() const
+    {
+        for (auto* b : window.findChildren<CabinetButton*>())
+            if (b->ringShown())
+                return true;
+        return false;
+    }
+};
+
+struct Snapshot {
+    std::int32_t credit;
+    std::int32_t invested;
+    std::int32_t games;
+    std::int32_t stake;
+    std::int16_t lines;
+    Phase phase;
+    bool viewer;
+    bool autoplay;
+    QWidget* focus;
+
+    static Snapshot of(const Game& g)
+    {
+        return {g.state.creditCoins, g.state.amountInvested, g.state.gamesPlayed, g.state.gambleStake,
+                g.state.linesPlayed, g.window.mode().phase(),  g.window.mode().inViewer(),
+                g.window.mode().autoplay(), g.focused()};
+    }
+    bool sameGame(const Snapshot& o) const
+    {
+        return credit == o.credit && invested == o.invested && games == o.games && stake == o.stake
+            && lines == o.lines && phase == o.phase && viewer == o.viewer && autoplay == o.autoplay;
+    }
+};
+
+enum class State { Idle, SpinByMouse, SpinByKey, GambleOpen, GambleLost, Viewer, Autoplay, RefusedAutoplay, NoMoney };
+
+// The keys of the table, in its column order.
+constexpr Qt::Key kKeys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_A};
+constexpr const char* kKeyNames[] = {"Space", "Return", "Enter", "Tab", "a letter"};
+
+// What each key does, per state and per the way the focus got where it is:
+// '-' nothing at all (money, mode and focus as they were), 'S' one spin,
+// 'F' the focus moves (ringed) and nothing else, 'G' a guess (won on red:
+// the stake doubles), 'V' back from the viewer, 'A' autoplay off.
+struct KeyRow {
+    const char* name;
+    State state;
+    const char* byMouse;      // Space Return Enter Tab letter
+    const char* byKeyboard;
+};
+constexpr KeyRow kTable[] = {
+    {"idle", State::Idle, "SSSF-", "SSSF-"},
+    {"spinning by mouse", State::SpinByMouse, "---F-", "---F-"},
+    {"spinning by key", State::SpinByKey, "---F-", "---F-"},
+    // The keyboard player's focus is on the first guess: Return guesses.
+    {"gamble open", State::GambleOpen, "---F-", "-GGF-"},
+    {"gamble lost", State::GambleLost, "---F-", "---F-"},
+    {"viewer", State::Viewer, "---F-", "-VVF-"},
+    {"autoplay", State::Autoplay, "---F-", "-AAF-"},
+    // The keyboard player is back on the bet: Return tries it, and is
+    // refused again.
+    {"refused autoplay", State::RefusedAutoplay, "---F-", "---F-"},
+    {"no money", State::NoMoney, "---F-", "---F-"},
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(State)
+Q_DECLARE_METATYPE(Qt::Key)
+
+class TestKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void keyInEveryState_data();
+    void keyInEveryState();
+    void keyboardPlayerKeepsTheFocus();
+    void mouseSessionNeverShowsTheRing();
+    void controlsOfEveryState_data();
+    void controlsOfEveryState();
+    void secondaryButtonsTakeReturn();
+    void optionsButtonsLookDisabled();
+};
+
+void TestKeys::keyInEveryState_data()
+{
+    QTest::addColumn<State>("state");
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<char>("effect");
+    for (const KeyRow& r : kTable)
+        for (bool byKeyboard : {false, true})
+            for (std::size_t k = 0; k < std::size(kKeys); ++k)
+                QTest::addRow("%s, focus by %s, %s", r.name, byKeyboard ? "keyboard" : "mouse", kKeyNames[k])
+                    << r.state << byKeyboard << kKeys[k] << (byKeyboard ? r.byKeyboard : r.byMouse)[k];
+}
+
+void TestKeys::keyInEveryState()
+{
+    QFETCH(State, state);
+    QFETCH(bool, byKeyboard);
+    QFETCH(Qt::Key, key);
+    QFETCH(char, effect);
+    const bool broke = state == State::RefusedAutoplay || state == State::NoMoney;
+    Game g(broke ? 10 : 1000);
+
+    std::optional<Snapshot> before, after;
+    bool ringBefore = false, ringAfter = false;
+    const auto pressKey = [&] {
+        before = Snapshot::of(g);
+        ringBefore = g.anyRing();
+        g.key(key);
+        after = Snapshot::of(g);
+        ringAfter = g.anyRing();
+    };
+    // A key pressed where the spin or the lost gamble lets events run.
+    const auto pressWhen = [&](Phase phase) {
+        g.platform.onProcessEvents = [&, phase](int) {
+            if (!before && g.window.mode().phase() == phase)
+                pressKey();
+        };
+    };
+
+    switch (state) {
+    case State::Idle:
+        g.platform.stopsForSpin(kLosing);
+        g.press("play1", byKeyboard);
+        break;
+    case State::SpinByMouse:
+        if (byKeyboard)
+            g.tabTo("autoplayon");
+        pressWhen(Phase::Spinning);
+        g.platform.stopsForSpin(kLosing);
+        g.click("play1");
+        break;
+    case State::SpinByKey:
+        if (byKeyboard)
+            g.tabTo("COINSIN");
+        else
+            g.click("COINSIN");
+        pressWhen(Phase::Spinning);
+        g.platform.stopsForSpin(kLosing);
+        g.key(Qt::Key_Space);
+        break;
+    case State::GambleOpen:
+        g.winningSpin(byKeyboard);
+        g.press("doublebutton", byKeyboard);
+        QVERIFY(g.window.mode().gambleOpen());
+        break;
+    case State::GambleLost:
+        g.winningSpin(byKeyboard);
+        g.press("doublebutton", byKeyboard);
+        pressWhen(Phase::GambleLost);
+        g.platform.draws.push_back(kHearts);
+        g.press("betblack", byKeyboard);
+        break;
+    case State::Viewer:
+        if (byKeyboard)
+            g.tabTo("payline5");
+        g.openViewer(byKeyboard);
+        QVERIFY(g.window.mode().inViewer());
+        break;
+    case State::Autoplay:
+        // The first spin wins: autoplay waits for its delay.
+        g.platform.stopsForSpin(kTwoScatters);
+        g.platform.draws.push_back(0.0);
+        g.press("autoplayon", byKeyboard);
+        QVERIFY(g.window.mode().autoplay());
+        break;
+    case State::RefusedAutoplay:
+        g.press("autoplayon", byKeyboard);
+        QVERIFY(!g.window.mode().autoplay());
+        break;
+    case State::NoMoney:
+        g.press("play1", byKeyboard);
+        break;
+    }
+    const int gamesBefore = state == State::SpinByMouse || state == State::SpinByKey ? 0 : g.state.gamesPlayed;
+    if (!before) {
+        QVERIFY(g.window.mode().phase() != Phase::Spinning);
+        g.platform.stopsForSpin(kLosing);    // for a spin the key starts
+        g.platform.draws.push_back(kHearts);   // for a guess it makes
+        pressKey();
+    }
+    QVERIFY(before && after);
+    // A player of the mouse never sees the ring.
+    if (!byKeyboard)
+        QVERIFY(!ringBefore);
+
+    switch (effect) {
+    case '-':
+        QVERIFY(after->sameGame(*before));
+        QCOMPARE(after->focus, before->focus);
+        QCOMPARE(ringAfter, ringBefore);
+        break;
+    case 'S':
+        QCOMPARE(after->games, before->games + 1);
+        QCOMPARE(after->phase, Phase::Idle);
+        break;
+    case 'F':
+        QVERIFY(after->sameGame(*before));
+        QVERIFY(after->focus && after->focus->isEnabled() && after->focus->isVisible());
+        if (qobject_cast<CabinetButton*>(after->focus))
+            QVERIFY(ringAfter);
+        break;
+    case 'G':
+        QCOMPARE(after->stake, 2 * before->stake);
+        QCOMPARE(after->credit, before->credit);
+        QCOMPARE(after->phase, Phase::GambleOpen);
+        break;
+    case 'V':
+        QVERIFY(!after->viewer);
+        QCOMPARE(after->phase, Phase::Idle);
+        QCOMPARE(after->credit, before->credit);
+        break;
+    case 'A':
+        QVERIFY(!after->autoplay);
+        QCOMPARE(after->credit, before->credit);
+        QCOMPARE(after->games, before->games);
+        break;
+    default:
+        QFAIL("no such effect");
+    }
+    // The spins under way ended as they would have without the key: one game, no autoplay.
+    if (state == State::SpinByMouse || state == State::SpinByKey) {
+        QCOMPARE(g.state.gamesPlayed, gamesBefore + 1);
+        QVERIFY(!g.window.mode().autoplay());
+    }
+    // Whatever the key, a keyboard player's focus is on a control that
+    // takes it, or parked on the cabinet, never on a hidden one.
+    QWidget* f = g.focused();
+    QVERIFY(f && f->window() == &g.window && f->isVisible() && f->isEnabled());
+}
+
+// Through every feature by keyboard alone: the focus always where the next
+// press belongs, ringed.
+void TestKeys::keyboardPlayerKeepsTheFocus()
+{
+    Game g(1000);
+    const auto ringedOn = [&g](const char* name) {
+        return g.focusName() == QLatin1String(name) && qobject_cast<CabinetButton*>(g.focused())
+            && qobject_cast<CabinetButton*>(g.focused())->ringShown();
+    };
+    g.tabTo("play2");
+    g.platform.stopsForSpin(kLosing);
+    g.key(Qt::Key_Return);
+    QCOMPARE(g.state.gamesPlayed, 1);
+    QVERIFY(ringedOn("play2"));
+
+    // A win, gambled: the first guess; won, then taken: back on the bet.
+    g.tabTo("play1");
+    g.winningSpin(true);
+    g.tabTo("doublebutton");
+    g.key(Qt::Key_Return);
+    QVERIFY(ringedOn("betred"));
+    g.platform.draws.push_back(kHearts);
+    g.key(Qt::Key_Return);
+    QVERIFY(ringedOn("betred"));
+    g.tabTo("cancelbet");
+    g.key(Qt::Key_Return);
+    QVERIFY(!g.window.mode().gambleShown());
+    QVERIFY(ringedOn("play1"));
+
+    // Lost: back on the bet once the lost card has been shown.
+    g.winningSpin(true);
+    g.tabTo("doublebutton");
+    g.key(Qt::Key_Return);
+    g.tabTo("betblack");
+    g.platform.draws.push_back(kHearts);
+    g.key(Qt::Key_Return);
+    QVERIFY(!g.window.mode().gambleShown());
+    QVERIFY(ringedOn("play1"));
+
+    // Autoplay: its off button, then the bet again.
+    g.platform.stopsForSpin(kTwoScatters);
+    g.platform.draws.push_back(0.0);
+    g.tabTo("autoplayon");
+    g.key(Qt::Key_Return);
+    QVERIFY(g.window.mode().autoplay());
+    QVERIFY(ringedOn("autoplayoff"));
+    g.key(Qt::Key_Return);
+    QVERIFY(!g.window.mode().autoplay());
+    QVERIFY(ringedOn("play1"));
+
+    // The viewer: its return bar, then the bet.
+    g.openViewer(true);
+    QVERIFY(g.window.mode().inViewer());
+    QCOMPARE(g.focusName(), QStringLiteral("Btnreturn2game"));
+    g.key(Qt::Key_Return);
+    QVERIFY(!g.window.mode().inViewer());
+    QVERIFY(ringedOn("play1"));
+
+    // A mouse press hides the ring again, wherever it is.
+    g.click("payline5");
+    QVERIFY(!g.anyRing());
+    QCOMPARE(g.state.linesPlayed, 25);
+}
+
+// Every feature by the mouse, keys pressed in between: the ring never shows,
+// and Space and Return press nothing the player did not mean.
+void TestKeys::mouseSessionNeverShowsTheRing()
+{
+    Game g(1000);
+    const auto keys = [&g] {
+        for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return})
+            if (g.window.mode().phase() != Phase::Idle || g.window.mode().autoplay())
+                g.key(k);
+        QVERIFY(!g.anyRing());
+    };
+    g.platform.onProcessEvents = [&](int) { keys(); };
+    g.winningSpin(false);
+    QCOMPARE(g.state.gamesPlayed, 1);
+    const std::int32_t credit = g.state.creditCoins;
+    g.click("doublebutton");
+    keys();
+    QCOMPARE(g.state.gambleStake, 50);
+    QCOMPARE(g.state.creditCoins, credit - 50);
+    QVERIFY(g.window.mode().gambleOpen());
+    g.click("cancelbet");
+    QCOMPARE(g.state.creditCoins, credit);
+    keys();
+    g.platform.stopsForSpin(kTwoScatters);
+    g.platform.draws.push_back(0.0);
+    g.click("autoplayon");
+    keys();
+    QVERIFY(g.window.mode().autoplay());
+    QCOMPARE(g.state.gamesPlayed, 2);
+    g.click("autoplayoff");
+    QVERIFY(!g.window.mode().autoplay());
+    QVERIFY(!g.anyRing());
+}
+
+namespace {
+
+// How the cabinet's controls stand: 'E' shown and enabled, 'd' shown and
+// disabled, 'h' hidden; one letter per group, in this order.
+constexpr const char* kGroups[] = {"play",     "payline", "autoplayon",     "autoplayoff", "COINSIN",
+                                   "notes",    "doublebutton", "Btnreturn2game", "betred",  "menus"};
+
+char standing(const QWidget* w)
+{
+    return !w->isVisibleTo(w->window()) ? 'h' : w->isEnabled() ? 'E' : 'd';
+}
+
+QString controlsOf(const Game& g)
+{
+    QString out;
+    for (const char* group : kGroups) {
+        const QString name = QString::fromLatin1(group);
+        QString seen;
+        if (name == QLatin1String("menus")) {
+            for (const char* item : {"Mnupaylines", "mnuplayer", "mnuabout", "mnuptble"}) {
+                const auto* a = control<QAction>(g.window, QString::fromLatin1(item));
+                seen += !a->isVisible() ? 'h' : a->isEnabled() ? 'E' : 'd';
+            }
+        } else if (name == QLatin1String("play") || name == QLatin1String("payline")) {
+            for (int i = 1; i <= (name == QLatin1String("play") ? 6 : 5); ++i)
+                seen += standing(control<QWidget>(g.window, name, i));
+        } else {
+            seen += standing(control<QWidget>(g.window, name));
+        }
+        // A group stands as one: its members all alike.
+        out += seen.count(seen.front()) == seen.size() ? seen.front() : '?';
+    }
+    return out;
+}
+
+} // namespace
+
+void TestKeys::controlsOfEveryState_data()
+{
+    QTest::addColumn<State>("state");
+    QTest::addColumn<bool>("won");
+    QTest::addColumn<QString>("controls");
+    //                                                 bets lines on off coin note double return red menus
+    QTest::newRow("idle") << State::Idle << false << "EEEhEEdhhE";
+    QTest::newRow("idle after a win") << State::Idle << true << "EEEhEEEhhE";
+    QTest::newRow("spinning") << State::SpinByMouse << false << "ddEhdddhhE";
+    // The note is left as it was; the menus stay (their items say what
+    // they take).
+    QTest::newRow("gamble open") << State::GambleOpen << true << "ddEhdEdhEE";
+    QTest::newRow("gamble lost") << State::GambleLost << true << "ddEhdEdhdE";
+    QTest::newRow("viewer") << State::Viewer << false << "hhhhhhhEhh";
+    QTest::newRow("autoplay, after a win") << State::Autoplay << true << "ddhEddEhhd";
+    // No spin has stood yet: Double UP as the load leaves it.
+    QTest::newRow("refused autoplay") << State::RefusedAutoplay << false << "EEEhEEEhhE";
+    QTest::newRow("no money") << State::NoMoney << false << "EEEhEEEhhE";
+}
+
+// Each state's controls, reached by the mouse.
+void TestKeys::controlsOfEveryState()
+{
+    QFETCH(State, state);
+    QFETCH(bool, won);
+    QFETCH(QString, controls);
+    Game g(state == State::RefusedAutoplay || state == State::NoMoney ? 10 : 1000);
+    QString seen;
+    const auto sampleWhen = [&](Phase phase) {
+        g.platform.onProcessEvents = [&, phase](int) {
+            if (seen.isEmpty() && g.window.mode().phase() == phase)
+                seen = controlsOf(g);
+        };
+    };
+    if (won && state != State::Autoplay)
+        g.winningSpin(false);
+    else if (state != State::Autoplay && state != State::RefusedAutoplay && state != State::NoMoney) {
+        g.platform.stopsForSpin(kLosing);
+        if (state == State::SpinByMouse)
+            sampleWhen(Phase::Spinning);
+        g.click("play1");
+    }
+    switch (state) {
+    case State::GambleOpen:
+        g.click("doublebutton");
+        break;
+    case State::GambleLost:
+        g.click("doublebutton");
+        sampleWhen(Phase::GambleLost);
+        g.platform.draws.push_back(kHearts);
+        g.click("betblack");
+        break;
+    case State::Viewer:
+        g.openViewer(false);
+        break;
+    case State::Autoplay:
+        g.platform.stopsForSpin(kTwoScatters);
+        g.platform.draws.push_back(0.0);
+        g.click("autoplayon");
+        break;
+    case State::RefusedAutoplay:
+        g.click("autoplayon");
+        break;
+    case State::NoMoney:
+        g.click("play1");
+        break;
+    default:
+        break;
+    }
+    if (seen.isEmpty())
+        seen = controlsOf(g);
+    QCOMPARE(seen, controls);
+}
+
+namespace {
+
+QWidget* openFromMenu(Game& g, const char* item)
+{
+    control<QAction>(g.window, QString::fromLatin1(item))->trigger();
+    QWidget* w = QApplication::activeModalWidget();
+    if (w) {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            return nullptr;
+    }
+    return w;
+}
+
+void returnOn(QWidget* window, const char* button)
+{
+    auto* b = control<QPushButton>(*window, QString::fromLatin1(button));
+    b->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(b, Qt::Key_Return);
+}
+
+} // namespace
+
+void TestKeys::secondaryButtonsTakeReturn()
+{
+    Game g(500);
+    QWidget* options = openFromMenu(g, "mnuplayer");
+    QVERIFY(options);
+    // Delete asks first (answered No here); O.K. closes the window.
+    const std::size_t asked = g.platform.messages.size();
+    returnOn(options, "Btndeletedetails");
+    QCOMPARE(g.platform.messages.size(), asked + 1);
+    returnOn(options, "btnokplayer");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(test::takesInput(g.window));
+
+    QWidget* about = openFromMenu(g, "mnuabout");
+    QVERIFY(about);
+    returnOn(about, "cmdWebSite");
+    QCOMPARE(g.platform.openedUrls.size(), std::size_t(1));
+    returnOn(about, "cmdOK");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(test::takesInput(g.window));
+}
+
+// "Large Size 800X600" where the screen cannot be switched: drawn in the
+// style's disabled text, not in the design's blue.
+void TestKeys::optionsButtonsLookDisabled()
+{
+    Game g(500);
+    g.platform.screenSwitchAvailable = false;
+    QWidget* options = openFromMenu(g, "mnuplayer");
+    QVERIFY(options);
+    auto* large = control<QPushButton>(*options, "cmdlargescreen");
+    QVERIFY(!large->isEnabled());
+    const QImage disabled = large->grab().toImage();
+    large->setEnabled(true);
+    const QImage enabled = large->grab().toImage();
+    QVERIFY(disabled != enabled);
+    const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    for (auto* b : options->findChildren<QPushButton*>()) {
+        const QPalette p = b->palette();
+        QCOMPARE(p.color(QPalette::Disabled, QPalette::ButtonText), grey);
+        QCOMPARE(p.color(QPalette::Inactive, QPalette::ButtonText), p.color(QPalette::Active, QPalette::ButtonText));
+    }
+    options->close();
+}
+
+QTEST_MAIN(TestKeys)
+#include "test_keys.moc"
