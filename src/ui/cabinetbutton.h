@@ -22,6 +22,11 @@ public:
     // The keyboard used the button (Return pressed it): show where it is.
     void showRing();
 
+    // The current choice among its row (the lines played, the bet): told to
+    // a screen reader as the checked state, with nothing drawn differently.
+    void setChosen(bool chosen);
+    bool chosen() const { return m_chosen; }
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -30,6 +35,7 @@ protected:
 
 private:
     bool m_ring = false;
+    bool m_chosen = false;
 };
 
 // Chains `buttons` in the Tab order as listed, so Tab follows the cabinet's

@@ -1,5 +1,6 @@
 #include "ui/gamblesequence.h"
 
+#include "engine/spoken.h"
 #include "engine/step.h"
 #include "ui/announcer.h"
 #include "ui/bookkeeper.h"
@@ -35,6 +36,7 @@ void GambleSequence::open()
     c.meters.showWon(s.gambleStake);
     c.panel.showStake(s.gambleStake, true);
     c.showCredit();
+    c.announcer.announce(spoken::gambleOpened(s.gambleStake));
 
     c.mode.setKeyPreview(false);
     if (byKeyboard)
@@ -66,7 +68,7 @@ void GambleSequence::guess(Guess g)
         c.panel.enableGuesses(true);
         c.panel.showStake(s.gambleStake, false);
         c.panel.showWonBanner();
-        c.announcer.announce(texts::gambleWonText(s.gambleStake));
+        c.announcer.announce(spoken::guessWon(card, s.gambleStake));
         return;
     }
     c.mode.loseGamble();
@@ -74,7 +76,7 @@ void GambleSequence::guess(Guess g)
     c.bar.setDoubleUp(false);
     c.sounds.play(115, s.soundOn);
     c.panel.showLost();
-    c.announcer.announce(texts::kGambleLost);
+    c.announcer.announce(spoken::guessLost(card));
     c.platform.processEvents();
     c.platform.sleepMs(3000);
 
@@ -97,7 +99,7 @@ void GambleSequence::collect()
     c.sounds.play(103, s.soundOn);
     c.showCredit();
     c.meters.showWon(s.gambleStake);
-    c.announcer.announce(texts::winTakenText(s.gambleStake));
+    c.announcer.announce(spoken::winTaken(s.gambleStake));
     restoreGameButtons();
 }
 
