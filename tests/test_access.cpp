@@ -132,6 +132,7 @@ private slots:
     void choiceReadsAsChecked();
     void reelsReadOnDemand();
     void spokenNotesLeaveTheWindow();
+    void optionsReadByTheirLabels();
 };
 
 void TestAccess::announcementIsUnseenAndNamed()
@@ -671,6 +672,34 @@ void TestAccess::spokenNotesLeaveTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(g.spoken(), QString(), Announcer::kShownMs + 2000);
     for (auto* note : g.window.findChildren<QWidget*>(QStringLiteral("announcement")))
         QVERIFY(!note->isVisible());
+}
+
+void TestAccess::optionsReadByTheirLabels()
+{
+    Loaded g;
+    g.showActive();
+    auto* o = qobject_cast<OptionsWindow*>(openSecondary(g, "mnuplayer"));
+    QVERIFY(o);
+    // The name box reads by its prompt; what is drawn stays the design's.
+    QVERIFY2(nameOf(o->player1).startsWith(QStringLiteral("Input Player Name")), qPrintable(nameOf(o->player1)));
+    QCOMPARE(o->Framemain->title(), QStringLiteral("Morvessa"));
+    // The slots' group is named for them, not by the game's name again.
+    QAccessibleInterface* slot = QAccessible::queryAccessibleInterface(o->machine(1));
+    QCOMPARE(slot->parent()->text(QAccessible::Name), QStringLiteral("Players"));
+    QCOMPARE(slot->text(QAccessible::Description), QStringLiteral("Player slot 1"));
+    // The win counter's buttons show a caption only when chosen; both are named.
+    QCOMPARE(nameOf(o->wincounter(1)), QStringLiteral("Win counter on"));
+    QCOMPARE(nameOf(o->wincounter(2)), QStringLiteral("Win counter off"));
+
+    // A name typed and entered is confirmed, once.
+    auto* told = o->findChild<Announcer*>(QStringLiteral("announcer"));
+    QVERIFY(told);
+    o->player1->setFocus();
+    QTest::keyClicks(o->player1, QStringLiteral("zoe"));
+    QTest::keyClick(o->player1, Qt::Key_Return);
+    QCOMPARE(g.state.currentPlayer, std::string("zoe"));
+    QCOMPARE(told->history(), QStringList{QStringLiteral("Name saved: ZOE")});
+    o->close();
 }
 
 QTEST_MAIN(TestAccess)

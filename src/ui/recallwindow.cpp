@@ -2,11 +2,14 @@
 
 #include "engine/money.h"
 #include "engine/reels.h"
+#include "engine/spoken.h"
 #include "platform/journalstore.h"
 #include "ui/artwork.h"
 #include "ui/fixedframe.h"
 #include "ui/modalwindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -31,6 +34,22 @@ QString symbolWord(Symbol s)
 {
     const std::string_view n = symbolName(s);
     return QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size()));
+}
+
+// The game the window shows, as a reader's list item: it takes the focus
+// and draws nothing.
+class RecalledGameItem : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+QAccessibleInterface* recalledGameInterface(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("morvessa::RecalledGameItem"))
+        if (auto* w = qobject_cast<QWidget*>(object))
+            return new QAccessibleWidget(w, QAccessible::ListItem);
+    return nullptr;
 }
 
 } // namespace
@@ -163,6 +182,15 @@ RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwo
     fixFrame(this, QSize(reels->width() + 80, std::max(580, layout->sizeHint().height())));
     setFocusPolicy(Qt::StrongFocus);
 
+    QAccessible::installFactory(&recalledGameInterface);
+    game = new RecalledGameItem(this);
+    game->setObjectName(QStringLiteral("game"));
+    game->setFocusPolicy(Qt::StrongFocus);
+    game->setAttribute(Qt::WA_TransparentForMouseEvents);
+    game->setAccessibleDescription(
+        QStringLiteral("Left or Down for an older game, Right or Up for a newer one, Escape closes"));
+    setFocusProxy(game);
+
     makeModalOver(this, &main);
     connect(&main, &QObject::destroyed, this, [this] { delete this; });
     showGame(0);
@@ -174,6 +202,7 @@ void RecallWindow::showGame(int index)
     if (count == 0) {
         m_index = 0;
         title->setText(QStringLiteral("No games played yet"));
+        game->setAccessibleName(title->text());
         reels->setGame(nullptr);
         for (QLabel* l : {time, stops, bet, win, lines, scatter, gamble, credit})
             l->clear();
@@ -231,13 +260,20 @@ void RecallWindow::showGame(int index)
     olderButton->setEnabled(m_index + 1 < count);
     newerButton->setEnabled(m_index > 0);
     layout()->activate();   // the new texts' heights now, not at the next event
+    game->setGeometry(title->geometry());
+    const JournalEntry& after = r.guesses.empty() ? g : r.guesses.back();
+    game->setAccessibleName(QStringLiteral("Game %1, %2 of %3. ").arg(g.after.games).arg(m_index + 1).arg(count) +
+                            q(spoken::recalledGame(g, r.guesses)) + QStringLiteral(" Credit after: ") +
+                            q(moneyText(after.after.credit)));
 }
 
 void RecallWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Left: older(); return;
-    case Qt::Key_Right: newer(); return;
+    case Qt::Key_Left:
+    case Qt::Key_Down: older(); return;
+    case Qt::Key_Right:
+    case Qt::Key_Up: newer(); return;
     case Qt::Key_Escape: close(); return;
     default: QWidget::keyPressEvent(event);
     }
@@ -250,3 +286,5 @@ void RecallWindow::closeEvent(QCloseEvent* event)
 }
 
 } // namespace morvessa
+
+#include "recallwindow.moc"

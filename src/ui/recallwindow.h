@@ -71,6 +71,9 @@ public:
     QLabel* credit = nullptr;     // "Credit $ 5.01 -> $ 5.46"
     QPushButton* olderButton = nullptr;
     QPushButton* newerButton = nullptr;
+    // Where the keyboard is: the shown game in words for a screen reader,
+    // its name changing as the arrows step (and so spoken); draws nothing.
+    QWidget* game = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
