@@ -132,8 +132,8 @@ try:
     meters = []
     for n in cabinet:
         if n is not None and n.getRole() == pyatspi.ROLE_LABEL and n.getState().contains(pyatspi.STATE_SHOWING):
-            _, ny, _, _ = extents(n)
-            if 0 <= ny - cy < 80:
+            _, ny, _, nh = extents(n)
+            if 0 <= ny - cy < 80 and nh < 60:   # not the reel area's text below
                 meters.append(n)
     if len(meters) != 6:
         fail("expected the six meters along the top, found %d" % len(meters))
@@ -305,8 +305,8 @@ try:
     if not wait_for(enabled, 20):
         fail("Bet 1 stayed disabled before F2")
 
-    def key(name):
-        window = subprocess.run(["xdotool", "search", "--name", "^Current Player"], capture_output=True, text=True)
+    def key(name, title="^Current Player"):
+        window = subprocess.run(["xdotool", "search", "--name", title], capture_output=True, text=True)
         ids = window.stdout.split()
         if ids:
             subprocess.run(["xdotool", "windowfocus", "--sync", ids[0]], capture_output=True)
@@ -322,14 +322,14 @@ try:
     expectation("spoken", len(landed) >= 1 and ", 1 of " in landed[0],
                 "F2: the newest game is not read in words where the keyboard lands (focused: %r)" % recorder.focused())
     recorder.clear()
-    key("Left")
+    key("Left", "^Last Games$")
     wait_for(lambda: any(game_words(s) for s in recorder.spoken()), 10)
     pump(0.3)
     stepped = [s for s in recorder.spoken() if game_words(s)]
     spoken_log.extend(stepped)
     expectation("spoken", len(stepped) == 1 and ", 2 of " in stepped[0],
                 "F2: Left is not spoken once with the older game (spoken: %r)" % recorder.spoken())
-    key("Escape")
+    key("Escape", "^Last Games$")
     pump(0.5)
 
     if args.spoken_log:
