@@ -199,8 +199,8 @@ void TestAccess::controlsAreNamed_data()
     };
     row("payline1", "Play 1 line", false);
     row("payline4", "Play 15 lines", false);
-    row("payline5", "Play 25 lines", false);
-    row("play1", "Bet 1 coin per line and spin", false);
+    row("payline5", "Play 25 lines", true);   // the current choice
+    row("play1", "Bet 1 coin per line and spin", true);
     row("play4", "Bet 5 coins per line and spin", false);
     row("play6", "Bet 20 coins per line and spin", false);
     row("autoplayon", "Autoplay on", true);
@@ -596,6 +596,10 @@ void TestAccess::choiceReadsAsChecked()
                     return QStringList{QStringLiteral("not checkable: ") + b->objectName()};
                 if (st.checked)
                     on << b->objectName();
+                // Said as the keyboard lands on it, as the state is not.
+                const QString described = QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description);
+                if (st.checked != (described == CabinetButton::kChosen))
+                    return QStringList{QStringLiteral("described: ") + b->objectName() + QLatin1Char(' ') + described};
             }
         return on;
     };

@@ -221,10 +221,12 @@ void TestRecall::readsGameByGameInWords()
     QVERIFY(w);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    // The keyboard lands on the game shown, a list item named by it in words.
-    QCOMPARE(QApplication::focusWidget(), w->game);
-    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(w->game);
+    // The keyboard lands on the game shown: an item of a list, in words.
+    QCOMPARE(w->gameItems.size(), std::size_t{10});
+    QCOMPARE(QApplication::focusWidget(), w->gameItems[0]);
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(w->gameItems[0]);
     QCOMPARE(item->role(), QAccessible::ListItem);
+    QCOMPARE(item->parent()->role(), QAccessible::List);
     const auto words = [&](int back) {
         const RecalledGame& r = w->games()[static_cast<std::size_t>(back)];
         const JournalEntry& last = r.guesses.empty() ? r.game : r.guesses.back();
@@ -234,15 +236,18 @@ void TestRecall::readsGameByGameInWords()
     };
     QCOMPARE(item->text(QAccessible::Name), words(0));
 
-    // Each arrow names the game it brings; at the newest end Right changes
-    // nothing. (Spoken once each on the real bus: a11y_game.)
+    // Each arrow takes the keyboard to the item of the game it brings; at
+    // the newest end Right stays. (Spoken once each on the real bus: a11y_game.)
     QStringList names;
     for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Right}) {
         QTest::keyClick(QApplication::focusWidget(), k);
-        QCOMPARE(QApplication::focusWidget(), w->game);
-        names << item->text(QAccessible::Name);
+        QCOMPARE(QApplication::focusWidget(), w->gameItems[static_cast<std::size_t>(w->shownIndex())]);
+        names << QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name);
     }
     QCOMPARE(names, (QStringList{words(1), words(2), words(1), words(0), words(0)}));
+    // Tab does not wander off the game shown.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->gameItems[0]);
     // Game 11 was gambled: won on black, lost on diamonds.
     QVERIFY2(words(1).contains(QStringLiteral("Gambled")) && words(1).contains(QStringLiteral(": lost.")),
              qPrintable(words(1)));

@@ -12,7 +12,8 @@ namespace {
 // A cabinet button to a screen reader: a push button that presses, and for
 // the line and bet rows one that is checked while it is the choice. Qt's own
 // button interface has no checked state without a checkable button, whose
-// look and click change with it.
+// look and click change with it. Orca says no state of a push button, so the
+// choice is in its description too, which Orca reads as the keyboard lands.
 class CabinetButtonInterface : public QAccessibleWidget {
 public:
     explicit CabinetButtonInterface(CabinetButton* b) : QAccessibleWidget(b, QAccessible::Button) {}
@@ -27,6 +28,13 @@ public:
             st.checked = button()->chosen();
         }
         return st;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        if (t != QAccessible::Description || !button()->chosen())
+            return own;
+        return own.isEmpty() ? CabinetButton::kChosen : own + QStringLiteral(". ") + CabinetButton::kChosen;
     }
     QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
     void doAction(const QString& action) override
@@ -58,6 +66,7 @@ QAccessibleInterface* cabinetButtonInterface(const QString& className, QObject* 
 } // namespace
 
 const QColor CabinetButton::kRingGold(0xFF, 0xE0, 0x20);
+const QString CabinetButton::kChosen = QStringLiteral("Current choice");
 
 CabinetButton::CabinetButton(QWidget* parent) : QPushButton(parent)
 {
@@ -79,6 +88,8 @@ void CabinetButton::setChosen(bool chosen)
     changed.checkable = first;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
 }
 
 void CabinetButton::showRing()

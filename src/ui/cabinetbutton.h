@@ -17,6 +17,8 @@ public:
 
     // The ring's colour; it takes the outer four pixels of the button.
     static const QColor kRingGold;
+    // What a reader hears after the name of the chosen line or bet button.
+    static const QString kChosen;
 
     bool ringShown() const { return m_ring && hasFocus(); }
     // The keyboard used the button (Return pressed it): show where it is.

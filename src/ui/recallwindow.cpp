@@ -36,8 +36,13 @@ QString symbolWord(Symbol s)
     return QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size()));
 }
 
-// The game the window shows, as a reader's list item: it takes the focus
-// and draws nothing.
+// The games as a reader's list and its items.
+class RecalledGameList : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
 class RecalledGameItem : public QWidget {
     Q_OBJECT
 public:
@@ -46,10 +51,20 @@ public:
 
 QAccessibleInterface* recalledGameInterface(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("morvessa::RecalledGameItem"))
-        if (auto* w = qobject_cast<QWidget*>(object))
-            return new QAccessibleWidget(w, QAccessible::ListItem);
+    auto* w = qobject_cast<QWidget*>(object);
+    if (w && className == QLatin1String("morvessa::RecalledGameList"))
+        return new QAccessibleWidget(w, QAccessible::List);
+    if (w && className == QLatin1String("morvessa::RecalledGameItem"))
+        return new QAccessibleWidget(w, QAccessible::ListItem);
     return nullptr;
+}
+
+QString gameInWords(const RecalledGame& r, int index, int count)
+{
+    const JournalEntry& g = r.game;
+    const JournalEntry& last = r.guesses.empty() ? g : r.guesses.back();
+    return QStringLiteral("Game %1, %2 of %3. ").arg(g.after.games).arg(index + 1).arg(count) +
+           q(spoken::recalledGame(g, r.guesses)) + QStringLiteral(" Credit after: ") + q(moneyText(last.after.credit));
 }
 
 } // namespace
@@ -183,13 +198,23 @@ RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwo
     setFocusPolicy(Qt::StrongFocus);
 
     QAccessible::installFactory(&recalledGameInterface);
-    game = new RecalledGameItem(this);
-    game->setObjectName(QStringLiteral("game"));
-    game->setFocusPolicy(Qt::StrongFocus);
-    game->setAttribute(Qt::WA_TransparentForMouseEvents);
-    game->setAccessibleDescription(
-        QStringLiteral("Left or Down for an older game, Right or Up for a newer one, Escape closes"));
-    setFocusProxy(game);
+    gameList = new RecalledGameList(this);
+    gameList->setObjectName(QStringLiteral("gameList"));
+    gameList->setAttribute(Qt::WA_TransparentForMouseEvents);
+    gameList->setAccessibleName(QStringLiteral("Last games, newest first"));
+    const int count = static_cast<int>(m_games.size());
+    for (int i = 0; i < std::max(count, 1); ++i) {
+        auto* item = new RecalledGameItem(gameList);
+        item->setObjectName(QStringLiteral("game%1").arg(i + 1));
+        // Reached by the arrows, never by Tab or the mouse.
+        item->setFocusPolicy(Qt::ClickFocus);
+        item->setAttribute(Qt::WA_TransparentForMouseEvents);
+        item->setAccessibleName(count == 0 ? QStringLiteral("No games played yet")
+                                           : gameInWords(m_games[static_cast<std::size_t>(i)], i, count));
+        item->setAccessibleDescription(
+            QStringLiteral("Left or Down for an older game, Right or Up for a newer one, Escape closes"));
+        gameItems.push_back(item);
+    }
 
     makeModalOver(this, &main);
     connect(&main, &QObject::destroyed, this, [this] { delete this; });
@@ -202,7 +227,7 @@ void RecallWindow::showGame(int index)
     if (count == 0) {
         m_index = 0;
         title->setText(QStringLiteral("No games played yet"));
-        game->setAccessibleName(title->text());
+        setFocusProxy(gameItems.front());
         reels->setGame(nullptr);
         for (QLabel* l : {time, stops, bet, win, lines, scatter, gamble, credit})
             l->clear();
@@ -260,11 +285,12 @@ void RecallWindow::showGame(int index)
     olderButton->setEnabled(m_index + 1 < count);
     newerButton->setEnabled(m_index > 0);
     layout()->activate();   // the new texts' heights now, not at the next event
-    game->setGeometry(title->geometry());
-    const JournalEntry& after = r.guesses.empty() ? g : r.guesses.back();
-    game->setAccessibleName(QStringLiteral("Game %1, %2 of %3. ").arg(g.after.games).arg(m_index + 1).arg(count) +
-                            q(spoken::recalledGame(g, r.guesses)) + QStringLiteral(" Credit after: ") +
-                            q(moneyText(after.after.credit)));
+    gameList->setGeometry(title->geometry());
+    QWidget* item = gameItems[static_cast<std::size_t>(m_index)];
+    item->setGeometry(gameList->rect());
+    setFocusProxy(item);
+    // Also before the window is shown: it takes the focus as it activates.
+    item->setFocus(Qt::OtherFocusReason);
 }
 
 void RecallWindow::keyPressEvent(QKeyEvent* event)

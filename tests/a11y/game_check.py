@@ -315,7 +315,15 @@ try:
     recorder.clear()
     key("F2")
     game_words = lambda s: s.startswith("Game ") and " lines, " in s and ("No win" in s or "You won" in s)
-    wait_for(lambda: any(game_words(s) for s in recorder.focused() + recorder.spoken()), 15)
+    # With no window manager here, the new window gets the keyboard as a
+    # desktop would give it: focused once it is there.
+    for _ in range(50):
+        found = subprocess.run(["xdotool", "search", "--name", "^Last Games$"], capture_output=True, text=True)
+        if found.stdout.split():
+            subprocess.run(["xdotool", "windowfocus", "--sync", found.stdout.split()[0]], capture_output=True)
+            break
+        pump(0.2)
+    wait_for(lambda: any(game_words(s) for s in recorder.focused()), 15)
     pump(0.3)
     landed = [s for s in recorder.focused() if game_words(s)]
     spoken_log.extend(landed)
@@ -323,12 +331,12 @@ try:
                 "F2: the newest game is not read in words where the keyboard lands (focused: %r)" % recorder.focused())
     recorder.clear()
     key("Left", "^Last Games$")
-    wait_for(lambda: any(game_words(s) for s in recorder.spoken()), 10)
+    wait_for(lambda: any(game_words(s) for s in recorder.focused()), 10)
     pump(0.3)
-    stepped = [s for s in recorder.spoken() if game_words(s)]
+    stepped = [s for s in recorder.focused() if game_words(s)]
     spoken_log.extend(stepped)
     expectation("spoken", len(stepped) == 1 and ", 2 of " in stepped[0],
-                "F2: Left is not spoken once with the older game (spoken: %r)" % recorder.spoken())
+                "F2: Left does not take the keyboard, once, to the older game (focused: %r)" % recorder.focused())
     key("Escape", "^Last Games$")
     pump(0.5)
 
