@@ -37,7 +37,7 @@ public:
     // How long a note stays in the window's tree after it is spoken; then it
     // goes, so that a reader who walks the window later finds only what the
     // screen shows now, never an old "You won".
-    static constexpr int kShownMs = 4000;
+    static constexpr int kShownMs = 6000;
 
 private:
     // Notes in turn: a reader asks a note for its name when the event

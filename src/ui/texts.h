@@ -17,7 +17,6 @@ inline const QString kGoodLuck = QStringLiteral("Good Luck");
 inline const QString kNoWin = QStringLiteral("No Win");
 inline const QString kNotEnoughCredit = QStringLiteral("Not enough credit !");
 
-inline QString dollars(std::int64_t coins) { return QString::fromStdString(moneyText(coins)); }
 inline const QString kNoteLimit = QStringLiteral(
     "Sorry... You've reached the limit, \r"
     "Please lose some first\r"
