@@ -228,6 +228,7 @@ void RecallWindow::showGame(int index)
         m_index = 0;
         title->setText(QStringLiteral("No games played yet"));
         setFocusProxy(gameItems.front());
+        gameItems.front()->setFocus(Qt::OtherFocusReason);
         reels->setGame(nullptr);
         for (QLabel* l : {time, stops, bet, win, lines, scatter, gamble, credit})
             l->clear();
