@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <algorithm>
+#include <functional>
 #include <QApplication>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -47,14 +48,26 @@ struct Loaded {
         if (!QTest::qWaitForWindowActive(&window))
             qFatal("window not active");
     }
-    // What a screen reader was told last, unasked.
+    Announcer& announcer() const
+    {
+        auto* a = window.findChild<Announcer*>(QStringLiteral("announcer"));
+        if (!a)
+            qFatal("no announcer");
+        return *a;
+    }
+    // What a screen reader was told last, unasked: the text announced last,
+    // on a note in view to the bus and named by it.
     QString spoken() const
     {
-        const auto notes = window.findChildren<QWidget*>(QStringLiteral("announcement"));
-        if (notes.size() != 1 || !notes.front()->isVisible())
-            return QString();
-        return QAccessible::queryAccessibleInterface(notes.front())->text(QAccessible::Name);
+        const QString last = announcer().lastText();
+        for (auto* note : window.findChildren<QWidget*>(QStringLiteral("announcement")))
+            if (note->isVisible() && QAccessible::queryAccessibleInterface(note)->text(QAccessible::Name) == last)
+                return last;
+        return QString();
     }
+    // What was announced since `from` announcements were made.
+    QStringList spokenSince(qsizetype from) const { return announcer().history().mid(from); }
+    qsizetype announced() const { return announcer().history().size(); }
     // The key as the player types it: to whatever has the focus.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -124,6 +137,12 @@ private slots:
     void optionsByKeyboard();
     void menuByArrowsAndReturn();
     void screenSwitchOfferedAndRefusalTold();
+    void everyEventSpokenOnce();
+    void autoplayStartAndStopSpoken();
+    void choiceReadsAsChecked();
+    void reelsReadOnDemand();
+    void spokenNotesLeaveTheWindow();
+    void optionsReadByTheirLabels();
 };
 
 void TestAccess::announcementIsUnseenAndNamed()
@@ -140,8 +159,14 @@ void TestAccess::announcementIsUnseenAndNamed()
     QCOMPARE(window.grab().toImage(), before);
     QCOMPARE(QApplication::focusWidget(), focused);
 
-    // The game's own announcer came first; this one's note is the last.
-    auto* note = window.findChildren<QWidget*>(QStringLiteral("announcement")).last();
+    // The game's own announcer has said nothing: the one note shown is this
+    // announcer's.
+    QWidget* note = nullptr;
+    for (auto* n : window.findChildren<QWidget*>(QStringLiteral("announcement")))
+        if (n->isVisible()) {
+            QVERIFY(!note);
+            note = n;
+        }
     QVERIFY(note);
     QVERIFY(note->isVisible());
     QCOMPARE(note->focusPolicy(), Qt::NoFocus);
@@ -184,8 +209,8 @@ void TestAccess::controlsAreNamed_data()
     };
     row("payline1", "Play 1 line", false);
     row("payline4", "Play 15 lines", false);
-    row("payline5", "Play 25 lines", false);
-    row("play1", "Bet 1 coin per line and spin", false);
+    row("payline5", "Play 25 lines", true);   // the current choice
+    row("play1", "Bet 1 coin per line and spin", true);
     row("play4", "Bet 5 coins per line and spin", false);
     row("play6", "Bet 20 coins per line and spin", false);
     row("autoplayon", "Autoplay on", true);
@@ -343,7 +368,7 @@ void TestAccess::spinAndGambleByKeyboardAreSpoken()
     g.tabTo(QStringLiteral("play1"));
     g.key(Qt::Key_Return);
     QCOMPARE(g.state.spinWin, 50);
-    QCOMPARE(g.spoken(), QStringLiteral("You won $ 0.5"));
+    QCOMPARE(g.spoken(), QStringLiteral("You won $ 0.5: two scatters"));
     // The keyboard is where it was before the spin disabled the button.
     QCOMPARE(focusName(), QStringLiteral("play1"));
     QVERIFY(control<CabinetButton>(g.window, "play", 1)->ringShown());
@@ -360,7 +385,7 @@ void TestAccess::spinAndGambleByKeyboardAreSpoken()
     g.key(Qt::Key_Backtab, Qt::ShiftModifier);
     g.platform.draws.push_back(0.1);   // the first card: the ace of hearts
     g.key(Qt::Key_Return);
-    QCOMPARE(g.spoken(), QStringLiteral("Gamble won, $ 1 at risk"));
+    QCOMPARE(g.spoken(), QStringLiteral("Ace of hearts, red: gamble won, $ 1 at risk"));
     QCOMPARE(nameOf(control<QPushButton>(g.window, "historypic", 1)), QStringLiteral("Past card: Hearts"));
     g.key(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("cancelbet"));
@@ -380,7 +405,7 @@ void TestAccess::spinAndGambleByKeyboardAreSpoken()
     QCOMPARE(focusName(), QStringLiteral("betblack"));
     g.platform.draws.push_back(0.1);
     g.key(Qt::Key_Return);
-    QCOMPARE(g.spoken(), QStringLiteral("Gamble lost, no win"));
+    QCOMPARE(g.spoken(), QStringLiteral("Ace of hearts, red: gamble lost, no win"));
 }
 
 void TestAccess::secondaryWindowsCloseOnEscape_data()
@@ -476,6 +501,219 @@ void TestAccess::screenSwitchOfferedAndRefusalTold()
     QCOMPARE(g.platform.messages.size(), std::size_t(1));
     QCOMPARE(g.platform.messages.front().title, QStringLiteral("Slots_Morvessa"));
     QCOMPARE(g.platform.screen, QSize(1024, 768));
+}
+
+namespace {
+
+// The player's click on a control of the main window, by its design name.
+void click(Loaded& g, const char* name, int index = 0)
+{
+    auto* b = index ? control<QPushButton>(g.window, QString::fromLatin1(name), index)
+                    : control<QPushButton>(g.window, QString::fromLatin1(name));
+    QVERIFY2(b->isVisible() && b->isEnabled(), name);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+bool onANote(QWidget* w) { return w && w->objectName() == QLatin1String("announcement"); }
+
+} // namespace
+
+void TestAccess::everyEventSpokenOnce()
+{
+    Loaded g(1000);
+    g.showActive();
+    g.tabTo(QStringLiteral("play1"));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString said;
+    };
+    const std::vector<Step> steps = {
+        {"coin", [&] { click(g, "COINSIN"); }, "Credit $ 10.25"},
+        {"line choice", [&] { click(g, "payline", 1); }, "1 line, 1 coin a line: $ 0.01 a spin"},
+        {"losing spin",
+         [&] {
+             g.platform.stopsForSpin({3, 3, 3, 3, 3});
+             click(g, "play", 1);
+         },
+         "No win"},
+        {"winning spin",
+         [&] {
+             g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: twice the bet
+             g.platform.draws.push_back(0.0);            // the payout control lets it stand
+             click(g, "play", 1);
+         },
+         "You won $ 0.02: two scatters"},
+        {"double up", [&] { click(g, "doublebutton"); },
+         "Double up: $ 0.02 at risk. Red or black doubles it, a suit makes it four times"},
+        {"red, won",
+         [&] {
+             g.platform.draws.push_back(0.1);   // hearts
+             click(g, "betred");
+         },
+         "Ace of hearts, red: gamble won, $ 0.04 at risk"},
+        {"black, won",
+         [&] {
+             g.platform.draws.push_back(0.9);   // spades
+             click(g, "betblack");
+         },
+         "Ace of spades, black: gamble won, $ 0.08 at risk"},
+        {"hearts, lost",
+         [&] {
+             g.platform.draws.push_back(0.6);   // diamonds
+             click(g, "suitbet", 1);
+         },
+         "Ace of diamonds, red: gamble lost, no win"},
+        {"a note", [&] { click(g, "notes"); }, "Credit $ 510.23"},
+    };
+    for (const Step& step : steps) {
+        const qsizetype before = g.announced();
+        step.act();
+        QCOMPARE(g.spokenSince(before), QStringList{step.said});
+        QCOMPARE(g.spoken(), step.said);
+        QVERIFY2(!onANote(QApplication::focusWidget()), step.what);
+    }
+    QCOMPARE(g.state.creditCoins, 1000 + 25 - 1 - 1 + 2 - 2 + 50000);
+}
+
+void TestAccess::autoplayStartAndStopSpoken()
+{
+    Loaded g(0);   // no credit: the first press is refused and autoplay ends
+    g.showActive();
+    // The autoplay notice is answered by the test's platform.
+    const qsizetype before = g.announced();
+    click(g, "autoplayon");
+    QCOMPARE(g.spokenSince(before),
+             (QStringList{QStringLiteral("Autoplay on"), QStringLiteral("Not enough credit !"),
+                          QStringLiteral("Autoplay off")}));
+    // A refusal without autoplay running says nothing of autoplay.
+    const qsizetype again = g.announced();
+    click(g, "play", 2);
+    QCOMPARE(g.spokenSince(again), QStringList{QStringLiteral("Not enough credit !")});
+}
+
+void TestAccess::choiceReadsAsChecked()
+{
+    Loaded g(1000);
+    g.showActive();
+    const auto checkedOnes = [&] {
+        QStringList on;
+        for (const char* row : {"payline", "play"})
+            for (int i = 1; i <= (row[1] == 'a' ? 5 : 6); ++i) {
+                auto* b = control<QPushButton>(g.window, QString::fromLatin1(row), i);
+                const QAccessible::State st = QAccessible::queryAccessibleInterface(b)->state();
+                if (!st.checkable)
+                    return QStringList{QStringLiteral("not checkable: ") + b->objectName()};
+                if (st.checked)
+                    on << b->objectName();
+                // Said as the keyboard lands on it, as the state is not.
+                const QString described = QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description);
+                if (st.checked != (described == CabinetButton::kChosen))
+                    return QStringList{QStringLiteral("described: ") + b->objectName() + QLatin1Char(' ') + described};
+            }
+        return on;
+    };
+    QCOMPARE(checkedOnes(), (QStringList{"payline5", "play1"}));
+    auto* play3 = control<QPushButton>(g.window, "play", 3);
+    auto* payline2 = control<QPushButton>(g.window, "payline", 2);
+    const QImage face3 = play3->grab().toImage();
+    const QImage face2 = payline2->grab().toImage();
+    click(g, "payline", 2);
+    g.platform.stopsForSpin({3, 3, 3, 3, 3});
+    click(g, "play", 3);
+    QCOMPARE(g.state.gamesPlayed, 1);
+    QCOMPARE(checkedOnes(), (QStringList{"payline2", "play3"}));
+    // Chosen or not, the faces are the same pixels.
+    g.window.setFocus();
+    QCOMPARE(play3->grab().toImage(), face3);
+    QCOMPARE(payline2->grab().toImage(), face2);
+    // Still the button a reader presses.
+    QCOMPARE(QAccessible::queryAccessibleInterface(play3)->role(), QAccessible::Button);
+    QVERIFY(QAccessible::queryAccessibleInterface(play3)->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+}
+
+void TestAccess::reelsReadOnDemand()
+{
+    Loaded g(1000);
+    g.showActive();
+    auto* area = control<QLabel>(g.window, "reelarea");
+    QCOMPARE(area->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(nameOf(area), QStringLiteral("Reels. Top row: Ten, King, Vase, Scatter, King. "
+                                          "Middle row: Scatter, Ten, Scatter, Temple, Ten. "
+                                          "Bottom row: Jack, Wild, Ten, Horseman, Vase"));
+    // It draws nothing: the cabinet is the same without it.
+    const QImage with = g.window.grab().toImage();
+    area->hide();
+    const QImage without = g.window.grab().toImage();
+    area->show();
+    QCOMPARE(with, without);
+
+    g.platform.stopsForSpin({1, 1, 10, 22, 1});
+    g.platform.draws.push_back(0.0);
+    g.tabTo(QStringLiteral("play1"));
+    g.key(Qt::Key_Space);
+    QCOMPARE(g.state.gamesPlayed, 1);
+    const QString reels = QStringLiteral("Reels. Top row: Scatter, Ten, Owl Coin, Queen, Ten. "
+                                         "Middle row: Jack, Wild, Wild, Vase, Vase. "
+                                         "Bottom row: King, Horseman, Discus Thrower, Owl Coin, King");
+    QCOMPARE(nameOf(area), reels);
+    // F4 speaks them, once, and moves no money and no focus.
+    const auto credit = g.state.creditCoins;
+    const qsizetype before = g.announced();
+    QWidget* focused = QApplication::focusWidget();
+    g.key(Qt::Key_F4);
+    QCOMPARE(g.spokenSince(before), QStringList{reels});
+    QCOMPARE(g.state.creditCoins, credit);
+    QCOMPARE(g.state.gamesPlayed, 1);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    // Tab never stops on the reel area or on a note.
+    for (int i = 0; i < 40; ++i) {
+        g.key(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != area);
+        QVERIFY(!onANote(QApplication::focusWidget()));
+    }
+}
+
+void TestAccess::spokenNotesLeaveTheWindow()
+{
+    Loaded g(1000);
+    g.showActive();
+    click(g, "COINSIN");
+    QCOMPARE(g.spoken(), QStringLiteral("Credit $ 10.25"));
+    // Once heard, the note goes: a reader walking the window later finds
+    // no old announcement in it.
+    QTRY_COMPARE_WITH_TIMEOUT(g.spoken(), QString(), Announcer::kShownMs + 2000);
+    for (auto* note : g.window.findChildren<QWidget*>(QStringLiteral("announcement")))
+        QVERIFY(!note->isVisible());
+}
+
+void TestAccess::optionsReadByTheirLabels()
+{
+    Loaded g;
+    g.showActive();
+    auto* o = qobject_cast<OptionsWindow*>(openSecondary(g, "mnuplayer"));
+    QVERIFY(o);
+    // The name box reads by its prompt; what is drawn stays the design's.
+    QVERIFY2(nameOf(o->player1).startsWith(QStringLiteral("Input Player Name")), qPrintable(nameOf(o->player1)));
+    QCOMPARE(o->Framemain->title(), QStringLiteral("Morvessa"));
+    // The slots' group is named for them, not by the game's name again.
+    QAccessibleInterface* slot = QAccessible::queryAccessibleInterface(o->machine(1));
+    QCOMPARE(slot->parent()->text(QAccessible::Name), QStringLiteral("Players"));
+    QCOMPARE(slot->text(QAccessible::Description), QStringLiteral("Player slot 1"));
+    // The win counter's buttons show a caption only when chosen; both are named.
+    QCOMPARE(nameOf(o->wincounter(1)), QStringLiteral("Win counter on"));
+    QCOMPARE(nameOf(o->wincounter(2)), QStringLiteral("Win counter off"));
+
+    // A name typed and entered is confirmed, once.
+    auto* told = o->findChild<Announcer*>(QStringLiteral("announcer"));
+    QVERIFY(told);
+    o->player1->setFocus();
+    QTest::keyClicks(o->player1, QStringLiteral("zoe"));
+    QTest::keyClick(o->player1, Qt::Key_Return);
+    QCOMPARE(g.state.currentPlayer, std::string("zoe"));
+    QCOMPARE(told->history(), QStringList{QStringLiteral("Name saved: ZOE")});
+    o->close();
 }
 
 QTEST_MAIN(TestAccess)

@@ -8,9 +8,11 @@
 #include "support/symbolmatch.h"
 
 #include "engine/money.h"
+#include "engine/spoken.h"
 #include "ui/artwork.h"
 #include "ui/recallwindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QImage>
@@ -39,6 +41,7 @@ private slots:
     void grabShowsTheReels_data();
     void grabShowsTheReels();
     void emptyJournal();
+    void readsGameByGameInWords();
 
 private:
     RecallWindow* openRecall();
@@ -208,6 +211,46 @@ void TestRecall::emptyJournal()
     QCOMPARE(w->title->text(), QStringLiteral("No games played yet"));
     QVERIFY(!w->olderButton->isEnabled() && !w->newerButton->isEnabled());
     QTest::keyClick(w, Qt::Key_Left);
+    w->close();
+    QVERIFY(test::takesInput(m_main));
+}
+
+void TestRecall::readsGameByGameInWords()
+{
+    QPointer<RecallWindow> w = openRecall();
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // The keyboard lands on the game shown: an item of a list, in words.
+    QCOMPARE(w->gameItems.size(), std::size_t{10});
+    QCOMPARE(QApplication::focusWidget(), w->gameItems[0]);
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(w->gameItems[0]);
+    QCOMPARE(item->role(), QAccessible::ListItem);
+    QCOMPARE(item->parent()->role(), QAccessible::List);
+    const auto words = [&](int back) {
+        const RecalledGame& r = w->games()[static_cast<std::size_t>(back)];
+        const JournalEntry& last = r.guesses.empty() ? r.game : r.guesses.back();
+        return QStringLiteral("Game %1, %2 of 10. ").arg(12 - back).arg(back + 1) +
+               QString::fromStdString(spoken::recalledGame(r.game, r.guesses)) + QStringLiteral(" Credit after: ") +
+               QString::fromStdString(moneyText(last.after.credit));
+    };
+    QCOMPARE(item->text(QAccessible::Name), words(0));
+
+    // Each arrow takes the keyboard to the item of the game it brings; at
+    // the newest end Right stays. (Spoken once each on the real bus: a11y_game.)
+    QStringList names;
+    for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Right}) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        QCOMPARE(QApplication::focusWidget(), w->gameItems[static_cast<std::size_t>(w->shownIndex())]);
+        names << QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name);
+    }
+    QCOMPARE(names, (QStringList{words(1), words(2), words(1), words(0), words(0)}));
+    // Tab does not wander off the game shown.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->gameItems[0]);
+    // Game 11 was gambled: won on black, lost on diamonds.
+    QVERIFY2(words(1).contains(QStringLiteral("Gambled")) && words(1).contains(QStringLiteral(": lost.")),
+             qPrintable(words(1)));
     w->close();
     QVERIFY(test::takesInput(m_main));
 }

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QTimer>
 #include <QWidget>
 
 namespace morvessa {
@@ -18,8 +19,23 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 1, 1);
         hide();
+        m_quiet.setSingleShot(true);
+        m_quiet.setInterval(Announcer::kShownMs);
+        connect(&m_quiet, &QTimer::timeout, this, &QWidget::hide);
+    }
+    void say(const QString& said)
+    {
+        // Hidden and shown again, so that a text announced twice in a row
+        // (two equal wins) is heard twice.
+        hide();
+        text = said;
+        show();
+        m_quiet.start();
     }
     QString text;
+
+private:
+    QTimer m_quiet;
 };
 
 namespace {
@@ -51,21 +67,21 @@ Announcer::Announcer(QWidget* host) : QObject(host)
     // comes with the application object, so ours goes in after it (installing
     // twice is ignored).
     QAccessible::installFactory(&noteInterface);
-    m_note = new AnnouncementNote(host);
+    setObjectName(QStringLiteral("announcer"));
+    for (auto& note : m_notes)
+        note = new AnnouncementNote(host);
 }
 
 void Announcer::announce(const QString& text)
 {
-    if (!m_note)
-        return;
-    // Hidden and shown again, so that a text announced twice in a row (two
-    // equal wins) is heard twice.
-    m_note->hide();
-    m_note->text = text;
-    m_note->show();
+    m_history << text;
+    AnnouncementNote* note = m_notes[m_next];
+    m_next = (m_next + 1) % m_notes.size();
+    if (note)
+        note->say(text);
 }
 
-QString Announcer::lastText() const { return m_note ? m_note->text : QString(); }
+QString Announcer::lastText() const { return m_history.isEmpty() ? QString() : m_history.last(); }
 
 } // namespace morvessa
 

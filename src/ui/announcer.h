@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <array>
+#include <string>
 
 class QWidget;
 
@@ -24,12 +28,25 @@ public:
     explicit Announcer(QWidget* host);
 
     void announce(const QString& text);
+    void announce(const std::string& text) { announce(QString::fromStdString(text)); }
 
-    // The last text announced, for tests.
+    // The last text announced, and every text in order, for tests.
     QString lastText() const;
+    const QStringList& history() const { return m_history; }
+
+    // How long a note stays in the window's tree after it is spoken; then it
+    // goes, so that a reader who walks the window later finds only what the
+    // screen shows now, never an old "You won".
+    static constexpr int kShownMs = 6000;
 
 private:
-    QPointer<AnnouncementNote> m_note;
+    // Notes in turn: a reader asks a note for its name when the event
+    // reaches it, which can be after the game has announced again (the
+    // bus waits while a spin's animation holds the game). Each note keeps
+    // its text until its turn comes round again.
+    std::array<QPointer<AnnouncementNote>, 4> m_notes;
+    std::size_t m_next = 0;
+    QStringList m_history;
 };
 
 } // namespace morvessa

@@ -3,6 +3,7 @@
 #include "engine/spin.h"
 #include "engine/step.h"
 #include "players/record.h"
+#include "ui/announcer.h"
 #include "ui/bookkeeper.h"
 #include "ui/cabinet.h"
 #include "ui/controlbar.h"
@@ -50,6 +51,7 @@ void Autoplay::switchOn()
     c.mode.setAutoplay(true);
     // Autoplay's on button hides: the focus goes where the mode says.
     c.bar.showAutoplay(true);
+    c.announcer.announce(QStringLiteral("Autoplay on"));
     // Switched on where a running spin lets events run, or under an open
     // gamble, the press is refused: the spin's end or the autoplay timer
     // carries autoplay on from there.
@@ -74,6 +76,8 @@ void Autoplay::tick()
 
 void Autoplay::end()
 {
+    if (c.s.autoplayOn > 0)
+        c.announcer.announce(QStringLiteral("Autoplay off"));
     m_enableMenus(true);
     c.s.autoplayOn = 0;
     c.mode.setAutoplay(false);

@@ -17,16 +17,26 @@ public:
 
     // The ring's colour; it takes the outer four pixels of the button.
     static const QColor kRingGold;
+    // What a reader hears after the name of the chosen line or bet button.
+    static const QString kChosen;
 
     // The window's property that says the keyboard moves the focus.
     static constexpr const char* kKeyboardFocus = "keyboardFocus";
 
     bool ringShown() const;
 
+    // The current choice among its row (the lines played, the bet): told to
+    // a screen reader as the checked state, with nothing drawn differently.
+    void setChosen(bool chosen);
+    bool chosen() const { return m_chosen; }
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_chosen = false;
 };
 
 // Chains `buttons` in the Tab order as listed, so Tab follows the cabinet's

@@ -76,6 +76,8 @@ ControlBar::ControlBar(QWidget* cabinet, Artwork& art) : QObject(cabinet)
     connect(notes, &QPushButton::clicked, this, &ControlBar::notePressed);
     connect(doublebutton, &QPushButton::clicked, this, &ControlBar::doubleUpPressed);
 
+    markChoice(25, 1);   // as every game starts
+
     // Tab goes along the lines, then the bets, then the rest of the rows.
     chainTabOrder({payline(1), payline(2), payline(3), payline(4), payline(5), play(1), play(2), play(3), play(4),
                    play(5), play(6), autoplayon, autoplayoff, COINSIN, notes, doublebutton});
@@ -167,6 +169,18 @@ void ControlBar::showAfterViewer(bool autoplayRunning)
 }
 
 void ControlBar::focusBet(int index) { play(index)->setFocus(); }
+
+void ControlBar::markChoice(int lines, int betPerLine)
+{
+    constexpr int lineCounts[5] = {1, 5, 10, 15, 25};
+    constexpr int bets[6] = {1, 2, 3, 5, 10, 20};
+    for (int i = 1; i <= 5; ++i)
+        if (auto* b = qobject_cast<CabinetButton*>(payline(i)))
+            b->setChosen(lineCounts[i - 1] == lines);
+    for (int i = 1; i <= 6; ++i)
+        if (auto* b = qobject_cast<CabinetButton*>(play(i)))
+            b->setChosen(bets[i - 1] == betPerLine);
+}
 
 void ControlBar::pressBet(int index) { press(play(index)); }
 

@@ -33,6 +33,8 @@ public:
     void hideForViewer();
     void showAfterViewer(bool autoplayRunning);
     void focusBet(int index);
+    // The line and bet buttons of the current choice read as checked.
+    void markChoice(int lines, int betPerLine);
     // The bet button's click from code: runs even when it is disabled.
     void pressBet(int index);
 

@@ -1,5 +1,6 @@
 #include "ui/gamblesequence.h"
 
+#include "engine/spoken.h"
 #include "engine/step.h"
 #include "ui/announcer.h"
 #include "ui/bookkeeper.h"
@@ -34,6 +35,7 @@ void GambleSequence::open()
     c.meters.showWon(s.gambleStake);
     c.panel.showStake(s.gambleStake, true);
     c.showCredit();
+    c.announcer.announce(spoken::gambleOpened(s.gambleStake));
 
     c.placeFocus();
     c.platform.processEvents();
@@ -63,7 +65,7 @@ void GambleSequence::guess(Guess g)
         c.panel.enableGuesses(true);
         c.panel.showStake(s.gambleStake, false);
         c.panel.showWonBanner();
-        c.announcer.announce(texts::gambleWonText(s.gambleStake));
+        c.announcer.announce(spoken::guessWon(card, s.gambleStake));
         return;
     }
     c.mode.loseGamble();
@@ -71,7 +73,7 @@ void GambleSequence::guess(Guess g)
     c.bar.setDoubleUp(false);
     c.sounds.play(115, s.soundOn);
     c.panel.showLost();
-    c.announcer.announce(texts::kGambleLost);
+    c.announcer.announce(spoken::guessLost(card));
     c.platform.processEvents();
     c.platform.sleepMs(3000);
 
@@ -94,7 +96,7 @@ void GambleSequence::collect()
     c.sounds.play(103, s.soundOn);
     c.showCredit();
     c.meters.showWon(s.gambleStake);
-    c.announcer.announce(texts::winTakenText(s.gambleStake));
+    c.announcer.announce(spoken::winTaken(s.gambleStake));
     restoreGameButtons();
 }
 

@@ -1,7 +1,9 @@
 #include "ui/moneyin.h"
 
 #include "engine/money.h"
+#include "engine/spoken.h"
 #include "engine/step.h"
+#include "ui/announcer.h"
 #include "ui/bookkeeper.h"
 #include "ui/cabinet.h"
 #include "ui/controlbar.h"
@@ -30,6 +32,8 @@ void MoneyIn::chooseLines(int index)
     });
     c.lines.setMarkers(c.s.linesPlayed, false);
     c.reels.hideBoxes();
+    c.bar.markChoice(c.s.linesPlayed, c.s.betPerLine);
+    c.announcer.announce(spoken::choice(c.s.linesPlayed, c.s.betPerLine));
 }
 
 void MoneyIn::coin()
@@ -47,6 +51,7 @@ void MoneyIn::coin()
     step([&] { addTo(s.amountInvested, kCoinPress); });
     c.books.keepEvent(moneyEntry(s, JournalKind::Coin, kCoinPress, before, c.books.metersOnDisk()));
     c.showCredit();
+    c.announcer.announce(spoken::credit(s.creditCoins));
     // The window takes the keys again; a button that has the focus keeps it
     // (as the old forms did), so a player at the keyboard stays in place.
     if (QWidget* focused = c.window.focusWidget(); !focused || !focused->isVisible() || !focused->isEnabled())
@@ -78,6 +83,7 @@ void MoneyIn::note()
     step([&] { addTo(s.amountInvested, kNotePress); });
     c.books.keepEvent(moneyEntry(s, JournalKind::Note, kNotePress, before, c.books.metersOnDisk()));
     c.showCredit();
+    c.announcer.announce(spoken::credit(s.creditCoins));
     c.mode.keysBack();
 }
 

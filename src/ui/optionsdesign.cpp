@@ -4,6 +4,7 @@
 #include "ui/optionswindow.h"
 
 #include "players/slots.h"
+#include "ui/announcer.h"
 #include "ui/designlook.h"
 #include "ui/mainwindow.h"
 #include "ui/texts.h"
@@ -215,6 +216,19 @@ void OptionsWindow::buildDesign()
         Text1->setPalette(p);
     }
     Frame1->raise();   // in front of Framemain, which it overlaps
+
+    // For a screen reader: the name box read by its prompt; the frame that
+    // holds the player slots named for them, not by the game's name, so a
+    // slot reads "Players, VACANT" rather than the window's title again; the
+    // win counter's buttons, which show a caption only when chosen, named
+    // always. What is drawn stays as designed.
+    lblplayername->setBuddy(player1);
+    Framemain->setAccessibleName(QStringLiteral("Players"));
+    for (int n = 1; n <= kSlotCount; ++n)
+        machine(n)->setAccessibleDescription(QStringLiteral("Player slot %1").arg(n));
+    wincounter(1)->setAccessibleName(QStringLiteral("Win counter on"));
+    wincounter(2)->setAccessibleName(QStringLiteral("Win counter off"));
+    m_announcer = new Announcer(this);
 
     // The option buttons are narrow ("Loose" has 49 pixels, a reel speed 25):
     // the gap between the round mark and the caption is kept to the old 3D

@@ -4,6 +4,7 @@
 #include "engine/step.h"
 #include "players/record.h"
 #include "players/slots.h"
+#include "ui/announcer.h"
 #include "ui/bookkeeper.h"
 #include "ui/mainwindow.h"
 #include "ui/modalwindow.h"
@@ -197,6 +198,8 @@ void OptionsWindow::player1_KeyPress(int keyAscii)
         machine(n ? *n : 0)->setText(buttonCaption(nameInCapitals()));
     });
     step([&] { save(); });
+    if (m_announcer)
+        m_announcer->announce(QStringLiteral("Name saved: %1").arg(nameInCapitals()));
 }
 
 void OptionsWindow::Btndeletedetails_Click()

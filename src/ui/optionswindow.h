@@ -29,6 +29,8 @@ class SoundBank;
 // It is a top-level window of its own, modal over the main window. It is
 // created for each opening and deletes itself when it closes; if the main window goes
 // first, it goes with it.
+class Announcer;
+
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -110,6 +112,7 @@ private:
     // The slot's "howmanyspins" text, read by the last slot change.
     std::string m_spinCount;
     bool m_closed = false;
+    Announcer* m_announcer = nullptr;   // the window's child
 };
 
 // The name as a player counts it: characters as they appear on screen

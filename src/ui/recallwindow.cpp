@@ -2,11 +2,14 @@
 
 #include "engine/money.h"
 #include "engine/reels.h"
+#include "engine/spoken.h"
 #include "platform/journalstore.h"
 #include "ui/artwork.h"
 #include "ui/fixedframe.h"
 #include "ui/modalwindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -31,6 +34,37 @@ QString symbolWord(Symbol s)
 {
     const std::string_view n = symbolName(s);
     return QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size()));
+}
+
+// The games as a reader's list and its items.
+class RecalledGameList : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+class RecalledGameItem : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+QAccessibleInterface* recalledGameInterface(const QString& className, QObject* object)
+{
+    auto* w = qobject_cast<QWidget*>(object);
+    if (w && className == QLatin1String("morvessa::RecalledGameList"))
+        return new QAccessibleWidget(w, QAccessible::List);
+    if (w && className == QLatin1String("morvessa::RecalledGameItem"))
+        return new QAccessibleWidget(w, QAccessible::ListItem);
+    return nullptr;
+}
+
+QString gameInWords(const RecalledGame& r, int index, int count)
+{
+    const JournalEntry& g = r.game;
+    const JournalEntry& last = r.guesses.empty() ? g : r.guesses.back();
+    return QStringLiteral("Game %1, %2 of %3. ").arg(g.after.games).arg(index + 1).arg(count) +
+           q(spoken::recalledGame(g, r.guesses)) + QStringLiteral(" Credit after: ") + q(moneyText(last.after.credit));
 }
 
 } // namespace
@@ -163,6 +197,25 @@ RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwo
     fixFrame(this, QSize(reels->width() + 80, std::max(580, layout->sizeHint().height())));
     setFocusPolicy(Qt::StrongFocus);
 
+    QAccessible::installFactory(&recalledGameInterface);
+    gameList = new RecalledGameList(this);
+    gameList->setObjectName(QStringLiteral("gameList"));
+    gameList->setAttribute(Qt::WA_TransparentForMouseEvents);
+    gameList->setAccessibleName(QStringLiteral("Last games, newest first"));
+    const int count = static_cast<int>(m_games.size());
+    for (int i = 0; i < std::max(count, 1); ++i) {
+        auto* item = new RecalledGameItem(gameList);
+        item->setObjectName(QStringLiteral("game%1").arg(i + 1));
+        // Reached by the arrows, never by Tab or the mouse.
+        item->setFocusPolicy(Qt::ClickFocus);
+        item->setAttribute(Qt::WA_TransparentForMouseEvents);
+        item->setAccessibleName(count == 0 ? QStringLiteral("No games played yet")
+                                           : gameInWords(m_games[static_cast<std::size_t>(i)], i, count));
+        item->setAccessibleDescription(
+            QStringLiteral("Left or Down for an older game, Right or Up for a newer one, Escape closes"));
+        gameItems.push_back(item);
+    }
+
     makeModalOver(this, &main);
     connect(&main, &QObject::destroyed, this, [this] { delete this; });
     showGame(0);
@@ -174,6 +227,8 @@ void RecallWindow::showGame(int index)
     if (count == 0) {
         m_index = 0;
         title->setText(QStringLiteral("No games played yet"));
+        setFocusProxy(gameItems.front());
+        gameItems.front()->setFocus(Qt::OtherFocusReason);
         reels->setGame(nullptr);
         for (QLabel* l : {time, stops, bet, win, lines, scatter, gamble, credit})
             l->clear();
@@ -231,13 +286,21 @@ void RecallWindow::showGame(int index)
     olderButton->setEnabled(m_index + 1 < count);
     newerButton->setEnabled(m_index > 0);
     layout()->activate();   // the new texts' heights now, not at the next event
+    gameList->setGeometry(title->geometry());
+    QWidget* item = gameItems[static_cast<std::size_t>(m_index)];
+    item->setGeometry(gameList->rect());
+    setFocusProxy(item);
+    // Also before the window is shown: it takes the focus as it activates.
+    item->setFocus(Qt::OtherFocusReason);
 }
 
 void RecallWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Left: older(); return;
-    case Qt::Key_Right: newer(); return;
+    case Qt::Key_Left:
+    case Qt::Key_Down: older(); return;
+    case Qt::Key_Right:
+    case Qt::Key_Up: newer(); return;
     case Qt::Key_Escape: close(); return;
     default: QWidget::keyPressEvent(event);
     }
@@ -250,3 +313,5 @@ void RecallWindow::closeEvent(QCloseEvent* event)
 }
 
 } // namespace morvessa
+
+#include "recallwindow.moc"

@@ -71,6 +71,11 @@ public:
     QLabel* credit = nullptr;     // "Credit $ 5.01 -> $ 5.46"
     QPushButton* olderButton = nullptr;
     QPushButton* newerButton = nullptr;
+    // The games for a screen reader: a list of one item per game, in words,
+    // the shown game's item holding the keyboard, so that each arrow moves
+    // the focus to the next item and a reader speaks it. They draw nothing.
+    QWidget* gameList = nullptr;
+    std::vector<QWidget*> gameItems;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,8 +1,12 @@
 #include "ui/reelview.h"
 
 #include "engine/reels.h"
+#include "engine/spoken.h"
+#include "ui/announcer.h"
 #include "ui/artwork.h"
 #include "ui/imagecontrol.h"
+
+#include <QShortcut>
 
 #include <cmath>
 
@@ -17,6 +21,26 @@ constexpr int kReelTop = 68;
 
 ReelView::ReelView(QWidget* cabinet, Artwork& art)
 {
+    // Made first, so the reel windows cover it: it has no text to draw and
+    // takes no mouse and no focus, so the cabinet looks and acts the same.
+    reelarea = new QLabel(cabinet);
+    reelarea->setObjectName(QStringLiteral("reelarea"));
+    reelarea->setGeometry(kReelLeft[0], kReelTop, kReelLeft[4] + kCellPixels - kReelLeft[0], 3 * kCellPixels);
+    reelarea->setAttribute(Qt::WA_TransparentForMouseEvents);
+    reelarea->setFocusPolicy(Qt::NoFocus);
+    describe(spoken::reels({0, 0, 0, 0, 0}));   // the strips at their top, as drawn at start
+
+    // F4 reads the reels aloud; no money moves and the game's mode stays.
+    // Nothing else in the game uses the key, and a shortcut of this window
+    // is silent while a secondary window is open.
+    auto* readKey = new QShortcut(QKeySequence(Qt::Key_F4), cabinet);
+    readKey->setObjectName(QStringLiteral("readreels"));
+    readKey->setContext(Qt::WindowShortcut);
+    QObject::connect(readKey, &QShortcut::activated, reelarea, [cabinet, this] {
+        if (auto* announcer = cabinet->window()->findChild<Announcer*>(QStringLiteral("announcer")))
+            announcer->announce(description());
+    });
+
     for (int r = 1; r <= kReelCount; ++r) {
         auto* window = new QWidget(cabinet);
         window->setObjectName(QStringLiteral("Picture%1").arg(r));
@@ -51,6 +75,13 @@ void ReelView::placeStrip(int r, std::int32_t topTwips)
     const int y = static_cast<int>(std::lround(static_cast<double>(topTwips) / kTwipsPerPixel));
     reel(r)->move(0, y);
 }
+
+void ReelView::describe(const std::string& symbolsInView)
+{
+    reelarea->setAccessibleName(QStringLiteral("Reels. ") + QString::fromStdString(symbolsInView));
+}
+
+QString ReelView::description() const { return reelarea->accessibleName(); }
 
 void ReelView::repaintNow()
 {

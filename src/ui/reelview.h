@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include <cstdint>
+#include <string>
 
 namespace morvessa {
 
@@ -31,10 +32,16 @@ public:
     // A box given a frame of an animation; shown too if asked, where it stands.
     void setBoxPicture(int box, const QPixmap& picture, bool show = false);
 
+    // The symbols in view in words, row by row: the reel area's text for a
+    // screen reader, and what F4 speaks.
+    void describe(const std::string& symbolsInView);
+    QString description() const;
+
 private:
     Indexed<QWidget*, 1, 5> Picture;   // Picture1..Picture5, the reel viewports
     Indexed<QLabel*, 1, 5> reel;       // reel1..reel5, the strips inside them
     Indexed<QLabel*, 1, 15> flasher;
+    QLabel* reelarea = nullptr;   // draws nothing; beneath the reel windows
 };
 
 } // namespace morvessa

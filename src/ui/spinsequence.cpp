@@ -3,6 +3,7 @@
 #include "engine/money.h"
 #include "engine/reelanimation.h"
 #include "engine/spin.h"
+#include "engine/spoken.h"
 #include "engine/step.h"
 #include "ui/announcer.h"
 #include "ui/artwork.h"
@@ -53,6 +54,7 @@ int SpinSequence::once(int index)
     s.gambleStake = 0;
     s.winCounter = 0;
     step([&] { s.betPerLine = betOfButton(index); });
+    c.bar.markChoice(s.linesPlayed, s.betPerLine);
 
     bool shortOfCredit = false;
     step([&] { shortOfCredit = s.totalBet() > s.creditCoins; });
@@ -145,8 +147,10 @@ void SpinSequence::EvaluateSpin()
     else
         c.presenter.run(WinPresenter::Animation::Counter, true);
 
+    const JournalEntry game = gameEntry(s, 0, {}, {});
+    c.reels.describe(spoken::reels(game.stops));
+    c.announcer.announce(spoken::spinResult(game));
     if (s.spinWin > 0) {
-        c.announcer.announce(texts::wonText(s.spinWin));
         c.presenter.startWin();
         c.bar.setDoubleUp(true);
     } else {

@@ -17,17 +17,6 @@ inline const QString kGoodLuck = QStringLiteral("Good Luck");
 inline const QString kNoWin = QStringLiteral("No Win");
 inline const QString kNotEnoughCredit = QStringLiteral("Not enough credit !");
 
-// What a screen reader hears: the meters with the captions painted beside
-// them, and what the game says unasked.
-inline QString dollars(std::int64_t coins) { return QString::fromStdString(moneyText(coins)); }
-inline QString wonText(std::int32_t coins) { return QStringLiteral("You won %1").arg(dollars(coins)); }
-inline QString gambleWonText(std::int32_t stake)
-{
-    return QStringLiteral("Gamble won, %1 at risk").arg(dollars(stake));
-}
-inline const QString kGambleLost = QStringLiteral("Gamble lost, no win");
-inline QString winTakenText(std::int32_t coins) { return QStringLiteral("Win taken, %1").arg(dollars(coins)); }
-
 inline const QString kNoteLimit = QStringLiteral(
     "Sorry... You've reached the limit, \r"
     "Please lose some first\r"

@@ -100,6 +100,12 @@ class Recorder:
                 texts.append(e["name"])
         return texts
 
+    def focused(self):
+        """The names of objects taking the focus: what a screen reader
+        speaks as the keyboard lands."""
+        return [e["name"] for e in self.events
+                if e["type"] == "object:state-changed:focused" and e["detail1"] == 1]
+
     def describe(self, limit=40):
         lines = ["%s d1=%s [%s] %r" % (e["type"], e["detail1"],
                                        pyatspi.roleToString(e["role"]) if e["role"] is not None else "?",

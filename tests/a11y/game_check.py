@@ -9,8 +9,15 @@ Checked once the game provides them (named with --expect):
   names     every push button and every meter has a non-empty name
   announce  a winning spin and a refused bet are spoken unasked: an event a
             screen reader speaks carries the amount won, and "not enough credit"
+  spoken    every event is spoken once with its figure: a coin and a note
+            with the credit, a line choice with lines, bet and cost (and the
+            chosen button checked), every spin with "No win" or its win and
+            where it came from, a gamble's stake on opening and each card
+            with its outcome, won and lost; F2's games in words as the
+            keyboard lands and as Left steps
 
-usage: game_check.py GAME [--expect names,announce] [--dump FILE]
+usage: game_check.py GAME [--expect names,announce,spoken] [--dump FILE]
+                     [--spoken-log FILE]
 """
 
 import argparse
@@ -27,9 +34,10 @@ parser = argparse.ArgumentParser()
 parser.add_argument("game")
 parser.add_argument("--expect", default="")
 parser.add_argument("--dump")
+parser.add_argument("--spoken-log", help="write what a screen reader is told unasked, in order")
 args = parser.parse_args()
 expect = set(filter(None, args.expect.split(",")))
-unknown = expect - {"names", "announce"}
+unknown = expect - {"names", "announce", "spoken"}
 if unknown:
     fail("unknown --expect items: %s" % ", ".join(sorted(unknown)))
 
@@ -124,8 +132,8 @@ try:
     meters = []
     for n in cabinet:
         if n is not None and n.getRole() == pyatspi.ROLE_LABEL and n.getState().contains(pyatspi.STATE_SHOWING):
-            _, ny, _, _ = extents(n)
-            if 0 <= ny - cy < 80:
+            _, ny, _, nh = extents(n)
+            if 0 <= ny - cy < 80 and nh < 60:   # not the reel area's text below
                 meters.append(n)
     if len(meters) != 6:
         fail("expected the six meters along the top, found %d" % len(meters))
@@ -158,7 +166,24 @@ try:
     expectation("announce", any("not enough credit" in t.lower() for t in recorder.spoken()),
                 "a refused bet is not spoken unasked (spoken: %r)" % recorder.spoken())
 
-    # A coin: 25 coins on the credit meter.
+    # From here on, what is spoken is kept in order for the log.
+    spoken_log = []
+
+    def act(what, press_node, until, seconds=20):
+        """Presses `press_node` and waits until what is spoken since
+        satisfies `until`; returns the texts spoken, logged."""
+        recorder.clear()
+        press(press_node)
+        wait_for(lambda: until(recorder.spoken()), seconds)
+        pump(0.3)
+        said = recorder.spoken()
+        spoken_log.extend(said)
+        return said
+
+    def once(said, test):
+        return sum(1 for s in said if test(s)) == 1
+
+    # A coin: 25 coins on the credit meter, and the credit spoken.
     recorder.clear()
     press(coins)
     if not wait_for(lambda: any(e["type"] == "object:property-change:accessible-name"
@@ -167,17 +192,45 @@ try:
         fail("the coin's credit did not reach the bus:\n" + recorder.describe())
     if not wait_for(lambda: record()["amountinvested"] == 25, 10):
         fail("the coin was not booked: %r; %s holds:\n%s" % (record(), record_file, open(record_file).read() if os.path.exists(record_file) else "nothing"))
+    pump(0.3)
+    said = recorder.spoken()
+    spoken_log.extend(said)
+    expectation("spoken", said.count("Credit $ 0.25") == 1, "a coin: the credit is not spoken once (spoken: %r)" % said)
+
+    # A line choice: spoken with lines, bet and cost; the button checked.
+    play5 = named(pyatspi.ROLE_PUSH_BUTTON, "Play 5 lines")
+    play25 = named(pyatspi.ROLE_PUSH_BUTTON, "Play 25 lines")
+    if play5 is None or play25 is None:
+        fail("no line buttons by name")
+    checked = lambda n: n.getState().contains(pyatspi.STATE_CHECKED)
+    for button, text in ((play5, "5 lines, 1 coin a line: $ 0.05 a spin"),
+                         (play25, "25 lines, 1 coin a line: $ 0.25 a spin")):
+        said = act(button.name, button, lambda s: text in s, 10)
+        expectation("spoken", said.count(text) == 1, "%s: %r is not spoken once (spoken: %r)" % (button.name, text, said))
+        expectation("spoken", checked(button) and not checked(play5 if button is play25 else play25),
+                    "%s is not the one checked of the line buttons" % button.name)
+    expectation("spoken", checked(bet1), "Bet 1, the current bet, is not checked")
 
     # A note, for credit enough to spin until a win.
-    press(note)
+    said = act("note", note, lambda s: any(x.startswith("Credit") for x in s), 10)
     if not wait_for(lambda: record()["amountinvested"] == 25 + 50000, 10):
         fail("the note was not booked: %r" % record())
+    expectation("spoken", said.count("Credit $ 500.25") == 1, "a note: the credit is not spoken once (spoken: %r)" % said)
 
-    # Spins of 25 lines x 1 coin until one wins.
-    won = 0
+    def pressed_by_name(name):
+        node = named(pyatspi.ROLE_PUSH_BUTTON, name)
+        if node is None:
+            fail("no button %r" % name)
+        return node
+
+    # Spins of 25 lines x 1 coin until a win, a loss, and gambles that were
+    # won and lost have all been heard.
+    result = lambda s: s == "No win" or s.startswith("You won")
     enabled = lambda: bet1.getState().contains(pyatspi.STATE_ENABLED)
-    for attempt in range(60):
-        # The bet buttons come back once the reels have landed.
+    seen = set()
+    won = 0
+    first_win = None
+    for attempt in range(80):
         if not wait_for(enabled, 20):
             fail("Bet 1 stayed disabled after spin %d" % attempt)
         before = record()
@@ -185,22 +238,112 @@ try:
         press(bet1)
         if not wait_for(lambda: record()["games"] == before["games"] + 1, 20):
             fail("spin %d did not complete: %r" % (attempt + 1, record()))
-        won = record()["total"] - before["total"]
-        if won > 0:
+        wait_for(lambda: any(result(s) for s in recorder.spoken()), 10)
+        spin_won = record()["total"] - before["total"]
+        if spin_won > 0 and first_win is None:
+            # The win counter runs up to the amount; the presentation goes on after.
+            amount = money(spin_won)
+            shown = lambda: any(e["type"] == "object:property-change:accessible-name" and amount in e["name"]
+                                for e in recorder.events)
+            if not wait_for(shown, 15):
+                fail("a win of %d coins (%s): no meter named the amount on the bus:\n%s" % (spin_won, amount, recorder.describe()))
+            pump(1.0)
+            first_win = (spin_won, amount, attempt + 1, recorder.spoken())
+            won = spin_won
+        pump(0.3)
+        said = recorder.spoken()
+        spoken_log.extend(said)
+        results = [s for s in said if result(s)]
+        if spin_won > 0:
+            expectation("spoken", len(results) == 1 and results[0].startswith("You won " + money(spin_won)) and
+                        (" on line" in results[0] or "scatter" in results[0]),
+                        "a win of %s is not spoken once with where it came from (spoken: %r)" % (money(spin_won), said))
+            seen.add("win")
+        else:
+            expectation("spoken", results == ["No win"], "a losing spin is not spoken once as \"No win\" (spoken: %r)" % said)
+            seen.add("loss")
+        if spin_won > 0 and not {"guess won", "guess lost"} <= seen:
+            # The gamble: the stake on opening, every card with its outcome.
+            said = act("Double up", pressed_by_name("Double up"), lambda s: any(x.startswith("Double up:") for x in s), 10)
+            stake = spin_won
+            expectation("spoken", once(said, lambda x: x.startswith("Double up: %s at risk" % money(stake))),
+                        "the gamble's stake of %s is not spoken once on opening (spoken: %r)" % (money(stake), said))
+            while True:
+                said = act("Red", pressed_by_name("Red"), lambda s: any(x.startswith("Ace of") for x in s), 15)
+                cards = [x for x in said if x.startswith("Ace of")]
+                if len(cards) != 1:
+                    expectation("spoken", False, "a guess: the card is not spoken once (spoken: %r)" % said)
+                    break
+                if "gamble won" in cards[0]:
+                    stake *= 2
+                    expectation("spoken", cards[0].endswith("gamble won, %s at risk" % money(stake)) and ", red:" in cards[0],
+                                "a won guess is not spoken with its red card and the new stake %s: %r" % (money(stake), cards[0]))
+                    seen.add("guess won")
+                    if "guess lost" in seen:
+                        said = act("Take win", pressed_by_name("Take win"), lambda s: any(x.startswith("Win taken") for x in s), 10)
+                        expectation("spoken", said.count("Win taken, %s" % money(stake)) == 1,
+                                    "taking the win is not spoken once (spoken: %r)" % said)
+                        break
+                else:
+                    expectation("spoken", cards[0].endswith("gamble lost, no win") and ", black:" in cards[0],
+                                "a lost guess is not spoken with its black card: %r" % cards[0])
+                    seen.add("guess lost")
+                    break
+        if {"win", "loss", "guess won", "guess lost"} <= seen:
             break
-    if won <= 0:
-        fail("no winning spin in 60")
-    # The win counter runs up to the amount; the presentation goes on after.
-    amount = money(won)
-    shown = lambda: any(e["type"] == "object:property-change:accessible-name" and amount in e["name"]
-                        for e in recorder.events)
-    if not wait_for(shown, 15):
-        fail("a win of %d coins (%s): no meter named the amount on the bus:\n%s" % (won, amount, recorder.describe()))
-    pump(1.0)
-    print("won %d coins (%s) on spin %d" % (won, amount, attempt + 1), flush=True)
-    spoken = recorder.spoken()
+    if first_win is None:
+        fail("no winning spin in 80")
+    won, amount, attempt, spoken = first_win
+    print("won %d coins (%s) on spin %d" % (won, amount, attempt), flush=True)
     expectation("announce", any(amount in t or str(won) in t.split() for t in spoken),
                 "the win of %s is not spoken unasked (spoken: %r)" % (amount, spoken))
+    expectation("spoken", {"win", "loss", "guess won", "guess lost"} <= seen,
+                "not every outcome was met in 80 spins: %r" % sorted(seen))
+
+    # F2: Last Games, each game in words where the keyboard lands and as
+    # Left steps back.
+    if not wait_for(enabled, 20):
+        fail("Bet 1 stayed disabled before F2")
+
+    def key(name, title="^Current Player"):
+        window = subprocess.run(["xdotool", "search", "--name", title], capture_output=True, text=True)
+        ids = window.stdout.split()
+        if ids:
+            subprocess.run(["xdotool", "windowfocus", "--sync", ids[0]], capture_output=True)
+        subprocess.run(["xdotool", "key", name], check=True)
+
+    recorder.clear()
+    key("F2")
+    game_words = lambda s: s.startswith("Game ") and " lines, " in s and ("No win" in s or "You won" in s)
+    # With no window manager here, the new window gets the keyboard as a
+    # desktop would give it: focused once it is there.
+    for _ in range(50):
+        found = subprocess.run(["xdotool", "search", "--name", "^Last Games$"], capture_output=True, text=True)
+        if found.stdout.split():
+            subprocess.run(["xdotool", "windowfocus", "--sync", found.stdout.split()[0]], capture_output=True)
+            break
+        pump(0.2)
+    wait_for(lambda: any(game_words(s) for s in recorder.focused()), 15)
+    pump(0.3)
+    landed = [s for s in recorder.focused() if game_words(s)]
+    spoken_log.extend(landed)
+    expectation("spoken", len(landed) >= 1 and ", 1 of " in landed[0],
+                "F2: the newest game is not read in words where the keyboard lands (focused: %r)" % recorder.focused())
+    recorder.clear()
+    key("Left", "^Last Games$")
+    wait_for(lambda: any(game_words(s) for s in recorder.focused()), 10)
+    pump(0.3)
+    stepped = [s for s in recorder.focused() if game_words(s)]
+    spoken_log.extend(stepped)
+    expectation("spoken", len(stepped) == 1 and ", 2 of " in stepped[0],
+                "F2: Left does not take the keyboard, once, to the older game (focused: %r)" % recorder.focused())
+    key("Escape", "^Last Games$")
+    pump(0.5)
+
+    if args.spoken_log:
+        with open(args.spoken_log, "w") as out:
+            for s in spoken_log:
+                out.write(s + "\n")
 
     # The exit menu: the game saves and ends normally.
     exits = [m for m in menus if m.name.lower() == "exit"]

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/journal.h"
+#include "engine/symbols.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace morvessa::spoken {
+
+// What a player who cannot see the cabinet hears, in plain words and the
+// game's money text ("$ 1.6"). Each sentence is short: it is spoken at the
+// moment its event happens, once.
+
+// "Credit $ 3.65"
+std::string credit(std::int64_t coins);
+
+// "25 lines, 1 coin a line: $ 0.25 a spin"
+std::string choice(int lines, int betPerLine);
+
+// A symbol as spoken, alone ("Discus Thrower") or counted ("three Kings").
+std::string symbol(Symbol s);
+std::string counted(Symbol s, int count);
+
+// "No win", or "You won $ 1.6: three Kings on line 7, two scatters". The
+// game as the journal keeps it, so that a spin just played and one recalled
+// read alike.
+std::string spinResult(const JournalEntry& game);
+
+// The fifteen symbols in view, row by row, for stops 1..22 (0: the strips at
+// their top, cells 1 to 3, as before the first spin).
+std::string reels(const std::array<int, 5>& stops);
+
+// "Ace of hearts, red", for a card 1..4 (1 hearts, 2 clubs, 3 diamonds,
+// 4 spades).
+std::string card(int card);
+
+// The gamble: its stake on opening, each card drawn with its outcome, the
+// stake taken.
+std::string gambleOpened(std::int32_t stake);
+std::string guessWon(int card, std::int32_t stakeAfter);
+std::string guessLost(int card);
+std::string winTaken(std::int32_t coins);
+
+// One recalled game, whole: lines and bet, the result with its winning
+// lines, and the gamble's guesses after it.
+std::string recalledGame(const JournalEntry& game, const std::vector<JournalEntry>& guesses);
+
+} // namespace morvessa::spoken
