@@ -41,5 +41,5 @@ MORVESSA_TEST_PACKAGES=(
     dpkg-dev file fakeroot lintian
     dieharder
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
-    weston qt6-wayland
+    weston xwayland qt6-wayland
 )

@@ -111,7 +111,9 @@ QWidget* openSecondary(Loaded& g, const char* menu)
     QWidget* w = QApplication::activeModalWidget();
     if (w) {
         w->activateWindow();
-        QTest::qWaitForWindowActive(w);
+        // Keys sent to a window that is not active go nowhere.
+        if (!QTest::qWaitForWindowActive(w))
+            qFatal("secondary window not active");
     }
     return w;
 }

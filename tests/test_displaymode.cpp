@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -264,9 +265,41 @@ void TestDisplayMode::refusedScreenSizeLeavesNothingSwitched()
         weston.waitForFinished();
         QSKIP(qPrintable(QStringLiteral("weston with XWayland did not start here:\n") + log.right(1500)));
     }
-    // XWayland itself starts at the first client; the first calls wait for it.
+    // XWayland itself starts at the first client. Whether it comes up is the
+    // machine's business (it may be missing, find no /tmp/.X11-unix on a
+    // fresh machine, or die): xrandr, a client of nobody's code here, waits
+    // for it and tells. Only XWayland's own outputs count: once weston gives
+    // up on it, the display's number is free, and the next X server started
+    // on the machine (another test's Xvfb) may answer there instead. Once
+    // xrandr sees XWayland's screen, the game's own connection must see it.
+    QString seenByXrandr, xrandrSaid;
+    for (int i = 0; i < 20 && weston.state() == QProcess::Running; ++i) {
+        QProcess xrandr;
+        xrandr.setProcessChannelMode(QProcess::MergedChannels);
+        xrandr.start(QStringLiteral("xrandr"), {QStringLiteral("--display"), display, QStringLiteral("--current")});
+        if (!xrandr.waitForStarted(5000))
+            QSKIP("xrandr is not installed");
+        if (!xrandr.waitForFinished(5000))
+            xrandr.kill();
+        xrandr.waitForFinished();
+        const QString out = QString::fromLocal8Bit(xrandr.readAll());
+        if (xrandr.exitStatus() == QProcess::NormalExit && xrandr.exitCode() == 0
+            && out.contains(QStringLiteral("XWAYLAND")) && out.contains(QStringLiteral(" connected"))) {
+            seenByXrandr = out;
+            break;
+        }
+        xrandrSaid = out.trimmed();
+        QThread::msleep(500);
+    }
+    log += QString::fromLocal8Bit(weston.readAll());
+    if (seenByXrandr.isEmpty()) {
+        weston.kill();
+        weston.waitForFinished();
+        QSKIP(qPrintable(QStringLiteral("XWayland did not come up on %1 here (xrandr: %2):\n")
+                             .arg(display, xrandrSaid) + log.right(1500)));
+    }
     DisplayMode mode(display.toStdString());
-    QTRY_VERIFY_WITH_TIMEOUT(mode.available(), 10000);
+    QVERIFY2(mode.available(), qPrintable(QStringLiteral("xrandr sees the screen, the switch does not:\n") + seenByXrandr));
     const QSize before = mode.currentSize();
     QCOMPARE(before, QSize(1024, 768));
     QVERIFY(!mode.switchTo(800, 600));
