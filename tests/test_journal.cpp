@@ -169,6 +169,29 @@ Meters copyPlayedJournal(const QString& path)
     return meters;
 }
 
+// The game's source of Start entries, with one record: `slot` at `m`.
+std::function<std::vector<JournalEntry>()> recordOf(int slot, const Meters& m)
+{
+    return [slot, m] {
+        JournalEntry start;
+        start.kind = JournalKind::Start;
+        start.slot = slot;
+        start.player = "Ada";
+        start.before = start.after = m;
+        return std::vector<JournalEntry>{start};
+    };
+}
+
+// A new journal takes the record up where it stands: one Start entry at
+// its meters, and the audit proves the record from there.
+void takenUpAt(const std::vector<JournalEntry>& entries, const Meters& record)
+{
+    QCOMPARE(entries.size(), std::size_t{1});
+    QCOMPARE(entries[0].kind, JournalKind::Start);
+    QCOMPARE(entries[0].after, record);
+    QVERIFY(auditJournal(entries, record).empty());
+}
+
 std::vector<JournalEntry> gamesIn(const std::vector<JournalEntry>& entries)
 {
     std::vector<JournalEntry> games;
@@ -552,7 +575,7 @@ void TestJournal::damagedFileSetAside()
     QFETCH(int, at);
 
     Folder f;
-    copyPlayedJournal(f.journal());
+    const Meters played = copyPlayedJournal(f.journal());
     QFile file(f.journal());
     QVERIFY(file.open(at < 0 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite));
     if (at > 0)
@@ -567,6 +590,7 @@ void TestJournal::damagedFileSetAside()
     // A file that is no database is told by the open; pages damaged inside
     // one, by the whole-file check that runs after it.
     JournalStore journal(f.journal());
+    journal.setRecordSource(recordOf(1, played));
     QStringList notices;
     journal.setNoticeHandler([&](const QString& m) { notices << m; });
     if (const auto opened = journal.open())
@@ -588,7 +612,7 @@ void TestJournal::damagedFileSetAside()
     JournalSession p(journal, f.record(), 2);
     p.coin();
     QCOMPARE(journal.entries(2), p.appended);
-    QVERIFY(journal.entries(1).empty());
+    takenUpAt(journal.entries(1), played);
 }
 
 // The whole-file check runs after the start: events the game journals
@@ -608,7 +632,7 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
     QFETCH(bool, middle);
     QFETCH(bool, held);
     Folder f;
-    copyPlayedJournal(f.journal());
+    const Meters played = copyPlayedJournal(f.journal());
     QFile file(f.journal());
     QVERIFY(file.open(QIODevice::ReadWrite));
     if (middle) {
@@ -621,6 +645,7 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
     file.close();
 
     JournalStore journal(f.journal());
+    journal.setRecordSource(recordOf(1, played));
     QStringList notices;
     journal.setNoticeHandler([&](const QString& m) { notices << m; });
     journal.holdBackgroundWork(held);
@@ -660,7 +685,7 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
         QCOMPARE(kept[i].after, appended[i].after);
     }
     QVERIFY(auditJournal(kept, m).empty());
-    QVERIFY(journal.entries(1).empty());
+    takenUpAt(journal.entries(1), played);
     QCOMPARE(QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files).size(), 1);
     QCOMPARE(notices.size(), 1);
 }
@@ -1043,6 +1068,7 @@ void TestJournal::reconcile_data()
     QTest::addColumn<int>("saved");      // of those, how many reached the record
     QTest::addColumn<int>("bankChange");
     QTest::addColumn<int>("broken");     // this entry's credit before nudged by hand; -1: none
+    QTest::addColumn<int>("raised");     // this entry's credit after raised by 9,000,000 by hand; -1: none
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("restored");
 
@@ -1050,18 +1076,22 @@ void TestJournal::reconcile_data()
     const int inStep = static_cast<int>(ReconcileState::InStep);
     const int behind = static_cast<int>(ReconcileState::RecordBehind);
     const int differs = static_cast<int>(ReconcileState::Differs);
-    QTest::newRow("nothing journaled") << 0 << 0 << 0 << -1 << none << 0;
-    QTest::newRow("in step") << 3 << 3 << 0 << -1 << inStep << 0;
-    QTest::newRow("killed before the save") << 3 << 2 << 0 << -1 << behind << 1;
-    QTest::newRow("three saves failed") << 5 << 2 << 0 << -1 << behind << 3;
-    QTest::newRow("ten saves failed") << 12 << 2 << 0 << -1 << behind << 10;
-    QTest::newRow("never saved") << 12 << 0 << 0 << -1 << behind << 12;
-    QTest::newRow("several pages behind") << 600 << 1 << 0 << -1 << behind << 599;
-    QTest::newRow("record edited") << 3 << 3 << 500 << -1 << differs << 0;
-    QTest::newRow("record edited, behind") << 5 << 2 << 500 << -1 << differs << 0;
-    QTest::newRow("chain broken between") << 5 << 2 << 0 << 3 << differs << 0;
-    QTest::newRow("chain broken before the record") << 5 << 2 << 0 << 1 << behind << 3;
-    QTest::newRow("chain broken at the last entry") << 5 << 4 << 0 << 4 << differs << 0;
+    QTest::newRow("nothing journaled") << 0 << 0 << 0 << -1 << -1 << none << 0;
+    QTest::newRow("in step") << 3 << 3 << 0 << -1 << -1 << inStep << 0;
+    QTest::newRow("killed before the save") << 3 << 2 << 0 << -1 << -1 << behind << 1;
+    QTest::newRow("three saves failed") << 5 << 2 << 0 << -1 << -1 << behind << 3;
+    QTest::newRow("ten saves failed") << 12 << 2 << 0 << -1 << -1 << behind << 10;
+    QTest::newRow("never saved") << 12 << 0 << 0 << -1 << -1 << behind << 12;
+    QTest::newRow("several pages behind") << 600 << 1 << 0 << -1 << -1 << behind << 599;
+    QTest::newRow("record edited") << 3 << 3 << 500 << -1 << -1 << differs << 0;
+    QTest::newRow("record edited, behind") << 5 << 2 << 500 << -1 << -1 << differs << 0;
+    QTest::newRow("chain broken between") << 5 << 2 << 0 << 3 << -1 << differs << 0;
+    QTest::newRow("chain broken before the record") << 5 << 2 << 0 << 1 << -1 << behind << 3;
+    // Brought forward only what the audit would prove: an entry whose own
+    // event does not lead to its end leaves the record as it is.
+    QTest::newRow("last entry claims more credit") << 5 << 2 << 0 << -1 << 4 << differs << 0;
+    QTest::newRow("claim in the middle of the chain") << 5 << 2 << 0 << -1 << 3 << differs << 0;
+    QTest::newRow("chain broken at the last entry") << 5 << 4 << 0 << 4 << -1 << differs << 0;
 }
 
 void TestJournal::reconcile()
@@ -1070,6 +1100,7 @@ void TestJournal::reconcile()
     QFETCH(int, saved);
     QFETCH(int, bankChange);
     QFETCH(int, broken);
+    QFETCH(int, raised);
     QFETCH(int, state);
     QFETCH(int, restored);
 
@@ -1089,6 +1120,12 @@ void TestJournal::reconcile()
     if (broken >= 0)
         editJournal(f.journal(), {QStringLiteral("UPDATE entries SET credit_before = credit_before + 1 WHERE seq = %1")
                                       .arg(p.appended[static_cast<std::size_t>(broken)].seq)});
+    if (raised >= 0) {
+        // The claim carried on down the chain, so that only the event itself is wrong.
+        const qint64 seq = p.appended[static_cast<std::size_t>(raised)].seq;
+        editJournal(f.journal(), {QStringLiteral("UPDATE entries SET credit_after = credit_after + 9000000 WHERE seq >= %1").arg(seq),
+                                  QStringLiteral("UPDATE entries SET credit_before = credit_before + 9000000 WHERE seq > %1").arg(seq)});
+    }
     PlayerRecord loaded = records[static_cast<std::size_t>(saved)];
     loaded.creditCoins += bankChange;
     const PlayerRecord asLoaded = loaded;

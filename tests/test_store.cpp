@@ -25,6 +25,8 @@ private slots:
     void emptyStoreLoadsNewPlayer();
     void damagedValuesLeaveTheirVariable_data();
     void damagedValuesLeaveTheirVariable();
+    void readsOnlyWhatTheGameWrites_data();
+    void readsOnlyWhatTheGameWrites();
     void startAlwaysReadsSlotOne();
     void saveWritesEveryKeyAsText();
     void namesRoundTrip_data();
@@ -145,6 +147,93 @@ void TestStore::damagedValuesLeaveTheirVariable()
     QCOMPARE(s.gamesPlayed, 12);   // the load went on past the damaged key
 }
 
+// Record files as this version and the earlier ones wrote them (QSettings
+// wrote bare values, quoting only where it had to, and doubled a leading
+// '@'), and values no version wrote: a typed value QSettings would decode, a
+// number past its width, a negative credit or statistic. Those make the
+// record unreadable (kept aside and told at start) and leave their variable.
+void TestStore::readsOnlyWhatTheGameWrites_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("credit");
+    QTest::addColumn<int>("wagered");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("unreadable");
+
+    const QByteArray tail = "games=\"7\"\n";
+    QTest::newRow("quoted, as written now") << QByteArray("[player1]\nbank=\"1250\"\nwager=\"300\"\ncurrentplayer=\"Ann\"\n") + tail
+                                             << 1250 << 300 << "Ann" << false;
+    QTest::newRow("bare, as QSettings wrote") << QByteArray("[player1]\nbank=1250\nwager=300\ncurrentplayer=Ann\ngames=7\n")
+                                               << 1250 << 300 << "Ann" << false;
+    QTest::newRow("CR LF line ends") << QByteArray("[player1]\r\nbank=1250\r\nwager=300\r\ncurrentplayer=Ann\r\ngames=7\r\n")
+                                      << 1250 << 300 << "Ann" << false;
+    QTest::newRow("QSettings' quoted comma") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"a,@b\"\n") + tail
+                                              << 5 << 0 << "a,@b" << false;
+    QTest::newRow("QSettings' doubled at") << QByteArray("[player1]\nbank=5\ncurrentplayer=@@Variant(x)\n") + tail
+                                            << 5 << 0 << "@Variant(x)" << false;
+    QTest::newRow("quoted doubled at") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"@@x, @y\"\n") + tail
+                                        << 5 << 0 << "@x, @y" << false;
+    QTest::newRow("quoted space before at") << QByteArray("[player1]\nbank=5\ncurrentplayer=\" @x\"\n") + tail
+                                             << 5 << 0 << " @x" << false;
+    QTest::newRow("escaped quotes") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"\\\"Q\\\" @x\"\n") + tail
+                                     << 5 << 0 << "\"Q\" @x" << false;
+    QTest::newRow("commented out variant") << QByteArray("[player1]\n; wager=@Variant(x)\nbank=5\n") + tail
+                                            << 5 << 0 << "" << false;
+    QTest::newRow("int32 max credit") << QByteArray("[player1]\nbank=2147483647\n") + tail
+                                       << 2147483647 << 0 << "" << false;
+    QTest::newRow("sound off as -1") << QByteArray("[player1]\nsoundonoff=-1\nbank=5\n") + tail
+                                      << 5 << 0 << "" << false;
+
+    QTest::newRow("variant wager") << QByteArray("[player1]\nbank=1250\nwager=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n") + tail
+                                    << 1250 << 0 << "" << true;
+    QTest::newRow("variant asking for gigabytes")
+        << QByteArray("[player1]\nbank=1250\nwager=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\n") + tail
+        << 1250 << 0 << "" << true;
+    QTest::newRow("quoted variant") << QByteArray("[player1]\nbank=1250\nwager=\"@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\"\n") + tail
+                                     << 1250 << 0 << "" << true;
+    QTest::newRow("byte array name") << QByteArray("[player1]\nbank=1250\ncurrentplayer=@ByteArray(Bob)\n") + tail
+                                      << 1250 << 0 << "" << true;
+    QTest::newRow("variant in a list") << QByteArray("[player1]\nbank=1250\ncurrentplayer=a, @String(b)\n") + tail
+                                        << 1250 << 0 << "" << true;
+    QTest::newRow("invalid credit") << QByteArray("[player1]\nbank=@Invalid()\nwager=300\n") + tail
+                                     << 0 << 300 << "" << true;
+    QTest::newRow("variant continued") << QByteArray("[player1]\nbank=1250\nwager=1,\\\n@Size(1 2)\n") + tail
+                                        << 1250 << 0 << "" << true;
+    QTest::newRow("variant in another section") << QByteArray("[other]\nk=@Rect(1 2 3 4)\n[player1]\nbank=9\n") + tail
+                                                 << 9 << 0 << "" << true;
+    QTest::newRow("negative credit") << QByteArray("[player1]\nbank=-500\nwager=300\n") + tail
+                                      << 0 << 300 << "" << true;
+    QTest::newRow("negative wager") << QByteArray("[player1]\nbank=5\nwager=\"-1\"\n") + tail
+                                     << 5 << 0 << "" << true;
+    QTest::newRow("credit past 32 bits") << QByteArray("[player1]\nbank=2147483648\n") + tail
+                                          << 0 << 0 << "" << true;
+}
+
+void TestStore::readsOnlyWhatTheGameWrites()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, credit);
+    QFETCH(int, wagered);
+    QFETCH(QString, name);
+    QFETCH(bool, unreadable);
+
+    const QString ini = path("written.ini");
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(file), file.size());
+    }
+    SettingsStore store(ini);
+    MachineState s;
+    loadStartRecord(store, s);
+    QCOMPARE(s.creditCoins, credit);
+    QCOMPARE(s.totalWagered, wagered);
+    QCOMPARE(QString::fromStdString(s.currentPlayer), name);
+    QCOMPARE(s.gamesPlayed, 7);   // the rest of the record still loads
+    // What the start asks before it loads (a copy kept aside and a message).
+    QCOMPARE(store.unparseable() || !unreadableNumbers(store).empty(), unreadable);
+}
+
 void TestStore::startAlwaysReadsSlotOne()
 {
     const QString file = path("slots.ini");
@@ -197,7 +286,11 @@ void TestStore::saveWritesEveryKeyAsText()
         saveRecord(store, "player2", r, SaveVariant::WithSpinCount);
         PlayerRecord back;
         back.machinePay = 0;
-        QCOMPARE(readRecord(store, "player2", back), 0);
+        // Every key reads back but the negative wager, which no game plays
+        // into a record: it fails its read and the variable keeps its value.
+        QCOMPARE(readRecord(store, "player2", back), 1);
+        QCOMPARE(back.totalWagered, 0);
+        back.totalWagered = r.totalWagered;
         QCOMPARE(back, r);
     }
     QSettings again(file, QSettings::IniFormat);

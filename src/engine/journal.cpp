@@ -2,6 +2,7 @@
 
 #include "engine/paytable.h"
 #include "engine/spin.h"
+#include "players/journalaudit.h"
 
 namespace morvessa {
 
@@ -34,6 +35,7 @@ const char* journalKindName(JournalKind kind)
     case JournalKind::Note: return "note";
     case JournalKind::Reset: return "reset";
     case JournalKind::Gap: return "gap";
+    case JournalKind::Start: return "start";
     }
     return "unknown";
 }
@@ -143,6 +145,9 @@ bool RollForward::take(const JournalEntry& e)
     }
     if (!e.damage.empty())
         return differs("entry " + std::to_string(e.seq) + " cannot be read: " + e.damage);
+    // Only what the audit would prove is brought into the record.
+    if (const std::string why = unprovenEvent(e); !why.empty())
+        return differs("entry " + std::to_string(e.seq) + " (" + journalKindName(e.kind) + ") is not proved: " + why);
     ++m_taken;
     m_chainStart = e.before;
     if (e.before == m_held) {

@@ -40,6 +40,10 @@ enum class JournalKind : std::uint8_t {
     // on: `before` and `after` span them, `timeMs` is the first one's time
     // and `amount` how many there were. Journaled when writes work again.
     Gap = 6,
+    // Where a new journal takes up a record the one before it held (that
+    // one was set aside, damaged): `before` and `after` are both the
+    // record's meters, so the audit follows the record from there.
+    Start = 7,
 };
 const char* journalKindName(JournalKind kind);
 

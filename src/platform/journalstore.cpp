@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVariant>
 #include <QtGlobal>
@@ -22,7 +23,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <limits>
 
@@ -69,22 +72,73 @@ const QString kColumns = QStringLiteral(
     " scatter_count, scatter_pay, win, winning_lines, guess, card, stake, stake_after, amount");
 
 constexpr JournalKind kAllKinds[] = {JournalKind::Game, JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
-                                     JournalKind::Reset, JournalKind::Gap};
+                                     JournalKind::Reset, JournalKind::Gap, JournalKind::Start};
 
-// What PRAGMA quick_check found wrong, in a few words; nothing for "ok".
-std::optional<QString> quickCheckDamage(const QString& report)
+// SQLite's primary result codes for a file that is not (or no longer) a
+// database; the extended codes carry them in their low byte.
+bool isDamageCode(int code)
 {
-    if (report == QLatin1String("ok"))
-        return std::nullopt;
-    const QStringList lines = report.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return QStringLiteral("damaged pages: ") + lines.mid(lines.size() > 1 ? 1 : 0, 1).join(QString());
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
 }
 
-// SQLite's result codes for a file that is not (or no longer) a database.
 bool isUnreadable(const QSqlError& e)
 {
-    const QString code = e.nativeErrorCode();
-    return code == QLatin1String("26") || code == QLatin1String("11");
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && isDamageCode(code);
+}
+
+// The whole-file check, PRAGMA quick_check, and what it found.
+struct WholeFileCheck {
+    bool whole = false;
+    bool damaged = false;   // not whole, and not for a failed read
+    QString error;
+};
+
+// A page that could not be read shows in the check's report as "unable to
+// get the page. error code=266" (a failed read, EIO): that is the disk, not
+// the file, and a passing fault reads fine the next time. So the check runs
+// again when it finds anything, a short pause apart, and only what it finds
+// each time with no failed read among it is damage.
+constexpr int kCheckTries = 3;
+constexpr int kCheckPauseMs = 200;
+
+WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop)
+{
+    static const QRegularExpression codeInReport(QStringLiteral("error code[= ]?(\\d+)"));
+    WholeFileCheck r;
+    for (int attempt = 0; attempt < kCheckTries; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPauseMs));
+            if (stop())
+                break;
+        }
+        if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+            r.error = q.lastError().text();
+            r.damaged = isUnreadable(q.lastError());
+            q.finish();
+            continue;
+        }
+        QStringList report;
+        while (q.next())
+            report << q.value(0).toString();
+        q.finish();
+        if (report == QStringList{QStringLiteral("ok")}) {
+            r = {};
+            r.whole = true;
+            return r;
+        }
+        bool readFailed = report.isEmpty();
+        for (const QString& line : report) {
+            const auto m = codeInReport.match(line);
+            if (m.hasMatch() && !isDamageCode(m.captured(1).toInt()))
+                readFailed = true;
+        }
+        r.damaged = !readFailed;
+        r.error = (readFailed ? QStringLiteral("a read failed: ") : QStringLiteral("damaged pages: "))
+                  + report.value(0);
+    }
+    return r;
 }
 
 QString winningLinesText(const std::vector<WinningLine>& lines)
@@ -176,7 +230,7 @@ JournalEntry entryFrom(const QSqlQuery& q)
     const auto int32 = [&] { return static_cast<std::int32_t>(*whole(kMin32, kMax32)); };
     e.seq = *whole(1, std::numeric_limits<qint64>::max());
     e.slot = static_cast<int>(*whole(1, JournalStore::kSlots));
-    e.kind = static_cast<JournalKind>(*whole(static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Gap)));
+    e.kind = static_cast<JournalKind>(*whole(static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Start)));
     e.timeMs = *whole(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
     e.player = q.value(i++).toString().toStdString();
     for (Meters* m : {&e.before, &e.after}) {
@@ -250,7 +304,7 @@ JournalStore::~JournalStore()
     m_background.reset();
     // Events the journal missed and that no later event carried in: one last
     // try, so that the gap is named rather than left as a break in the chain.
-    if (!m_unjournaled.empty() && (m_open || (open(), m_open))) {
+    if (!m_unjournaled.empty() && !m_lost && (m_open || (open(), m_open))) {
         QString error;
         bool unreadable = false;
         if (!insert(nullptr, error, unreadable))
@@ -271,6 +325,7 @@ QString JournalStore::defaultPath()
 void JournalStore::close()
 {
     m_insert.reset();
+    m_identity.reset();
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
@@ -291,9 +346,21 @@ std::optional<QString> JournalStore::open()
 {
     if (m_open)
         return std::nullopt;
+    // Whatever now has the name of a journal moved away under the game is
+    // not this copy's to write.
+    if (m_lost)
+        return fail(QStringLiteral("the journal was moved or removed while the game ran"), false);
     QString error;
     bool unreadable = false;
-    if (openFile(error, unreadable)) {
+    bool opened = openFile(error, unreadable);
+    // Before a file is set aside as damaged, it is read again: what a
+    // passing fault of the disk made of it is not the file.
+    for (int attempt = 1; !opened && unreadable && !m_readOnly && attempt < kCheckTries; ++attempt) {
+        close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPauseMs / 4));
+        opened = openFile(error, unreadable);
+    }
+    if (opened) {
         m_lastError.clear();
         return std::nullopt;
     }
@@ -312,7 +379,14 @@ std::optional<QString> JournalStore::open()
                         .arg(QDir::toNativeSeparators(m_path), error),
                     true);
     QString again;
-    const bool reopened = openFile(again, unreadable);
+    bool reopened = openFile(again, unreadable);
+    if (reopened) {
+        // Each record taken up where it stands; the events the journal
+        // still owes start their own slot's chain.
+        std::vector<JournalEntry> starts = startsBesides(gapEntries());
+        if (!starts.empty() && !insertRows(starts, again, unreadable))
+            reopened = false;
+    }
     if (!reopened)
         close();
     return fail(QStringLiteral("The game's journal %1 was damaged (%2). It was kept as %3 and %4")
@@ -391,11 +465,10 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
     // that never was a database. The game checks the whole file after its
     // window is up (startBackground); the reading tool before it reads.
     if (m_readOnly) {
-        if (!run(QStringLiteral("PRAGMA quick_check")) || !q.next())
-            return false;
-        if (const auto damage = quickCheckDamage(q.value(0).toString())) {
-            error = *damage;
-            unreadable = true;
+        const WholeFileCheck check = checkWholeFile(q, [] { return false; });
+        if (!check.whole) {
+            error = check.error;
+            unreadable = check.damaged;
             return false;
         }
     }
@@ -442,6 +515,7 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         return false;
     }
     m_open = true;
+    m_identity = identityOf(m_path);
     // The whole-file check and the trim read the whole file: they run on a
     // thread of their own, and what they find is dealt with on this one.
     ++m_generation;
@@ -598,6 +672,22 @@ bool JournalStore::insertRows(std::vector<JournalEntry>& rows, QString& error, b
     return true;
 }
 
+std::vector<JournalEntry> JournalStore::startsBesides(const std::vector<JournalEntry>& rows) const
+{
+    std::vector<JournalEntry> starts;
+    if (!m_recordSource)
+        return starts;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (JournalEntry start : m_recordSource()) {
+        if (std::any_of(rows.begin(), rows.end(), [&](const JournalEntry& e) { return e.slot == start.slot; }))
+            continue;
+        if (start.timeMs == 0)
+            start.timeMs = now;
+        starts.push_back(std::move(start));
+    }
+    return starts;
+}
+
 std::vector<JournalEntry> JournalStore::gapEntries() const
 {
     std::vector<JournalEntry> gaps;
@@ -646,6 +736,20 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
         return told ? told : pending;
     };
     std::optional<QString> told;
+    if (m_open && !m_lost && m_identity && identityOf(m_path) != m_identity) {
+        // Its folder renamed or removed (or the file itself): the events
+        // from here on are kept as a gap, and nothing is made in its place.
+        m_lost = true;
+        close();
+        const bool tell = !m_failing;
+        m_failing = true;
+        missed(entry);
+        const auto lost = fail(QStringLiteral("The game's journal %1 was moved or removed while the game ran. "
+                                              "Play goes on; the game journals nothing more until it starts again.")
+                                   .arg(QDir::toNativeSeparators(m_path)),
+                               tell);
+        return withPending(lost);
+    }
     if (!m_open) {
         told = open();
         if (!m_open) {
@@ -753,12 +857,10 @@ void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
             // up the game's commits.
             if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
                 b.error = q.lastError().text();
-        } else if (check && (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())) {
-            b.error = q.lastError().text();
-            b.damaged = isUnreadable(q.lastError());
-        } else if (const auto damage = check ? quickCheckDamage(q.value(0).toString()) : std::nullopt) {
-            b.error = *damage;
-            b.damaged = true;
+        } else if (WholeFileCheck whole; check && !(whole = checkWholeFile(q, closing)).whole) {
+            b.error = closing() ? QStringLiteral("left for the next start") : whole.error;
+            b.damaged = whole.damaged && !closing();
+            b.ioError = !whole.damaged && !closing();
         } else {
             q.finish();
             // Each slot's oldest game kept, and what came before it.
@@ -812,8 +914,20 @@ void JournalStore::takeBackgroundResult()
             else
                 m_pendingNotice = told;
         } else {
-            if (!b->error.isEmpty())
+            if (b->ioError) {
+                // The disk, not the file: it stays where it is, and is
+                // checked again at the next start.
+                const auto told = *fail(QStringLiteral("The game's journal %1 could not be read whole (%2). It is "
+                                                       "kept where it is and checked again at the next start.")
+                                            .arg(QDir::toNativeSeparators(m_path), b->error),
+                                        true);
+                if (m_onNotice)
+                    m_onNotice(told);
+                else
+                    m_pendingNotice = told;
+            } else if (!b->error.isEmpty()) {
                 fail(QStringLiteral("the journal's work after the start: %1").arg(b->error), false);
+            }
             // A check that could not run is logged above and not waited
             // for again: what was kept to carry over is let go either way.
             if (b->job == Job::Check) {
@@ -860,8 +974,16 @@ QString JournalStore::restartAfterDamage(const QString& error, JournalEntry* ent
     QString again;
     bool stillUnreadable = false;
     bool reopened = !aside.isEmpty() && openFile(again, stillUnreadable);
-    if (reopened && !carried.empty())
-        reopened = insertRows(carried, again, stillUnreadable);
+    if (reopened) {
+        std::vector<JournalEntry> taken = gapEntries();
+        taken.insert(taken.end(), carried.begin(), carried.end());
+        if (entry)
+            taken.push_back(*entry);
+        std::vector<JournalEntry> rows = startsBesides(taken);
+        rows.insert(rows.end(), carried.begin(), carried.end());
+        if (!rows.empty())
+            reopened = insertRows(rows, again, stillUnreadable);
+    }
     if (reopened && entry)
         reopened = insert(entry, again, stillUnreadable);
     if (!reopened) {

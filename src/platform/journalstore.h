@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/journal.h"
+#include "platform/privatefiles.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -101,6 +102,10 @@ public:
     // A damaged file found by the check after the start is told here (the
     // window's notice); without a handler, by the next append.
     void setNoticeHandler(std::function<void(const QString&)> handler);
+    // The records as they stand, one Start entry per player who has one: a
+    // journal begun after a damaged one was set aside takes up each record
+    // from there, so that the audit goes on proving it.
+    void setRecordSource(std::function<std::vector<JournalEntry>()> source) { m_recordSource = std::move(source); }
     // Waits for the work after the start (or after a trim was due) and
     // finishes it here: tests, tools and benchmarks.
     void finishBackgroundWork();
@@ -124,6 +129,8 @@ private:
     // gaps) in one transaction.
     bool insert(JournalEntry* entry, QString& error, bool& unreadable);
     bool insertRows(std::vector<JournalEntry>& rows, QString& error, bool& unreadable);
+    // The Start entries of the records whose slot none of `rows` takes up.
+    std::vector<JournalEntry> startsBesides(const std::vector<JournalEntry>& rows) const;
     // Sets a damaged file aside, starts a new one with what must be carried
     // (and `entry`), and says so.
     QString restartAfterDamage(const QString& error, JournalEntry* entry);
@@ -142,6 +149,7 @@ private:
         Job job = Job::Check;
         int generation = 0;
         bool damaged = false;
+        bool ioError = false;            // the check could not read the file whole
         QString error;
         std::vector<qint64> doomed;
         std::mutex handleLock;           // guards the two below
@@ -167,6 +175,8 @@ private:
     int m_version = kSchemaVersion;   // of the file as opened
     bool m_noTable = false;           // read-only: an empty file
     bool m_failing = false;     // the last append failed; the next failure is only logged
+    std::optional<FileIdentity> m_identity;   // the file opened, while it is open
+    bool m_lost = false;        // renamed or removed under the game: left alone until the next start
     int m_gamesSinceTrim = 0;
     QString m_lastError;
     std::unique_ptr<QSqlQuery> m_insert;
@@ -199,6 +209,7 @@ private:
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_held{false};
     std::function<void(const QString&)> m_onNotice;
+    std::function<std::vector<JournalEntry>()> m_recordSource;
     std::optional<QString> m_pendingNotice;     // found with no handler: told by the next append
 };
 

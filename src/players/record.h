@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/journal.h"
 #include "engine/machinestate.h"
 #include "engine/store.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvessa {
 
@@ -41,9 +43,13 @@ void loadStartRecord(Store& store, MachineState& s);
 
 // The numbers in any player's record or the notice that the game cannot read
 // (a hand edit, a foreign encoding): text that is there but does not
-// convert, one "section/key=text" line each; empty when there are none. A
+// convert (or a negative credit or statistic), one "section/key=text" line each; empty when there are none. A
 // missing or empty value is no damage.
 std::string unreadableNumbers(Store& store);
+
+// A Start entry for each slot whose record holds any meter, at its meters:
+// where a new journal takes the records up.
+std::vector<JournalEntry> recordStarts(Store& store);
 
 // Writes the record in the store's order. The options window's saves also
 // write "howmanyspins" first; the main window's closing save does not.

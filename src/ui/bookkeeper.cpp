@@ -93,6 +93,7 @@ void Bookkeeper::openJournal()
 {
     if (!m_journal)
         return;
+    m_journal->setRecordSource([&store = m_platform.store()] { return recordStarts(store); });
     if (const auto message = m_journal->open())
         m_platform.showNotice(&m_window, texts::kGameTitle, *message);
     reconcileAllWithJournal();
