@@ -880,6 +880,9 @@ void TestJournal::readingToolOnlyReads_data()
     QTest::newRow("text for a number") << "text" << 1 << QStringLiteral("cannot be read: won_after = lots") << 1;
     QTest::newRow("first layout") << "version1" << 0 << QStringLiteral("The journal proves the record.") << 0;
     QTest::newRow("game running") << "running" << 0 << QStringLiteral("The journal proves the record.") << 0;
+    // A game killed with events in its log, its shared index gone: read
+    // whole, and no index made beside it.
+    QTest::newRow("log without its index") << "orphan" << 0 << QStringLiteral("The journal proves the record.") << 0;
 }
 
 // morvessa-history reads and never writes: on every kind of damaged journal,
@@ -903,7 +906,7 @@ void TestJournal::readingToolOnlyReads()
         record = {75, 100, 25, 0, 1};
     } else {
         record = copyPlayedJournal(f.journal());
-        if (damage == QLatin1String("running")) {
+        if (damage == QLatin1String("running") || damage == QLatin1String("orphan")) {
             // Still open, with events in its log that the file does not hold yet.
             running.emplace(f.journal());
             JournalSession p(*running, f.record());
@@ -913,6 +916,17 @@ void TestJournal::readingToolOnlyReads()
             record = p.recordMeters();
             running->finishBackgroundWork();   // the game's own writes are over before the tool runs
             QVERIFY(QFileInfo(f.journal() + QStringLiteral("-wal")).size() > 0);
+            if (damage == QLatin1String("orphan")) {
+                QTemporaryDir kept;
+                for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+                    QVERIFY(QFile::copy(f.journal() + suffix, kept.filePath(QStringLiteral("j")) + suffix));
+                running.reset();
+                for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+                    QFile::remove(f.journal() + suffix);
+                    QVERIFY(QFile::copy(kept.filePath(QStringLiteral("j")) + suffix, f.journal() + suffix));
+                }
+                QVERIFY(!QFile::exists(f.journal() + QStringLiteral("-shm")));
+            }
         }
     }
     {

@@ -177,6 +177,8 @@ void TestStore::readsOnlyWhatTheGameWrites_data()
                                              << 5 << 0 << " @x" << false;
     QTest::newRow("escaped quotes") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"\\\"Q\\\" @x\"\n") + tail
                                      << 5 << 0 << "\"Q\" @x" << false;
+    QTest::newRow("QSettings' name with a NUL") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"@String(B\\0b)\"\n") + tail
+                                                << 5 << 0 << QString::fromUtf16(u"B\0b", 3) << false;
     QTest::newRow("commented out variant") << QByteArray("[player1]\n; wager=@Variant(x)\nbank=5\n") + tail
                                             << 5 << 0 << "" << false;
     QTest::newRow("int32 max credit") << QByteArray("[player1]\nbank=2147483647\n") + tail
@@ -193,7 +195,7 @@ void TestStore::readsOnlyWhatTheGameWrites_data()
                                      << 1250 << 0 << "" << true;
     QTest::newRow("byte array name") << QByteArray("[player1]\nbank=1250\ncurrentplayer=@ByteArray(Bob)\n") + tail
                                       << 1250 << 0 << "" << true;
-    QTest::newRow("variant in a list") << QByteArray("[player1]\nbank=1250\ncurrentplayer=a, @String(b)\n") + tail
+    QTest::newRow("variant in a list") << QByteArray("[player1]\nbank=1250\ncurrentplayer=a, @ByteArray(b)\n") + tail
                                         << 1250 << 0 << "" << true;
     QTest::newRow("invalid credit") << QByteArray("[player1]\nbank=@Invalid()\nwager=300\n") + tail
                                      << 0 << 300 << "" << true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvessa {
@@ -95,6 +96,21 @@ struct JournalEntry {
 
     bool operator==(const JournalEntry&) const = default;
 };
+
+// The start of events of one player that the journal could not take yet:
+// the meters before the first, its time, how many so far. Kept beside the
+// record (written with its own save) until the journal takes them as a gap,
+// so that neither a kill nor a journal failing to the end loses them.
+struct OwedGap {
+    std::int64_t firstTimeMs = 0;
+    int events = 0;
+    Meters before;
+
+    bool operator==(const OwedGap&) const = default;
+};
+// "<time> <events> <credit> <invested> <wagered> <won> <games>", plain decimals.
+std::string owedGapText(const OwedGap& gap);
+std::optional<OwedGap> parseOwedGap(std::string_view text);
 
 // The entries, built from the machine as it stands once the event's result
 // is settled. `before` and `after` are the meters of the record saved before

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QRegularExpression>
 #include <QUrl>
@@ -88,6 +89,15 @@ bool isUnreadable(const QSqlError& e)
     return ok && isDamageCode(code);
 }
 
+// A read or write of the disk that failed (EIO and its kin): the disk, not
+// the file, and maybe gone the next time.
+bool isIoError(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == SQLITE_IOERR;
+}
+
 // The whole-file check, PRAGMA quick_check, and what it found.
 struct WholeFileCheck {
     bool whole = false;
@@ -100,8 +110,11 @@ struct WholeFileCheck {
 // the file, and a passing fault reads fine the next time. So the check runs
 // again when it finds anything, a short pause apart, and only what it finds
 // each time with no failed read among it is damage.
-constexpr int kCheckTries = 3;
-constexpr int kCheckPauseMs = 200;
+constexpr int kCheckTries = 5;
+// The game's own open waits less: it holds up the window.
+constexpr int kOpenTries = 3;
+constexpr int kOpenPauseMs = 50;
+constexpr int kCheckPauseMs = 200;   // times the attempt: 200, 400, ... ms
 
 WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop)
 {
@@ -109,7 +122,7 @@ WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop)
     WholeFileCheck r;
     for (int attempt = 0; attempt < kCheckTries; ++attempt) {
         if (attempt > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPauseMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPauseMs * attempt));
             if (stop())
                 break;
         }
@@ -355,9 +368,9 @@ std::optional<QString> JournalStore::open()
     bool opened = openFile(error, unreadable);
     // Before a file is set aside as damaged, it is read again: what a
     // passing fault of the disk made of it is not the file.
-    for (int attempt = 1; !opened && unreadable && !m_readOnly && attempt < kCheckTries; ++attempt) {
+    for (int attempt = 1; !opened && (unreadable || m_openIoError) && !m_readOnly && attempt < kOpenTries; ++attempt) {
         close();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPauseMs / 4));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kOpenPauseMs));
         opened = openFile(error, unreadable);
     }
     if (opened) {
@@ -399,6 +412,7 @@ std::optional<QString> JournalStore::open()
 bool JournalStore::openFile(QString& error, bool& unreadable)
 {
     unreadable = false;
+    m_openIoError = false;
     m_version = kSchemaVersion;
     m_noTable = false;
     const QFileInfo file(m_path);
@@ -435,8 +449,22 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         // (the game is running, or was killed) the file is read as it stands.
         const QFileInfo wal(m_path + QStringLiteral("-wal"));
         const bool logged = wal.exists() && wal.size() > 0;
+        QString reading = file.absoluteFilePath();
+        if (logged && !QFileInfo::exists(m_path + QStringLiteral("-shm"))) {
+            // A log left by a game that ended without its shared index (or
+            // in a folder this user cannot write): SQLite would make the
+            // index beside it, or fail. No game is using it, so a private
+            // copy of the two is read instead.
+            m_copy = std::make_unique<QTemporaryDir>();
+            const QString copy = m_copy->filePath(QStringLiteral("journal.sqlite"));
+            if (!m_copy->isValid() || !QFile::copy(m_path, copy) || !QFile::copy(wal.filePath(), copy + QStringLiteral("-wal"))) {
+                error = QStringLiteral("its log could not be read without writing beside it");
+                return false;
+            }
+            reading = copy;
+        }
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)
+        db.setDatabaseName(QUrl::fromLocalFile(reading).toString(QUrl::FullyEncoded)
                            + (logged ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1")));
     } else {
         db.setDatabaseName(m_path);
@@ -444,6 +472,7 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
     if (!db.open()) {
         error = db.lastError().text();
         unreadable = isUnreadable(db.lastError());
+        m_openIoError = isIoError(db.lastError());
         return false;
     }
     QSqlQuery q(db);
@@ -452,6 +481,7 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
             return true;
         error = q.lastError().text();
         unreadable = isUnreadable(q.lastError());
+        m_openIoError = isIoError(q.lastError());
         return false;
     };
     if (!run(QStringLiteral("PRAGMA user_version")) || !q.next())
@@ -705,6 +735,47 @@ std::vector<JournalEntry> JournalStore::gapEntries() const
     return gaps;
 }
 
+std::optional<OwedGap> JournalStore::owed(int slot) const
+{
+    const auto m = m_unjournaled.find(slot);
+    if (m == m_unjournaled.end() || m->second.events == 0)
+        return std::nullopt;
+    return OwedGap{m->second.firstTimeMs, m->second.events, m->second.before};
+}
+
+void JournalStore::owe(int slot, const OwedGap& gap, const Meters& after, const std::string& player)
+{
+    Unjournaled& m = m_unjournaled[slot];
+    m.events = gap.events;
+    m.firstTimeMs = gap.firstTimeMs;
+    m.before = gap.before;
+    m.after = after;
+    m.player = player;
+}
+
+bool JournalStore::holdsGap(int slot, const OwedGap& gap)
+{
+    bool ok = true;
+    const auto found = select(QStringLiteral("WHERE slot = ? AND kind = ? AND time_ms = ?"),
+                              {slot, static_cast<int>(JournalKind::Gap), static_cast<qlonglong>(gap.firstTimeMs)}, &ok);
+    return std::any_of(found.begin(), found.end(), [&](const JournalEntry& e) { return e.before == gap.before; });
+}
+
+bool JournalStore::payOwed()
+{
+    if (m_unjournaled.empty())
+        return true;
+    if (m_readOnly || m_lost || (!m_open && (open(), !m_open)))
+        return false;
+    QString error;
+    bool unreadable = false;
+    if (!insert(nullptr, error, unreadable)) {
+        fail(QStringLiteral("the gap owed since an earlier run could not be journaled: %1").arg(error), false);
+        return false;
+    }
+    return true;
+}
+
 void JournalStore::missed(JournalEntry& e)
 {
     if (e.timeMs == 0)
@@ -832,7 +903,18 @@ void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
             db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
         }
         QSqlQuery q(db);
-        const bool opened = db.open();
+        const auto closing = [&] {
+            const std::lock_guard<std::mutex> lock(b.handleLock);
+            return b.interrupted;
+        };
+        bool opened = db.open();
+        // Opening reads the file's first page: a read that fails there is
+        // tried again like the check's own.
+        for (int attempt = 1; !opened && check && !isUnreadable(db.lastError()) && attempt < kCheckTries && !closing();
+             ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPauseMs * attempt));
+            opened = db.open();
+        }
         if (opened) {
             // Kept where the store's closing can interrupt a long check.
             const QVariant handle = db.driver()->handle();
@@ -843,13 +925,10 @@ void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
                     sqlite3_interrupt(b.handle);
             }
         }
-        const auto closing = [&] {
-            const std::lock_guard<std::mutex> lock(b.handleLock);
-            return b.interrupted;
-        };
         if (!opened) {
             b.error = db.lastError().text();
             b.damaged = isUnreadable(db.lastError());
+            b.ioError = check && !b.damaged && !closing();
         } else if (closing()) {
             b.error = QStringLiteral("left for the next start");
         } else if (b.job == Job::Checkpoint) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <QObject>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -80,6 +81,19 @@ public:
     // the time of the first, how many) committed with the next event that
     // it can take, or at the latest when the store closes.
     std::optional<QString> append(JournalEntry& entry);
+
+    // The events of the slot the journal owes (could not take, and has not
+    // yet named as a gap), to be kept beside the record.
+    std::optional<OwedGap> owed(int slot) const;
+    // A gap an earlier run owed and kept beside the record, which now holds
+    // `after`: named at the next write that works (see payOwed).
+    void owe(int slot, const OwedGap& gap, const Meters& after, const std::string& player);
+    // Whether that gap is in the journal already (it was journaled, but the
+    // record's save that would have let go of it was not made).
+    bool holdsGap(int slot, const OwedGap& gap);
+    // Journals the gaps owed now, if the journal can be written; true when
+    // nothing is owed any more.
+    bool payOwed();
 
     // The slot's last `count` games, newest first, each with the guesses made
     // on its win.
@@ -172,10 +186,12 @@ private:
     int m_gameCap;
     bool m_open = false;
     bool m_readOnly = false;
+    std::unique_ptr<QTemporaryDir> m_copy;   // read-only: a private copy of a journal and its log
     int m_version = kSchemaVersion;   // of the file as opened
     bool m_noTable = false;           // read-only: an empty file
     bool m_failing = false;     // the last append failed; the next failure is only logged
     std::optional<FileIdentity> m_identity;   // the file opened, while it is open
+    bool m_openIoError = false;   // the last open failed on a read or write of the disk
     bool m_lost = false;        // renamed or removed under the game: left alone until the next start
     int m_gamesSinceTrim = 0;
     QString m_lastError;

@@ -24,6 +24,9 @@ inline constexpr std::string_view total = "total";
 inline constexpr std::string_view bank = "bank";
 inline constexpr std::string_view games = "games";
 inline constexpr std::string_view currentPlayer = "currentplayer";
+// The events the journal owes the record (see OwedGap): kept beside it, in
+// its section, empty when nothing is owed.
+inline constexpr std::string_view journalGap = "journalgap";
 inline constexpr std::string_view noticeSection = "notice";
 inline constexpr std::string_view autoplayNotice = "autoplay";
 } // namespace keys

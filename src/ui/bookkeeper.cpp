@@ -79,6 +79,21 @@ void Bookkeeper::journalEvent(JournalEntry entry)
     if (m_journal)
         if (const auto message = m_journal->append(entry))
             m_platform.showNotice(&m_window, texts::kGameTitle, *message);
+    keepOwedGap(entry.slot);
+}
+
+void Bookkeeper::keepOwedGap(int slot)
+{
+    // Written into the store here, committed by the record's save that
+    // follows: the gap lives as long as the record does.
+    if (!m_journal || slot < 1)
+        return;
+    const auto gap = m_journal->owed(slot);
+    const std::string text = gap ? owedGapText(*gap) : std::string();
+    Store& store = m_platform.store();
+    const std::string section = sectionOfSlot(std::to_string(slot));
+    if (store.read(section, keys::journalGap) != text)
+        store.write(section, keys::journalGap, text);
 }
 
 void Bookkeeper::keepEvent(JournalEntry entry)
@@ -107,6 +122,27 @@ void Bookkeeper::reconcileAllWithJournal()
         if (window)
             platform.showNotice(window, texts::kGameTitle, message);
     });
+    // Events an earlier run could not journal, kept beside their records:
+    // named as gaps now, before the records are checked against the journal.
+    Store& store = m_platform.store();
+    std::vector<int> owing;
+    for (int slot = 1; slot <= 6; ++slot) {
+        const std::string section = sectionOfSlot(std::to_string(slot));
+        const auto gap = parseOwedGap(store.read(section, keys::journalGap));
+        if (!gap)
+            continue;
+        owing.push_back(slot);
+        if (m_journal->holdsGap(slot, *gap))
+            continue;
+        PlayerRecord record;
+        readRecord(store, section, record);
+        m_journal->owe(slot, *gap, metersOf(record), record.currentPlayer);
+    }
+    if (!owing.empty() && m_journal->payOwed()) {
+        for (const int slot : owing)
+            keepOwedGap(slot);
+        reportSave(m_keeper.commit());
+    }
     // A crash, or saves that failed, may have left any player's record
     // behind, not only the one the game starts with.
     QStringList told;

@@ -60,6 +60,7 @@ public:
 
 private:
     void journalEvent(JournalEntry entry);
+    void keepOwedGap(int slot);
     void reconcileAllWithJournal();
     void reportSave(const RecordKeeper::Outcome& outcome);
 

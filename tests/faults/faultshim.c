@@ -1,12 +1,16 @@
 // Loaded into the real game with LD_PRELOAD, this makes chosen system calls
 // fail on chosen files, as a full, failing or read-only disk would, while the
 // game runs. The file named by MORVESSA_FAULTS lists the faults in force, a
-// line each: "<call> <errno> <part of the path>", where <call> is one of
-// open (opening to write, or making a temporary file), write, fdatasync,
-// fsync, dirsync (fsync of a folder) and rename. The test rewrites that file
-// to switch faults on and off. Every fault made is appended to the file named
-// by MORVESSA_FAULTS_LOG, so the test knows that the call was really made.
-// Calls on other threads than the game's main one are left alone.
+// line each: "<call> <errno> <part of the path> [<times> [<after>]]", where
+// <call> is one of open (opening to write, or making a temporary file),
+// write, fdatasync, fsync, dirsync (fsync of a folder), rename, read and
+// bgread (reads on the other threads only). With <times> (-1: no end) the
+// fault passes after failing that many calls; with <after> it first lets
+// that many matching calls through. The test rewrites that file to switch
+// faults on and off. Every fault made is appended to the file named by
+// MORVESSA_FAULTS_LOG, so the test knows that the call was really made.
+// Calls on other threads than the game's main one are left alone, but for
+// reads: the journal's whole-file check reads on a thread of its own.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -27,6 +31,8 @@ struct fault {
     char call[16];
     int error;
     char part[kLine];
+    int times;   // fails left; -1: every call
+    int after;   // calls still let through before it fails
 };
 
 static struct fault faults[kMaxFaults];
@@ -75,7 +81,10 @@ static void reload(void)
     for (char* line = strtok_r(text, "\n", &save); line && faultCount < kMaxFaults; line = strtok_r(NULL, "\n", &save)) {
         struct fault f;
         char error[32];
-        if (sscanf(line, "%15s %31s %511s", f.call, error, f.part) == 3 && (f.error = errnoNamed(error)) != 0)
+        f.times = -1;
+        f.after = 0;
+        if (sscanf(line, "%15s %31s %511s %d %d", f.call, error, f.part, &f.times, &f.after) >= 3
+            && (f.error = errnoNamed(error)) != 0)
             faults[faultCount++] = f;
     }
 }
@@ -104,18 +113,40 @@ static pthread_mutex_t faultsLock = PTHREAD_MUTEX_INITIALIZER;
 // depending on how soon after the start the test struck.
 static int faultFor(const char* call, const char* path)
 {
-    if (!path || syscall(SYS_gettid) != getpid())
+    const int mainThread = syscall(SYS_gettid) == getpid();
+    const int reading = strcmp(call, "read") == 0;
+    if (!path || (!mainThread && !reading))
         return 0;
     int error = 0;
     pthread_mutex_lock(&faultsLock);
     reload();
     for (int i = 0; i < faultCount && !error; ++i)
-        if (strcmp(faults[i].call, call) == 0 && strstr(path, faults[i].part)) {
+        if ((strcmp(faults[i].call, call) == 0 || (reading && !mainThread && strcmp(faults[i].call, "bgread") == 0))
+            && faults[i].times != 0 && strstr(path, faults[i].part)) {
+            if (faults[i].after > 0) {
+                --faults[i].after;
+                continue;
+            }
             logFault(call, path, faults[i].error);
             error = faults[i].error;
+            if (faults[i].times > 0)
+                --faults[i].times;
         }
     pthread_mutex_unlock(&faultsLock);
     return error;
+}
+
+// Whether any fault of `call` is in force: reads are far too many (the X
+// server's socket among them) to look up the path of each.
+static int anyFault(const char* call)
+{
+    int any = 0;
+    pthread_mutex_lock(&faultsLock);
+    reload();
+    for (int i = 0; i < faultCount && !any; ++i)
+        any = strstr(faults[i].call, call) != NULL && faults[i].times != 0;
+    pthread_mutex_unlock(&faultsLock);
+    return any;
 }
 
 static const char* pathOfFd(int fd, char* buffer, size_t size)
@@ -245,6 +276,39 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
 {
     FAIL_FD("write", fd);
     return NEXT(pwrite64)(fd, data, size, offset);
+}
+
+#define FAIL_READ(fd)                                \
+    do {                                             \
+        if (anyFault("read")) {                      \
+            const int e = fdFault("read", fd);       \
+            if (e)                                   \
+                FAIL_WITH(e);                        \
+        }                                            \
+    } while (0)
+
+ssize_t read(int fd, void* data, size_t size)
+{
+    FAIL_READ(fd);
+    return NEXT(read)(fd, data, size);
+}
+
+ssize_t readv(int fd, const struct iovec* iov, int count)
+{
+    FAIL_READ(fd);
+    return NEXT(readv)(fd, iov, count);
+}
+
+ssize_t pread(int fd, void* data, size_t size, off_t offset)
+{
+    FAIL_READ(fd);
+    return NEXT(pread)(fd, data, size, offset);
+}
+
+ssize_t pread64(int fd, void* data, size_t size, off64_t offset)
+{
+    FAIL_READ(fd);
+    return NEXT(pread64)(fd, data, size, offset);
 }
 
 int fdatasync(int fd)
