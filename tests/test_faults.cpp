@@ -79,6 +79,12 @@ public:
         write(QStringLiteral("%1 %2 %3 %4 %5\n").arg(call, error, part).arg(times).arg(after).toLatin1());
     }
     void heal() { write({}); }
+    // Every call on paths containing `part` fails with a chance of
+    // `perMille` in a thousand, drawn from `seed`.
+    void failRandomly(quint64 seed, int perMille, const QString& part)
+    {
+        write(QStringLiteral("random %1 %2 %3\n").arg(seed).arg(perMille).arg(part).toLatin1());
+    }
     // How many faults were really made so far.
     int faultsMade() const { return bytesOf(m_home.filePath(QStringLiteral("faults.log"))).count('\n'); }
 
@@ -147,6 +153,7 @@ private slots:
     void oneCopyPerRecordAndJournal();
     void aGapOutlivesTheGame_data();
     void aGapOutlivesTheGame();
+    void aSeededCampaignKeepsEveryPromise();
 
 private:
     QString m_display;
@@ -673,6 +680,87 @@ void TestFaults::aGapOutlivesTheGame()
     QVERIFY2(!t.lastAudit().contains("kept beside the record"), t.lastAudit().constData());
     QVERIFY2(t.lastAudit().contains("3 events not journaled"), t.lastAudit().constData());
     QVERIFY2(!t.lastAudit().contains("MISMATCH"), t.lastAudit().constData());
+}
+
+// Real play on a disk that fails at random (every write, sync, rename, open
+// and read of the record's and the journal's files, a few in a hundred),
+// ended by the menu, SIGTERM or SIGKILL, a seed per run. After each run,
+// with the disk healed: the game starts clean, the record on disk was
+// always the one the game meant or the player had been told, it still
+// balances and lost nothing it once held, and every completed game is
+// journaled or inside a named gap (the audit finds no mismatch).
+void TestFaults::aSeededCampaignKeepsEveryPromise()
+{
+    constexpr int kRuns = 9;
+    constexpr quint64 kSeed = 2612;
+    constexpr int kPerMille = 60;
+    int injected = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const quint64 seed = kSeed + static_cast<quint64>(run);
+        const QString where = QStringLiteral("seed %1, run %2: ").arg(seed).arg(run);
+        Table t(m_display);
+        t.prepare();
+        qint64 held = kStartCredit;   // the most the record on disk ever held in
+        {
+            RealGame game(t.env());
+            game.start(QStringLiteral(MORVESSA_GAME));
+            QVERIFY2(game.waitForWindow(), qPrintable(where + QStringLiteral("no window")));
+            t.failRandomly(seed, kPerMille, QStringLiteral("/Morvessa/"));
+            qint64 put = kStartCredit;
+            for (int event = 0; event < 6; ++event) {
+                if (event == 2 || event == 4) {
+                    game.click(at::bet1.x(), at::bet1.y());
+                    QThread::msleep(2500);   // the reels land
+                } else {
+                    game.click(at::coins.x(), at::coins.y());
+                    put += 25;
+                    QThread::msleep(400);
+                }
+                // Saved with every coin, or the player told.
+                const Record disk = t.read();
+                held = std::max(held, disk.invested);
+                if (disk.invested != put)
+                    QVERIFY2(!t.boxes().isEmpty(), qPrintable(where + QStringLiteral("record behind the game, untold: ")
+                                                               + describe(disk)));
+            }
+            switch (run % 3) {
+            case 0:
+                game.exitByMenu();
+                // The closing question, while the disk fails: Retry.
+                for (int answer = 0; answer < 20 && !game.waitForExit(1500); ++answer) {
+                    QThread::msleep(300);
+                    const QStringList boxes = t.boxes();
+                    if (!boxes.isEmpty())
+                        t.answer(game, boxes.last());
+                }
+                break;
+            case 1:
+                ::kill(game.process().processId(), SIGTERM);
+                break;
+            default:
+                ::kill(game.process().processId(), SIGKILL);
+            }
+            QVERIFY2(game.waitForExit(20000), qPrintable(where + QStringLiteral("the game hung")));
+            injected += t.faultsMade();
+            t.heal();
+        }
+        const Record ended = t.read();
+        held = std::max(held, ended.invested);
+        RealGame again(t.env());
+        again.start(QStringLiteral(MORVESSA_GAME));
+        QVERIFY2(again.waitForWindow(), qPrintable(where + QStringLiteral("the next start did not play")));
+        QThread::msleep(500);
+        again.exitByMenu();
+        QVERIFY2(again.waitForExit(), qPrintable(where + QStringLiteral("the next start did not end")));
+        QCOMPARE(again.process().exitCode(), 0);
+        const Record kept = t.read();
+        QVERIFY2(kept.balanced(), qPrintable(where + describe(kept)));
+        QVERIFY2(kept.invested >= held, qPrintable(where + QStringLiteral("lost coins it held: ") + describe(kept)));
+        const int audit = t.audit();
+        QVERIFY2(audit == 0 || audit == kAuditGaps, qPrintable(where + QString::fromUtf8(t.lastAudit())));
+    }
+    qInfo("campaign: %d runs, %d faults injected", kRuns, injected);
+    QVERIFY2(injected > kRuns, "the campaign hardly struck");
 }
 
 QTEST_MAIN(TestFaults)

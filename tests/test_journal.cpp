@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -230,6 +231,7 @@ private slots:
     void capKeepsLastGamesAuditable_data();
     void capKeepsLastGamesAuditable();
     void winningLinesAddUpToTheWin();
+    void mutatedJournalsProveNothingTheyDoNotHold();
     void killedAtAnyMoment_data();
     void killedAtAnyMoment();
 };
@@ -1235,6 +1237,88 @@ void TestJournal::winningLinesAddUpToTheWin()
         withLines += !e.winningLines.empty();
     }
     QVERIFY(withLines > 1000);
+}
+
+// Journals mutated from a played one, a seed each (bytes changed in any
+// page, the header included, pages zeroed, the file cut short), read as
+// morvessa-history reads them and opened as the game opens them: under the
+// sanitizers nothing overruns or leaks; the audit proves the record only
+// from exactly the entries that were journaled, and the game never brings
+// the record anywhere from a mutant.
+void TestJournal::mutatedJournalsProveNothingTheyDoNotHold()
+{
+    constexpr int kMutants = 150;
+    Folder f;
+    const Meters played = copyPlayedJournal(f.journal());
+    std::vector<JournalEntry> original;
+    {
+        JournalStore reader(f.journal(), JournalStore::ReadOnly{});
+        bool ok = true;   // set false on failure only
+        original = reader.entries(1, &ok);
+        QVERIFY2(ok && !original.empty(), qPrintable(reader.lastError()));
+    }
+    QFile source(f.journal());
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    source.close();
+    PlayerRecord record;
+    setMeters(record, played);
+
+    QRandomGenerator random(2612);
+    int proved = 0;
+    int unreadable = 0;
+    for (int n = 0; n < kMutants; ++n) {
+        QByteArray m = bytes;
+        const int changes = 1 + int(random.bounded(3));
+        for (int c = 0; c < changes; ++c) {
+            const qsizetype at = qsizetype(random.bounded(quint32(m.size())));
+            switch (random.bounded(5)) {
+            case 0: m.truncate(qMax<qsizetype>(at, 1)); break;
+            case 1: m.replace(at / 4096 * 4096, qMin<qsizetype>(4096, m.size() - at / 4096 * 4096), QByteArray(4096, '\0')); break;
+            default:
+                for (int b = 0; b < 1 + int(random.bounded(8)) && at + b < m.size(); ++b)
+                    m[at + b] = char(random.bounded(256));
+            }
+        }
+        const QString mutant = f.dir.filePath(QStringLiteral("mutant%1/journal.sqlite").arg(n));
+        QVERIFY(QDir().mkpath(QFileInfo(mutant).absolutePath()));
+        QFile out(mutant);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(m);
+        out.close();
+        {
+            JournalStore reader(mutant, JournalStore::ReadOnly{});
+            bool ok = true;   // set false on failure only
+            const auto entries = reader.entries(1, &ok);
+            unreadable += !ok;
+            if (ok && auditJournal(entries, played).empty()) {
+                ++proved;
+                // What the audit proves: every event and its meters (not
+                // when it happened, or the player's name as then written).
+                const auto proves = [](JournalEntry e) {
+                    e.timeMs = 0;
+                    e.player.clear();
+                    e.rejected = 0;
+                    e.machinePay = 0;
+                    return e;
+                };
+                QCOMPARE(entries.size(), original.size());
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    QVERIFY2(proves(entries[i]) == proves(original[i]),
+                             qPrintable(QStringLiteral("mutant %1 proved another entry %2").arg(n).arg(original[i].seq)));
+            }
+        }
+        {
+            JournalStore game(mutant);
+            game.open();
+            const Reconcile r = game.reconcile(1, record);
+            QVERIFY2(r.state != ReconcileState::RecordBehind,
+                     qPrintable(QStringLiteral("mutant %1 brought the record to %2").arg(n).arg(
+                         QString::fromStdString(metersText(r.meters)))));
+        }
+    }
+    qInfo("%d journal mutants: %d unreadable, %d proved the record with every entry as journaled", kMutants,
+          unreadable, proved);
 }
 
 void TestJournal::killedAtAnyMoment_data()

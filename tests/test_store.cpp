@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +30,7 @@ private slots:
     void damagedValuesLeaveTheirVariable();
     void readsOnlyWhatTheGameWrites_data();
     void readsOnlyWhatTheGameWrites();
+    void mutatedRecordsLoadSafely();
     void startAlwaysReadsSlotOne();
     void saveWritesEveryKeyAsText();
     void namesRoundTrip_data();
@@ -234,6 +238,89 @@ void TestStore::readsOnlyWhatTheGameWrites()
     QCOMPARE(s.gamesPlayed, 7);   // the rest of the record still loads
     // What the start asks before it loads (a copy kept aside and a message).
     QCOMPARE(store.unparseable() || !unreadableNumbers(store).empty(), unreadable);
+}
+
+// Records mutated from one the game wrote, a seed each (byte changes, cut
+// ends, fragments of INI syntax and of typed values spliced in), and the
+// crafted ones that once made the load ask for gigabytes: under the
+// sanitizers any overrun, leak or huge allocation fails the run. Each loads
+// as the game loads it: a typed value is never decoded but marks the record
+// unreadable, no meter comes in negative, and a record the start would not
+// flag as unreadable has every numeric key it holds loaded.
+void TestStore::mutatedRecordsLoadSafely()
+{
+    constexpr int kMutants = 400;
+    const QString file = path("mutant.ini");
+    {
+        QFile::remove(file);
+        SettingsStore store(file);
+        PlayerRecord r;
+        r.soundOn = -1;
+        r.creditCoins = 1250;
+        r.amountInvested = 2000;
+        r.totalWagered = 900;
+        r.totalWon = 150;
+        r.gamesPlayed = 31;
+        r.currentPlayer = "Ann, \"@x\"";
+        saveRecord(store, "player1", r, SaveVariant::WithSpinCount);
+        saveRecord(store, "player2", r, SaveVariant::WithoutSpinCount);
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray original = f.readAll();
+    f.close();
+    QList<QByteArray> corpus{
+        // Once asked for 48 to 64 GB under the sanitizers.
+        "[player1]\nwager=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\n",
+        "[player1]\nwager=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n",
+        "[player1]\nbank=@ByteArray(\\xff\\xff\\xff\\xff)\ncurrentplayer=@Variant(\\0\\0\\0\\x1c\\xff\\xff\\xff\\xff)\n",
+    };
+    static const QByteArray fragments[] = {"@Variant(", "@ByteArray(", "@Rect(1 2", "@String(", "\\x", "\\0", "\"",
+                                           ",", "=", "\n", "\\\n", ";", "[", "]", "-", "99999999999", "@@"};
+    QRandomGenerator random(2612);
+    while (corpus.size() < kMutants) {
+        QByteArray m = original;
+        const int changes = 1 + int(random.bounded(4));
+        for (int c = 0; c < changes && !m.isEmpty(); ++c) {
+            const qsizetype at = qsizetype(random.bounded(quint32(m.size())));
+            switch (random.bounded(4)) {
+            case 0: m[at] = char(random.bounded(256)); break;
+            case 1: m.truncate(at); break;
+            case 2: m.insert(at, fragments[random.bounded(quint32(std::size(fragments)))]); break;
+            default: m.remove(at, 1 + qsizetype(random.bounded(8)));
+            }
+        }
+        corpus << m;
+    }
+    int unreadable = 0;
+    for (const QByteArray& mutant : std::as_const(corpus)) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(mutant);
+        out.close();
+        SettingsStore store(file);
+        MachineState s;
+        loadStartRecord(store, s);
+        const bool flagged = store.unparseable() || !unreadableNumbers(store).empty();
+        unreadable += flagged;
+        const QByteArray shown = mutant.left(200).toPercentEncoding();
+        if (mutant.contains("=@Variant(") || mutant.contains("=@ByteArray("))
+            QVERIFY2(flagged, shown.constData());
+        for (const std::int32_t meter : {s.creditCoins, s.amountInvested, s.totalWagered, s.totalWon, s.gamesPlayed})
+            QVERIFY2(meter >= 0, shown.constData());
+        if (!flagged) {
+            // Only the keys that are missing fail to read.
+            static constexpr std::string_view numeric[] = {keys::soundOnOff, keys::machinePay, keys::winRoll,
+                                                           keys::reelSpeed, keys::amountInvested, keys::wager,
+                                                           keys::total, keys::bank, keys::games};
+            const auto missing = std::count_if(std::begin(numeric), std::end(numeric), [&](std::string_view key) {
+                return store.read("player1", key).empty();
+            });
+            PlayerRecord back;
+            QVERIFY2(readRecord(store, "player1", back) == int(missing), shown.constData());
+        }
+    }
+    qInfo("%lld record mutants, %d of them unreadable", static_cast<long long>(corpus.size()), unreadable);
 }
 
 void TestStore::startAlwaysReadsSlotOne()

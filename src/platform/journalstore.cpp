@@ -108,8 +108,8 @@ struct WholeFileCheck {
 // A page that could not be read shows in the check's report as "unable to
 // get the page. error code=266" (a failed read, EIO): that is the disk, not
 // the file, and a passing fault reads fine the next time. So the check runs
-// again when it finds anything, a short pause apart, and only what it finds
-// each time with no failed read among it is damage.
+// again, longer pauses apart, while a read fails; what it finds with every
+// page read is damage.
 constexpr int kCheckTries = 5;
 // The game's own open waits less: it holds up the window.
 constexpr int kOpenTries = 3;
@@ -129,7 +129,10 @@ WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop)
         if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
             r.error = q.lastError().text();
             r.damaged = isUnreadable(q.lastError());
+            const bool again = isIoError(q.lastError());
             q.finish();
+            if (!again)
+                return r;
             continue;
         }
         QStringList report;
@@ -150,6 +153,9 @@ WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop)
         r.damaged = !readFailed;
         r.error = (readFailed ? QStringLiteral("a read failed: ") : QStringLiteral("damaged pages: "))
                   + report.value(0);
+        // Damage found with every page read is the file's: no need to ask again.
+        if (r.damaged)
+            return r;
     }
     return r;
 }

@@ -11,6 +11,9 @@
 // MORVESSA_FAULTS_LOG, so the test knows that the call was really made.
 // Calls on other threads than the game's main one are left alone, but for
 // reads: the journal's whole-file check reads on a thread of its own.
+// A line "random <seed> <per-mille> <part of the path>" instead fails every
+// call above on such paths (reads on any thread) with that chance, EIO or
+// ENOSPC, drawn from a generator seeded with <seed> when the line is read.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -37,6 +40,18 @@ struct fault {
 
 static struct fault faults[kMaxFaults];
 static int faultCount;
+static int randomPerMille;
+static char randomPart[kLine];
+static unsigned long long randomState;
+
+static unsigned long long nextRandom(void)
+{
+    // xorshift64*
+    randomState ^= randomState >> 12;
+    randomState ^= randomState << 25;
+    randomState ^= randomState >> 27;
+    return randomState * 2685821657736338717ULL;
+}
 static struct timespec loadedAt;
 static long loadedSize = -1;
 
@@ -68,6 +83,7 @@ static void reload(void)
     loadedAt = st.st_mtim;
     loadedSize = st.st_size;
     faultCount = 0;
+    randomPerMille = 0;
     char text[kMaxFaults * kLine];
     const int fd = (int)syscall(SYS_openat, AT_FDCWD, control, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -81,6 +97,13 @@ static void reload(void)
     for (char* line = strtok_r(text, "\n", &save); line && faultCount < kMaxFaults; line = strtok_r(NULL, "\n", &save)) {
         struct fault f;
         char error[32];
+        unsigned long long seed;
+        int perMille;
+        if (sscanf(line, "random %llu %d %511s", &seed, &perMille, randomPart) == 3) {
+            randomPerMille = perMille;
+            randomState = seed * 0x9E3779B97F4A7C15ULL + 1;
+            continue;
+        }
         f.times = -1;
         f.after = 0;
         if (sscanf(line, "%15s %31s %511s %d %d", f.call, error, f.part, &f.times, &f.after) >= 3
@@ -120,6 +143,10 @@ static int faultFor(const char* call, const char* path)
     int error = 0;
     pthread_mutex_lock(&faultsLock);
     reload();
+    if (randomPerMille > 0 && strstr(path, randomPart) && (int)(nextRandom() % 1000) < randomPerMille) {
+        error = (nextRandom() & 1) ? EIO : ENOSPC;
+        logFault(call, path, error);
+    }
     for (int i = 0; i < faultCount && !error; ++i)
         if ((strcmp(faults[i].call, call) == 0 || (reading && !mainThread && strcmp(faults[i].call, "bgread") == 0))
             && faults[i].times != 0 && strstr(path, faults[i].part)) {
@@ -143,6 +170,7 @@ static int anyFault(const char* call)
     int any = 0;
     pthread_mutex_lock(&faultsLock);
     reload();
+    any = randomPerMille > 0;
     for (int i = 0; i < faultCount && !any; ++i)
         any = strstr(faults[i].call, call) != NULL && faults[i].times != 0;
     pthread_mutex_unlock(&faultsLock);
