@@ -740,7 +740,8 @@ void TestFaults::aSeededCampaignKeepsEveryPromise()
             default:
                 ::kill(game.process().processId(), SIGKILL);
             }
-            QVERIFY2(game.waitForExit(20000), qPrintable(where + QStringLiteral("the game hung")));
+            QVERIFY2(game.process().state() == QProcess::NotRunning || game.waitForExit(20000),
+                     qPrintable(where + QStringLiteral("the game hung")));
             injected += t.faultsMade();
             t.heal();
         }

@@ -749,8 +749,26 @@ std::optional<OwedGap> JournalStore::owed(int slot) const
     return OwedGap{m->second.firstTimeMs, m->second.events, m->second.before};
 }
 
-void JournalStore::owe(int slot, const OwedGap& gap, const Meters& after, const std::string& player)
+void JournalStore::owe(int slot, const OwedGap& owed, const Meters& after, const std::string& player)
 {
+    // A commit that reported a failure may still have reached the disk (its
+    // sync failed after the write) and come back when the log was recovered
+    // at this start: the gap begins where the journal really ends, less the
+    // events it holds after all, and nothing is owed when it holds them all.
+    OwedGap gap = owed;
+    bool ok = true;
+    const auto newest = newestBefore(slot, std::numeric_limits<qint64>::max(), gap.events + 1, &ok);
+    if (ok && !newest.empty()) {
+        if (newest.front().after == after)
+            return;
+        const auto start = std::find_if(newest.begin(), newest.end(),
+                                         [&](const JournalEntry& e) { return e.after == gap.before; });
+        if (start != newest.end() && start != newest.begin()) {
+            const int held = static_cast<int>(start - newest.begin());
+            gap.before = newest.front().after;
+            gap.events = std::max(1, gap.events - held);
+        }
+    }
     Unjournaled& m = m_unjournaled[slot];
     m.events = gap.events;
     m.firstTimeMs = gap.firstTimeMs;

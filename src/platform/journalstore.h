@@ -87,7 +87,7 @@ public:
     std::optional<OwedGap> owed(int slot) const;
     // A gap an earlier run owed and kept beside the record, which now holds
     // `after`: named at the next write that works (see payOwed).
-    void owe(int slot, const OwedGap& gap, const Meters& after, const std::string& player);
+    void owe(int slot, const OwedGap& owed, const Meters& after, const std::string& player);
     // Whether that gap is in the journal already (it was journaled, but the
     // record's save that would have let go of it was not made).
     bool holdsGap(int slot, const OwedGap& gap);
