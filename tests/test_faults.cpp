@@ -562,6 +562,7 @@ void TestFaults::oneCopyPerRecordAndJournal_data()
     QTest::newRow("record folder renamed") << "renamed";
     QTest::newRow("record folder removed") << "removed";
     QTest::newRow("data folder removed") << "data";
+    QTest::newRow("another record, the same journal, one after the other") << "after";
 }
 
 void TestFaults::oneCopyPerRecordAndJournal()
@@ -583,6 +584,27 @@ void TestFaults::oneCopyPerRecordAndJournal()
     else if (how == QLatin1String("data"))
         QVERIFY(QDir(t.data() + QStringLiteral("/Morvessa")).removeRecursively());
 
+    if (how == QLatin1String("after")) {
+        // The first copy ends; a copy with a record of its own then starts
+        // on the same data folder: it takes nothing from the first's
+        // journal, which is kept aside, and journals into a new one.
+        first.exitByMenu();
+        QVERIFY(first.waitForExit());
+        QProcessEnvironment env = t.env();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), t.path(QStringLiteral("other")));
+        RealGame second(env);
+        second.start(QStringLiteral(MORVESSA_GAME));
+        QVERIFY(second.waitForWindow());
+        QVERIFY2(t.waitForBoxes(1), "the other record's journal was not told");
+        second.click(at::coins.x(), at::coins.y());
+        QVERIFY(waitUntil([&] { return readRecord(t.path(QStringLiteral("other"))).invested == 25; }, 5000));
+        QCOMPARE(readRecord(t.path(QStringLiteral("other"))).bank, qint64(25));
+        second.exitByMenu();
+        QVERIFY(second.waitForExit());
+        QCOMPARE(QDir(t.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files).size(), 1);
+        QCOMPARE(t.read().invested, qint64(kStartCredit + 25));
+        return;
+    }
     if (how != QLatin1String("data")) {
         QProcessEnvironment env = t.env();
         if (how == QLatin1String("link")) {

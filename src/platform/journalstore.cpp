@@ -361,6 +361,53 @@ std::optional<QString> JournalStore::fail(const QString& what, bool tell)
     return what;
 }
 
+std::optional<qint32> JournalStore::owner()
+{
+    if ((!m_open && (open(), !m_open)) || m_noTable)
+        return m_noTable ? std::optional<qint32>(0) : std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next()) {
+        fail(q.lastError().text(), false);
+        return std::nullopt;
+    }
+    return static_cast<qint32>(q.value(0).toLongLong());
+}
+
+bool JournalStore::setOwner(qint32 record)
+{
+    if (m_readOnly || (!m_open && (open(), !m_open)))
+        return false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA application_id = %1").arg(record))) {
+        fail(q.lastError().text(), false);
+        return false;
+    }
+    return true;
+}
+
+QString JournalStore::setAsideForeign()
+{
+    const QString aside = renameAside();
+    QString again;
+    bool unreadable = false;
+    bool reopened = !aside.isEmpty() && openFile(again, unreadable);
+    if (reopened) {
+        std::vector<JournalEntry> starts = startsBesides(gapEntries());
+        if (!starts.empty() && !insertRows(starts, again, unreadable))
+            reopened = false;
+    }
+    if (!reopened)
+        close();
+    return *fail(QStringLiteral("The game's journal %1 belongs to another player record. %2")
+                     .arg(QDir::toNativeSeparators(m_path),
+                          aside.isEmpty() ? QStringLiteral("It could not be moved aside; play goes on without it.")
+                          : reopened      ? QStringLiteral("It was kept as %1 and a new journal was started.")
+                                           .arg(QDir::toNativeSeparators(aside))
+                                          : QStringLiteral("It was kept as %1; a new one could not be started: %2")
+                                           .arg(QDir::toNativeSeparators(aside), again)),
+                 true);
+}
+
 std::optional<QString> JournalStore::open()
 {
     if (m_open)

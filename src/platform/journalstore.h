@@ -103,6 +103,16 @@ public:
     std::optional<JournalEntry> lastEntry(int slot);
     // The slots 1..6 that have entries.
     std::vector<int> slotsWithEntries();
+
+    // The record the journal belongs to (an identity kept in both; 0: none
+    // yet, as in every journal before this was kept); nothing when the
+    // journal cannot be read.
+    std::optional<qint32> owner();
+    bool setOwner(qint32 record);
+    // Another record's journal: kept aside under its own name, and a new one
+    // started from the records as they stand (see setRecordSource). The
+    // message for the player.
+    QString setAsideForeign();
     // Entries whose slot is none of the game's (their seq and the slot as
     // stored), at most `limit`, and how many there are in all (-1: the
     // journal could not be read for them).

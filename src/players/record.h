@@ -27,6 +27,9 @@ inline constexpr std::string_view currentPlayer = "currentplayer";
 // The events the journal owes the record (see OwedGap): kept beside it, in
 // its section, empty when nothing is owed.
 inline constexpr std::string_view journalGap = "journalgap";
+// The identity of the record that its journal carries too.
+inline constexpr std::string_view journalSection = "journal";
+inline constexpr std::string_view journalOwner = "record";
 inline constexpr std::string_view noticeSection = "notice";
 inline constexpr std::string_view autoplayNotice = "autoplay";
 } // namespace keys

@@ -8,6 +8,7 @@
 #include "ui/texts.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QWidget>
 
@@ -111,7 +112,40 @@ void Bookkeeper::openJournal()
     m_journal->setRecordSource([&store = m_platform.store()] { return recordStarts(store); });
     if (const auto message = m_journal->open())
         m_platform.showNotice(&m_window, texts::kGameTitle, *message);
+    claimJournal();
     reconcileAllWithJournal();
+}
+
+void Bookkeeper::claimJournal()
+{
+    // A journal belongs to one record: the identity kept in both. A record
+    // never takes another's events (nor adds its own to them), so another
+    // record's journal is set aside and a new one started.
+    const auto owner = m_journal->owner();
+    if (!owner)
+        return;   // not readable now: nothing can be taken from it either
+    Store& store = m_platform.store();
+    const auto id = parseInt32(store.read(keys::journalSection, keys::journalOwner));
+    if (id && *id > 0) {
+        if (*owner == *id)
+            return;
+        if (*owner != 0)
+            m_platform.showNotice(&m_window, texts::kGameTitle, m_journal->setAsideForeign());
+        m_journal->setOwner(*id);
+        return;
+    }
+    // A record without one (new, or written before identities were kept):
+    // an unclaimed journal is its own, as it always was.
+    if (*owner != 0)
+        m_platform.showNotice(&m_window, texts::kGameTitle, m_journal->setAsideForeign());
+    const std::int32_t made = static_cast<std::int32_t>(QRandomGenerator::system()->bounded(1, 0x7fffffff));
+    store.write(keys::journalSection, keys::journalOwner, std::to_string(made));
+    const auto saved = m_keeper.commit();
+    reportSave(saved);
+    // Claimed only once the record holds it, or the next start would take
+    // its own journal for another's.
+    if (saved.saved)
+        m_journal->setOwner(made);
 }
 
 void Bookkeeper::reconcileAllWithJournal()

@@ -62,6 +62,7 @@ private:
     void journalEvent(JournalEntry entry);
     void keepOwedGap(int slot);
     void reconcileAllWithJournal();
+    void claimJournal();
     void reportSave(const RecordKeeper::Outcome& outcome);
 
     Platform& m_platform;
