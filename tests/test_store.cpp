@@ -241,8 +241,8 @@ void TestStore::readsOnlyWhatTheGameWrites()
 }
 
 // Records mutated from one the game wrote, a seed each (byte changes, cut
-// ends, fragments of INI syntax and of typed values spliced in), and the
-// crafted ones that once made the load ask for gigabytes: under the
+// ends, fragments of INI syntax and of typed values spliced in), and crafted
+// typed values that claim lengths and counts near 2^31: under the
 // sanitizers any overrun, leak or huge allocation fails the run. Each loads
 // as the game loads it: a typed value is never decoded but marks the record
 // unreadable, no meter comes in negative, and a record the start would not
@@ -270,9 +270,10 @@ void TestStore::mutatedRecordsLoadSafely()
     const QByteArray original = f.readAll();
     f.close();
     QList<QByteArray> corpus{
-        // Once asked for 48 to 64 GB under the sanitizers.
-        "[player1]\nwager=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\n",
-        "[player1]\nwager=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n",
+        // A string, a list of variants and a list of strings claiming 2^31.
+        "[player1]\nwager=@Variant(\\0\\0\\0\\n\\0\\x7f\\xff\\xff\\xf0)\n",
+        "[player1]\nwager=@Variant(\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)\n",
+        "[player1]\nwager=@Variant(\\0\\0\\0\\v\\0\\x7f\\xff\\xff\\xff)\n",
         "[player1]\nbank=@ByteArray(\\xff\\xff\\xff\\xff)\ncurrentplayer=@Variant(\\0\\0\\0\\x1c\\xff\\xff\\xff\\xff)\n",
     };
     static const QByteArray fragments[] = {"@Variant(", "@ByteArray(", "@Rect(1 2", "@String(", "\\x", "\\0", "\"",
