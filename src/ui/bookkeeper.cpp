@@ -50,6 +50,7 @@ void Bookkeeper::commitStore() { reportSave(m_keeper.commit()); }
 
 void Bookkeeper::reportSave(const RecordKeeper::Outcome& outcome)
 {
+    claimOnceSaved(outcome);
     // Told once when saving starts failing; the closing save asks instead.
     if (!outcome.firstFailure || m_mode.closeRequested())
         return;
@@ -62,6 +63,7 @@ void Bookkeeper::saveAtClose()
 {
     while (m_loaded) {
         const auto outcome = m_keeper.save(sectionOfSlot(s.playerSlot), recordToKeep());
+        claimOnceSaved(outcome);
         // Nobody may be there to answer when the system ends the game.
         if (outcome.saved || m_mode.endedBySystem())
             break;
@@ -138,14 +140,18 @@ void Bookkeeper::claimJournal()
     // an unclaimed journal is its own, as it always was.
     if (*owner != 0)
         m_platform.showNotice(&m_window, texts::kGameTitle, m_journal->setAsideForeign());
+    // Written with the record's next save, not before: nothing is written
+    // before the player has done anything. The journal is claimed once the
+    // record holds it, or the next start would take it for another's.
     const std::int32_t made = static_cast<std::int32_t>(QRandomGenerator::system()->bounded(1, 0x7fffffff));
     store.write(keys::journalSection, keys::journalOwner, std::to_string(made));
-    const auto saved = m_keeper.commit();
-    reportSave(saved);
-    // Claimed only once the record holds it, or the next start would take
-    // its own journal for another's.
-    if (saved.saved)
-        m_journal->setOwner(made);
+    m_unclaimed = made;
+}
+
+void Bookkeeper::claimOnceSaved(const RecordKeeper::Outcome& outcome)
+{
+    if (outcome.saved && m_unclaimed && m_journal && m_journal->setOwner(*m_unclaimed))
+        m_unclaimed.reset();
 }
 
 void Bookkeeper::reconcileAllWithJournal()
