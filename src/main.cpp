@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "engine/machinestate.h"
 #include "platform/journalstore.h"
+#include "platform/privatefiles.h"
 #include "platform/qtplatform.h"
 #include "platform/recordlock.h"
 #include "platform/systemend.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -37,6 +40,17 @@ int main(int argc, char* argv[])
     const QString storeFolder = QFileInfo(QString::fromStdString(store.location())).absolutePath();
     const morvessa::RecordLock lock(storeFolder);
     if (lock.state() == morvessa::RecordLock::State::HeldElsewhere)
+        return refuse(morvessa::texts::kAlreadyRunning);
+    // And one per journal: a copy with another record but the same data
+    // folder would write its events into this one's journal. Its folder is
+    // made first, so that there is always one to lock; one folder holding
+    // both is locked once.
+    const QString journalFolder = QFileInfo(morvessa::JournalStore::defaultPath()).absolutePath();
+    morvessa::preparePrivateFolder(journalFolder);
+    std::optional<morvessa::RecordLock> journalLock;
+    if (morvessa::identityOf(journalFolder) != morvessa::identityOf(storeFolder))
+        journalLock.emplace(journalFolder);
+    if (journalLock && journalLock->state() == morvessa::RecordLock::State::HeldElsewhere)
         return refuse(morvessa::texts::kAlreadyRunning);
     // Without a folder or with a file system that has no locks nobody is
     // stopped: the saves fail too in the first case, and are told.

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -70,12 +71,20 @@ public:
 
     Record read() const { return readRecord(config()); }
 
-    // Switches one fault on: `call` fails with `error` on paths containing `part`.
-    void fail(const QString& call, const QString& error, const QString& part)
+    // Switches one fault on: `call` fails with `error` on paths containing
+    // `part`; with `times`, only that many calls and then it passes.
+    // `after` lets that many calls through first.
+    void fail(const QString& call, const QString& error, const QString& part, int times = -1, int after = 0)
     {
-        write(QStringLiteral("%1 %2 %3\n").arg(call, error, part).toLatin1());
+        write(QStringLiteral("%1 %2 %3 %4 %5\n").arg(call, error, part).arg(times).arg(after).toLatin1());
     }
     void heal() { write({}); }
+    // Every call on paths containing `part` fails with a chance of
+    // `perMille` in a thousand, drawn from `seed`.
+    void failRandomly(quint64 seed, int perMille, const QString& part)
+    {
+        write(QStringLiteral("random %1 %2 %3\n").arg(seed).arg(perMille).arg(part).toLatin1());
+    }
     // How many faults were really made so far.
     int faultsMade() const { return bytesOf(m_home.filePath(QStringLiteral("faults.log"))).count('\n'); }
 
@@ -138,6 +147,13 @@ private slots:
     void aSignalEndsEveryBox();
     void noLeftoverLockRefuses_data();
     void noLeftoverLockRefuses();
+    void aReadErrorIsNotDamage_data();
+    void aReadErrorIsNotDamage();
+    void oneCopyPerRecordAndJournal_data();
+    void oneCopyPerRecordAndJournal();
+    void aGapOutlivesTheGame_data();
+    void aGapOutlivesTheGame();
+    void aSeededCampaignKeepsEveryPromise();
 
 private:
     QString m_display;
@@ -456,6 +472,318 @@ void TestFaults::noLeftoverLockRefuses()
     ::kill(game.process().processId(), SIGTERM);
     QVERIFY(game.waitForExit());
     QCOMPARE(game.process().exitCode(), 0);
+}
+
+// A read that fails is the disk, not the file: a passing one is read again,
+// a lasting one is told, and nothing is set aside or written over for it.
+void TestFaults::aReadErrorIsNotDamage_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<int>("times");   // -1: until healed
+    QTest::addColumn<int>("after");   // reads let through first: past the check's open, into its pages
+    QTest::newRow("journal's check, passing") << "bgread" << "journal.sqlite" << 3 << 0;
+    QTest::newRow("journal's check, lasting") << "bgread" << "journal.sqlite" << -1 << 0;
+    QTest::newRow("journal's check of its pages, passing") << "bgread" << "journal.sqlite" << 3 << 4;
+    QTest::newRow("journal's check of its pages, lasting") << "bgread" << "journal.sqlite" << -1 << 4;
+    QTest::newRow("journal at start, passing") << "read" << "journal.sqlite" << 2 << 0;
+    QTest::newRow("record at start, passing") << "read" << "Morvessa/old.ini" << 2 << 0;
+    QTest::newRow("record at start, lasting") << "read" << "Morvessa/old.ini" << -1 << 0;
+}
+
+void TestFaults::aReadErrorIsNotDamage()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, part);
+    QFETCH(int, times);
+    QFETCH(int, after);
+    const bool onRecord = part.endsWith(QStringLiteral("old.ini"));
+    Table t(m_display);
+    t.prepare();
+    // A journal with some history, so that the check has pages to read.
+    {
+        RealGame game(t.env());
+        game.start(QStringLiteral(MORVESSA_GAME));
+        QVERIFY(game.waitForWindow());
+        for (int i = 0; i < 4; ++i)
+            game.click(at::coins.x(), at::coins.y());
+        QVERIFY(waitUntil([&] { return t.read().invested == kStartCredit + 100; }, 5000));
+        game.exitByMenu();
+        QVERIFY(game.waitForExit());
+    }
+    const QByteArray record = bytesOf(t.record());
+    t.fail(call, QStringLiteral("EIO"), part, times, after);
+    RealGame game(t.env());
+    game.start(QStringLiteral(MORVESSA_GAME));
+    if (onRecord && times < 0) {
+        // Told, and the record left as it is.
+        QVERIFY2(t.waitForBoxes(1, 20000), "a record that cannot be read was not told");
+        QVERIFY(!game.waitForExit(300));
+        t.heal();
+        t.answer(game, t.boxes().first());
+        QVERIFY(game.waitForExit());
+        QCOMPARE(game.process().exitCode(), 1);
+        QCOMPARE(bytesOf(t.record()), record);
+        return;
+    }
+    QVERIFY2(game.waitForWindow(), "the game did not start");
+    QVERIFY2(waitUntil([&] { return t.faultsMade() >= (times < 0 ? 1 : times); }, 5000), "no read failed");
+    if (times < 0) {
+        QVERIFY2(t.waitForBoxes(1, 10000), "a journal that cannot be read was not told");
+        t.heal();
+    }
+    game.click(at::coins.x(), at::coins.y());
+    QVERIFY2(waitUntil([&] { return t.read().invested == kStartCredit + 125; }, 5000), qPrintable(describe(t.read())));
+    if (times > 0 && call == QLatin1String("bgread"))
+        QVERIFY2(t.boxes().isEmpty(), "a passing read error was told as more");
+    game.exitByMenu();
+    QVERIFY(game.waitForExit());
+    t.heal();
+    QCOMPARE(game.process().exitCode(), 0);
+    // Nothing set aside, no copy of the record, and the history still proves it.
+    QCOMPARE(QDir(t.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files),
+             QStringList());
+    QCOMPARE(QDir(t.config() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files),
+             QStringList());
+    const int audit = t.audit();
+    QVERIFY2(audit == 0 || (audit == kAuditGaps && !onRecord && call == QLatin1String("read")),
+             t.lastAudit().constData());
+}
+
+// One copy per record and per journal, whatever the paths: a second copy
+// that reaches either is refused; a copy whose folder was renamed or
+// removed under it is told at its next save and writes nowhere it does not
+// hold (not into a folder a later copy made with the old name).
+void TestFaults::oneCopyPerRecordAndJournal_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the same record by another path") << "link";
+    QTest::newRow("another record, the same journal") << "shared";
+    QTest::newRow("record folder renamed") << "renamed";
+    QTest::newRow("record folder removed") << "removed";
+    QTest::newRow("data folder removed") << "data";
+    QTest::newRow("another record, the same journal, one after the other") << "after";
+}
+
+void TestFaults::oneCopyPerRecordAndJournal()
+{
+    QFETCH(QString, how);
+    Table t(m_display);
+    t.prepare();
+    const QString folder = t.config() + QStringLiteral("/Morvessa");
+    RealGame first(t.env());
+    first.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY(first.waitForWindow());
+    first.click(at::coins.x(), at::coins.y());
+    QVERIFY(waitUntil([&] { return t.read().invested == kStartCredit + 25; }, 5000));
+
+    if (how == QLatin1String("renamed"))
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".moved")));
+    else if (how == QLatin1String("removed"))
+        QVERIFY(QDir(folder).removeRecursively());
+    else if (how == QLatin1String("data"))
+        QVERIFY(QDir(t.data() + QStringLiteral("/Morvessa")).removeRecursively());
+
+    if (how == QLatin1String("after")) {
+        // The first copy ends; a copy with a record of its own then starts
+        // on the same data folder: it takes nothing from the first's
+        // journal, which is kept aside, and journals into a new one.
+        first.exitByMenu();
+        QVERIFY(first.waitForExit());
+        QProcessEnvironment env = t.env();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), t.path(QStringLiteral("other")));
+        RealGame second(env);
+        second.start(QStringLiteral(MORVESSA_GAME));
+        QVERIFY(second.waitForWindow());
+        QVERIFY2(t.waitForBoxes(1), "the other record's journal was not told");
+        second.click(at::coins.x(), at::coins.y());
+        QVERIFY(waitUntil([&] { return readRecord(t.path(QStringLiteral("other"))).invested == 25; }, 5000));
+        QCOMPARE(readRecord(t.path(QStringLiteral("other"))).bank, qint64(25));
+        second.exitByMenu();
+        QVERIFY(second.waitForExit());
+        QCOMPARE(QDir(t.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files).size(), 1);
+        QCOMPARE(t.read().invested, qint64(kStartCredit + 25));
+        return;
+    }
+    if (how != QLatin1String("data")) {
+        QProcessEnvironment env = t.env();
+        if (how == QLatin1String("link")) {
+            QVERIFY(QFile::link(t.config(), t.path(QStringLiteral("linked"))));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), t.path(QStringLiteral("linked")));
+        } else if (how == QLatin1String("shared")) {
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), t.path(QStringLiteral("other")));
+        }
+        RealGame second(env);
+        second.start(QStringLiteral(MORVESSA_GAME));
+        QVERIFY2(t.waitForBoxes(1, 20000), "the second copy did not say the game is running");
+        QVERIFY2(!second.waitForExit(300), "the second copy ended without a word");
+        t.answer(second, t.boxes().first());
+        QVERIFY(second.waitForExit());
+        QCOMPARE(second.process().exitCode(), 1);
+    }
+
+    // The first copy's next save.
+    first.click(at::coins.x(), at::coins.y());
+    const bool moved = how == QLatin1String("renamed") || how == QLatin1String("removed");
+    if (moved || how == QLatin1String("data")) {
+        QVERIFY2(t.waitForBoxes(1), "the copy whose folder went was not told");
+    } else {
+        QVERIFY(waitUntil([&] { return t.read().invested == kStartCredit + 50; }, 5000));
+        QVERIFY(t.boxes().isEmpty());
+    }
+    if (how == QLatin1String("renamed"))
+        QCOMPARE(QSettings(folder + QStringLiteral(".moved/old.ini"), QSettings::IniFormat)
+                     .value(QStringLiteral("player1/amountinvested")).toLongLong(),
+                 qint64(kStartCredit + 25));
+    if (moved) {
+        QThread::msleep(300);
+        QVERIFY2(!QFile::exists(t.record()), "a record was written where the copy holds none");
+    }
+    if (how == QLatin1String("data")) {
+        QCOMPARE(t.read().invested, qint64(kStartCredit + 50));
+        QThread::msleep(300);
+        QVERIFY2(!QFile::exists(t.data() + QStringLiteral("/Morvessa")), "the journal was made again");
+    }
+    ::kill(first.process().processId(), SIGKILL);
+    QVERIFY(first.waitForExit());
+}
+
+// Events the journal could not take, with the game killed or closed while
+// it still fails: kept beside the record, named by the audit at once, and
+// journaled as a gap by the next start, which says nothing of a record
+// that does not follow.
+void TestFaults::aGapOutlivesTheGame_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("killed") << true;
+    QTest::newRow("closed with the journal failing") << false;
+}
+
+void TestFaults::aGapOutlivesTheGame()
+{
+    QFETCH(bool, killed);
+    Table t(m_display);
+    t.prepare();
+    {
+        RealGame game(t.env());
+        game.start(QStringLiteral(MORVESSA_GAME));
+        QVERIFY(game.waitForWindow());
+        game.click(at::coins.x(), at::coins.y());
+        QVERIFY(waitUntil([&] { return t.read().invested == kStartCredit + 25; }, 5000));
+        t.fail(QStringLiteral("write"), QStringLiteral("ENOSPC"), QStringLiteral("journal.sqlite"));
+        game.click(at::coins.x(), at::coins.y());
+        QVERIFY2(t.waitForBoxes(1), "the failing journal was not told");
+        game.click(at::bet1.x(), at::bet1.y());
+        QThread::msleep(2500);   // the reels land
+        game.click(at::coins.x(), at::coins.y());
+        QVERIFY(waitUntil([&] { return t.read().invested == kStartCredit + 75 && t.read().games == 1; }, 5000));
+        if (killed) {
+            ::kill(game.process().processId(), SIGKILL);
+        } else {
+            game.exitByMenu();
+        }
+        QVERIFY(game.waitForExit());
+        t.heal();
+    }
+    QVERIFY2(t.audit() == kAuditGaps, t.lastAudit().constData());
+    QVERIFY2(t.lastAudit().contains("GAP kept beside the record"), t.lastAudit().constData());
+    QVERIFY2(t.lastAudit().contains("3 events not journaled"), t.lastAudit().constData());
+
+    RealGame again(t.env());
+    again.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY(again.waitForWindow());
+    QThread::msleep(500);
+    QVERIFY2(t.boxes().isEmpty(), "the start told of a record that does not follow");
+    again.click(at::coins.x(), at::coins.y());
+    QVERIFY(waitUntil([&] { return t.read().invested == kStartCredit + 100; }, 5000));
+    again.exitByMenu();
+    QVERIFY(again.waitForExit());
+    QVERIFY2(t.audit() == kAuditGaps, t.lastAudit().constData());
+    QVERIFY2(!t.lastAudit().contains("kept beside the record"), t.lastAudit().constData());
+    QVERIFY2(t.lastAudit().contains("3 events not journaled"), t.lastAudit().constData());
+    QVERIFY2(!t.lastAudit().contains("MISMATCH"), t.lastAudit().constData());
+}
+
+// Real play on a disk that fails at random (every write, sync, rename, open
+// and read of the record's and the journal's files, a few in a hundred),
+// ended by the menu, SIGTERM or SIGKILL, a seed per run. After each run,
+// with the disk healed: the game starts clean, the record on disk was
+// always the one the game meant or the player had been told, it still
+// balances and lost nothing it once held, and every completed game is
+// journaled or inside a named gap (the audit finds no mismatch).
+void TestFaults::aSeededCampaignKeepsEveryPromise()
+{
+    constexpr int kRuns = 9;
+    constexpr quint64 kSeed = 2612;
+    constexpr int kPerMille = 60;
+    int injected = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const quint64 seed = kSeed + static_cast<quint64>(run);
+        const QString where = QStringLiteral("seed %1, run %2: ").arg(seed).arg(run);
+        Table t(m_display);
+        t.prepare();
+        qint64 held = kStartCredit;   // the most the record on disk ever held in
+        {
+            RealGame game(t.env());
+            game.start(QStringLiteral(MORVESSA_GAME));
+            QVERIFY2(game.waitForWindow(), qPrintable(where + QStringLiteral("no window")));
+            t.failRandomly(seed, kPerMille, QStringLiteral("/Morvessa/"));
+            qint64 put = kStartCredit;
+            for (int event = 0; event < 6; ++event) {
+                if (event == 2 || event == 4) {
+                    game.click(at::bet1.x(), at::bet1.y());
+                    QThread::msleep(2500);   // the reels land
+                } else {
+                    game.click(at::coins.x(), at::coins.y());
+                    put += 25;
+                    QThread::msleep(400);
+                }
+                // Saved with every coin, or the player told.
+                const Record disk = t.read();
+                held = std::max(held, disk.invested);
+                if (disk.invested != put)
+                    QVERIFY2(!t.boxes().isEmpty(), qPrintable(where + QStringLiteral("record behind the game, untold: ")
+                                                               + describe(disk)));
+            }
+            switch (run % 3) {
+            case 0:
+                game.exitByMenu();
+                // The closing question, while the disk fails: Retry.
+                for (int answer = 0; answer < 20 && !game.waitForExit(1500); ++answer) {
+                    QThread::msleep(300);
+                    const QStringList boxes = t.boxes();
+                    if (!boxes.isEmpty())
+                        t.answer(game, boxes.last());
+                }
+                break;
+            case 1:
+                ::kill(game.process().processId(), SIGTERM);
+                break;
+            default:
+                ::kill(game.process().processId(), SIGKILL);
+            }
+            QVERIFY2(game.process().state() == QProcess::NotRunning || game.waitForExit(20000),
+                     qPrintable(where + QStringLiteral("the game hung")));
+            injected += t.faultsMade();
+            t.heal();
+        }
+        const Record ended = t.read();
+        held = std::max(held, ended.invested);
+        RealGame again(t.env());
+        again.start(QStringLiteral(MORVESSA_GAME));
+        QVERIFY2(again.waitForWindow(), qPrintable(where + QStringLiteral("the next start did not play")));
+        QThread::msleep(500);
+        again.exitByMenu();
+        QVERIFY2(again.waitForExit(), qPrintable(where + QStringLiteral("the next start did not end")));
+        QCOMPARE(again.process().exitCode(), 0);
+        const Record kept = t.read();
+        QVERIFY2(kept.balanced(), qPrintable(where + describe(kept)));
+        QVERIFY2(kept.invested >= held, qPrintable(where + QStringLiteral("lost coins it held: ") + describe(kept)));
+        const int audit = t.audit();
+        QVERIFY2(audit == 0 || audit == kAuditGaps, qPrintable(where + QString::fromUtf8(t.lastAudit())));
+    }
+    qInfo("campaign: %d runs, %d faults injected", kRuns, injected);
+    QVERIFY2(injected > kRuns, "the campaign hardly struck");
 }
 
 QTEST_MAIN(TestFaults)

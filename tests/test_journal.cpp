@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -169,6 +170,29 @@ Meters copyPlayedJournal(const QString& path)
     return meters;
 }
 
+// The game's source of Start entries, with one record: `slot` at `m`.
+std::function<std::vector<JournalEntry>()> recordOf(int slot, const Meters& m)
+{
+    return [slot, m] {
+        JournalEntry start;
+        start.kind = JournalKind::Start;
+        start.slot = slot;
+        start.player = "Ada";
+        start.before = start.after = m;
+        return std::vector<JournalEntry>{start};
+    };
+}
+
+// A new journal takes the record up where it stands: one Start entry at
+// its meters, and the audit proves the record from there.
+void takenUpAt(const std::vector<JournalEntry>& entries, const Meters& record)
+{
+    QCOMPARE(entries.size(), std::size_t{1});
+    QCOMPARE(entries[0].kind, JournalKind::Start);
+    QCOMPARE(entries[0].after, record);
+    QVERIFY(auditJournal(entries, record).empty());
+}
+
 std::vector<JournalEntry> gamesIn(const std::vector<JournalEntry>& entries)
 {
     std::vector<JournalEntry> games;
@@ -207,6 +231,7 @@ private slots:
     void capKeepsLastGamesAuditable_data();
     void capKeepsLastGamesAuditable();
     void winningLinesAddUpToTheWin();
+    void mutatedJournalsProveNothingTheyDoNotHold();
     void killedAtAnyMoment_data();
     void killedAtAnyMoment();
 };
@@ -552,7 +577,7 @@ void TestJournal::damagedFileSetAside()
     QFETCH(int, at);
 
     Folder f;
-    copyPlayedJournal(f.journal());
+    const Meters played = copyPlayedJournal(f.journal());
     QFile file(f.journal());
     QVERIFY(file.open(at < 0 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite));
     if (at > 0)
@@ -567,6 +592,7 @@ void TestJournal::damagedFileSetAside()
     // A file that is no database is told by the open; pages damaged inside
     // one, by the whole-file check that runs after it.
     JournalStore journal(f.journal());
+    journal.setRecordSource(recordOf(1, played));
     QStringList notices;
     journal.setNoticeHandler([&](const QString& m) { notices << m; });
     if (const auto opened = journal.open())
@@ -588,7 +614,7 @@ void TestJournal::damagedFileSetAside()
     JournalSession p(journal, f.record(), 2);
     p.coin();
     QCOMPARE(journal.entries(2), p.appended);
-    QVERIFY(journal.entries(1).empty());
+    takenUpAt(journal.entries(1), played);
 }
 
 // The whole-file check runs after the start: events the game journals
@@ -608,7 +634,7 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
     QFETCH(bool, middle);
     QFETCH(bool, held);
     Folder f;
-    copyPlayedJournal(f.journal());
+    const Meters played = copyPlayedJournal(f.journal());
     QFile file(f.journal());
     QVERIFY(file.open(QIODevice::ReadWrite));
     if (middle) {
@@ -621,6 +647,7 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
     file.close();
 
     JournalStore journal(f.journal());
+    journal.setRecordSource(recordOf(1, played));
     QStringList notices;
     journal.setNoticeHandler([&](const QString& m) { notices << m; });
     journal.holdBackgroundWork(held);
@@ -660,7 +687,7 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
         QCOMPARE(kept[i].after, appended[i].after);
     }
     QVERIFY(auditJournal(kept, m).empty());
-    QVERIFY(journal.entries(1).empty());
+    takenUpAt(journal.entries(1), played);
     QCOMPARE(QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files).size(), 1);
     QCOMPARE(notices.size(), 1);
 }
@@ -855,6 +882,9 @@ void TestJournal::readingToolOnlyReads_data()
     QTest::newRow("text for a number") << "text" << 1 << QStringLiteral("cannot be read: won_after = lots") << 1;
     QTest::newRow("first layout") << "version1" << 0 << QStringLiteral("The journal proves the record.") << 0;
     QTest::newRow("game running") << "running" << 0 << QStringLiteral("The journal proves the record.") << 0;
+    // A game killed with events in its log, its shared index gone: read
+    // whole, and no index made beside it.
+    QTest::newRow("log without its index") << "orphan" << 0 << QStringLiteral("The journal proves the record.") << 0;
 }
 
 // morvessa-history reads and never writes: on every kind of damaged journal,
@@ -878,7 +908,7 @@ void TestJournal::readingToolOnlyReads()
         record = {75, 100, 25, 0, 1};
     } else {
         record = copyPlayedJournal(f.journal());
-        if (damage == QLatin1String("running")) {
+        if (damage == QLatin1String("running") || damage == QLatin1String("orphan")) {
             // Still open, with events in its log that the file does not hold yet.
             running.emplace(f.journal());
             JournalSession p(*running, f.record());
@@ -888,6 +918,17 @@ void TestJournal::readingToolOnlyReads()
             record = p.recordMeters();
             running->finishBackgroundWork();   // the game's own writes are over before the tool runs
             QVERIFY(QFileInfo(f.journal() + QStringLiteral("-wal")).size() > 0);
+            if (damage == QLatin1String("orphan")) {
+                QTemporaryDir kept;
+                for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+                    QVERIFY(QFile::copy(f.journal() + suffix, kept.filePath(QStringLiteral("j")) + suffix));
+                running.reset();
+                for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+                    QFile::remove(f.journal() + suffix);
+                    QVERIFY(QFile::copy(kept.filePath(QStringLiteral("j")) + suffix, f.journal() + suffix));
+                }
+                QVERIFY(!QFile::exists(f.journal() + QStringLiteral("-shm")));
+            }
         }
     }
     {
@@ -1043,6 +1084,7 @@ void TestJournal::reconcile_data()
     QTest::addColumn<int>("saved");      // of those, how many reached the record
     QTest::addColumn<int>("bankChange");
     QTest::addColumn<int>("broken");     // this entry's credit before nudged by hand; -1: none
+    QTest::addColumn<int>("raised");     // this entry's credit after raised by 9,000,000 by hand; -1: none
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("restored");
 
@@ -1050,18 +1092,22 @@ void TestJournal::reconcile_data()
     const int inStep = static_cast<int>(ReconcileState::InStep);
     const int behind = static_cast<int>(ReconcileState::RecordBehind);
     const int differs = static_cast<int>(ReconcileState::Differs);
-    QTest::newRow("nothing journaled") << 0 << 0 << 0 << -1 << none << 0;
-    QTest::newRow("in step") << 3 << 3 << 0 << -1 << inStep << 0;
-    QTest::newRow("killed before the save") << 3 << 2 << 0 << -1 << behind << 1;
-    QTest::newRow("three saves failed") << 5 << 2 << 0 << -1 << behind << 3;
-    QTest::newRow("ten saves failed") << 12 << 2 << 0 << -1 << behind << 10;
-    QTest::newRow("never saved") << 12 << 0 << 0 << -1 << behind << 12;
-    QTest::newRow("several pages behind") << 600 << 1 << 0 << -1 << behind << 599;
-    QTest::newRow("record edited") << 3 << 3 << 500 << -1 << differs << 0;
-    QTest::newRow("record edited, behind") << 5 << 2 << 500 << -1 << differs << 0;
-    QTest::newRow("chain broken between") << 5 << 2 << 0 << 3 << differs << 0;
-    QTest::newRow("chain broken before the record") << 5 << 2 << 0 << 1 << behind << 3;
-    QTest::newRow("chain broken at the last entry") << 5 << 4 << 0 << 4 << differs << 0;
+    QTest::newRow("nothing journaled") << 0 << 0 << 0 << -1 << -1 << none << 0;
+    QTest::newRow("in step") << 3 << 3 << 0 << -1 << -1 << inStep << 0;
+    QTest::newRow("killed before the save") << 3 << 2 << 0 << -1 << -1 << behind << 1;
+    QTest::newRow("three saves failed") << 5 << 2 << 0 << -1 << -1 << behind << 3;
+    QTest::newRow("ten saves failed") << 12 << 2 << 0 << -1 << -1 << behind << 10;
+    QTest::newRow("never saved") << 12 << 0 << 0 << -1 << -1 << behind << 12;
+    QTest::newRow("several pages behind") << 600 << 1 << 0 << -1 << -1 << behind << 599;
+    QTest::newRow("record edited") << 3 << 3 << 500 << -1 << -1 << differs << 0;
+    QTest::newRow("record edited, behind") << 5 << 2 << 500 << -1 << -1 << differs << 0;
+    QTest::newRow("chain broken between") << 5 << 2 << 0 << 3 << -1 << differs << 0;
+    QTest::newRow("chain broken before the record") << 5 << 2 << 0 << 1 << -1 << behind << 3;
+    // Brought forward only what the audit would prove: an entry whose own
+    // event does not lead to its end leaves the record as it is.
+    QTest::newRow("last entry claims more credit") << 5 << 2 << 0 << -1 << 4 << differs << 0;
+    QTest::newRow("claim in the middle of the chain") << 5 << 2 << 0 << -1 << 3 << differs << 0;
+    QTest::newRow("chain broken at the last entry") << 5 << 4 << 0 << 4 << -1 << differs << 0;
 }
 
 void TestJournal::reconcile()
@@ -1070,6 +1116,7 @@ void TestJournal::reconcile()
     QFETCH(int, saved);
     QFETCH(int, bankChange);
     QFETCH(int, broken);
+    QFETCH(int, raised);
     QFETCH(int, state);
     QFETCH(int, restored);
 
@@ -1089,6 +1136,12 @@ void TestJournal::reconcile()
     if (broken >= 0)
         editJournal(f.journal(), {QStringLiteral("UPDATE entries SET credit_before = credit_before + 1 WHERE seq = %1")
                                       .arg(p.appended[static_cast<std::size_t>(broken)].seq)});
+    if (raised >= 0) {
+        // The claim carried on down the chain, so that only the event itself is wrong.
+        const qint64 seq = p.appended[static_cast<std::size_t>(raised)].seq;
+        editJournal(f.journal(), {QStringLiteral("UPDATE entries SET credit_after = credit_after + 9000000 WHERE seq >= %1").arg(seq),
+                                  QStringLiteral("UPDATE entries SET credit_before = credit_before + 9000000 WHERE seq > %1").arg(seq)});
+    }
     PlayerRecord loaded = records[static_cast<std::size_t>(saved)];
     loaded.creditCoins += bankChange;
     const PlayerRecord asLoaded = loaded;
@@ -1184,6 +1237,88 @@ void TestJournal::winningLinesAddUpToTheWin()
         withLines += !e.winningLines.empty();
     }
     QVERIFY(withLines > 1000);
+}
+
+// Journals mutated from a played one, a seed each (bytes changed in any
+// page, the header included, pages zeroed, the file cut short), read as
+// morvessa-history reads them and opened as the game opens them: under the
+// sanitizers nothing overruns or leaks; the audit proves the record only
+// from exactly the entries that were journaled, and the game never brings
+// the record anywhere from a mutant.
+void TestJournal::mutatedJournalsProveNothingTheyDoNotHold()
+{
+    constexpr int kMutants = 150;
+    Folder f;
+    const Meters played = copyPlayedJournal(f.journal());
+    std::vector<JournalEntry> original;
+    {
+        JournalStore reader(f.journal(), JournalStore::ReadOnly{});
+        bool ok = true;   // set false on failure only
+        original = reader.entries(1, &ok);
+        QVERIFY2(ok && !original.empty(), qPrintable(reader.lastError()));
+    }
+    QFile source(f.journal());
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    source.close();
+    PlayerRecord record;
+    setMeters(record, played);
+
+    QRandomGenerator random(2612);
+    int proved = 0;
+    int unreadable = 0;
+    for (int n = 0; n < kMutants; ++n) {
+        QByteArray m = bytes;
+        const int changes = 1 + int(random.bounded(3));
+        for (int c = 0; c < changes; ++c) {
+            const qsizetype at = qsizetype(random.bounded(quint32(m.size())));
+            switch (random.bounded(5)) {
+            case 0: m.truncate(qMax<qsizetype>(at, 1)); break;
+            case 1: m.replace(at / 4096 * 4096, qMin<qsizetype>(4096, m.size() - at / 4096 * 4096), QByteArray(4096, '\0')); break;
+            default:
+                for (int b = 0; b < 1 + int(random.bounded(8)) && at + b < m.size(); ++b)
+                    m[at + b] = char(random.bounded(256));
+            }
+        }
+        const QString mutant = f.dir.filePath(QStringLiteral("mutant%1/journal.sqlite").arg(n));
+        QVERIFY(QDir().mkpath(QFileInfo(mutant).absolutePath()));
+        QFile out(mutant);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(m);
+        out.close();
+        {
+            JournalStore reader(mutant, JournalStore::ReadOnly{});
+            bool ok = true;   // set false on failure only
+            const auto entries = reader.entries(1, &ok);
+            unreadable += !ok;
+            if (ok && auditJournal(entries, played).empty()) {
+                ++proved;
+                // What the audit proves: every event and its meters (not
+                // when it happened, or the player's name as then written).
+                const auto proves = [](JournalEntry e) {
+                    e.timeMs = 0;
+                    e.player.clear();
+                    e.rejected = 0;
+                    e.machinePay = 0;
+                    return e;
+                };
+                QCOMPARE(entries.size(), original.size());
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    QVERIFY2(proves(entries[i]) == proves(original[i]),
+                             qPrintable(QStringLiteral("mutant %1 proved another entry %2").arg(n).arg(original[i].seq)));
+            }
+        }
+        {
+            JournalStore game(mutant);
+            game.open();
+            const Reconcile r = game.reconcile(1, record);
+            QVERIFY2(r.state != ReconcileState::RecordBehind,
+                     qPrintable(QStringLiteral("mutant %1 brought the record to %2").arg(n).arg(
+                         QString::fromStdString(metersText(r.meters)))));
+        }
+    }
+    qInfo("%d journal mutants: %d unreadable, %d proved the record with every entry as journaled", kMutants,
+          unreadable, proved);
 }
 
 void TestJournal::killedAtAnyMoment_data()

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +28,9 @@ private slots:
     void emptyStoreLoadsNewPlayer();
     void damagedValuesLeaveTheirVariable_data();
     void damagedValuesLeaveTheirVariable();
+    void readsOnlyWhatTheGameWrites_data();
+    void readsOnlyWhatTheGameWrites();
+    void mutatedRecordsLoadSafely();
     void startAlwaysReadsSlotOne();
     void saveWritesEveryKeyAsText();
     void namesRoundTrip_data();
@@ -145,6 +151,179 @@ void TestStore::damagedValuesLeaveTheirVariable()
     QCOMPARE(s.gamesPlayed, 12);   // the load went on past the damaged key
 }
 
+// Record files as this version and the earlier ones wrote them (QSettings
+// wrote bare values, quoting only where it had to, and doubled a leading
+// '@'), and values no version wrote: a typed value QSettings would decode, a
+// number past its width, a negative credit or statistic. Those make the
+// record unreadable (kept aside and told at start) and leave their variable.
+void TestStore::readsOnlyWhatTheGameWrites_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("credit");
+    QTest::addColumn<int>("wagered");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("unreadable");
+
+    const QByteArray tail = "games=\"7\"\n";
+    QTest::newRow("quoted, as written now") << QByteArray("[player1]\nbank=\"1250\"\nwager=\"300\"\ncurrentplayer=\"Ann\"\n") + tail
+                                             << 1250 << 300 << "Ann" << false;
+    QTest::newRow("bare, as QSettings wrote") << QByteArray("[player1]\nbank=1250\nwager=300\ncurrentplayer=Ann\ngames=7\n")
+                                               << 1250 << 300 << "Ann" << false;
+    QTest::newRow("CR LF line ends") << QByteArray("[player1]\r\nbank=1250\r\nwager=300\r\ncurrentplayer=Ann\r\ngames=7\r\n")
+                                      << 1250 << 300 << "Ann" << false;
+    QTest::newRow("QSettings' quoted comma") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"a,@b\"\n") + tail
+                                              << 5 << 0 << "a,@b" << false;
+    QTest::newRow("QSettings' doubled at") << QByteArray("[player1]\nbank=5\ncurrentplayer=@@Variant(x)\n") + tail
+                                            << 5 << 0 << "@Variant(x)" << false;
+    QTest::newRow("quoted doubled at") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"@@x, @y\"\n") + tail
+                                        << 5 << 0 << "@x, @y" << false;
+    QTest::newRow("quoted space before at") << QByteArray("[player1]\nbank=5\ncurrentplayer=\" @x\"\n") + tail
+                                             << 5 << 0 << " @x" << false;
+    QTest::newRow("escaped quotes") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"\\\"Q\\\" @x\"\n") + tail
+                                     << 5 << 0 << "\"Q\" @x" << false;
+    QTest::newRow("QSettings' name with a NUL") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"@String(B\\0b)\"\n") + tail
+                                                << 5 << 0 << QString::fromUtf16(u"B\0b", 3) << false;
+    QTest::newRow("commented out variant") << QByteArray("[player1]\n; wager=@Variant(x)\nbank=5\n") + tail
+                                            << 5 << 0 << "" << false;
+    QTest::newRow("int32 max credit") << QByteArray("[player1]\nbank=2147483647\n") + tail
+                                       << 2147483647 << 0 << "" << false;
+    QTest::newRow("sound off as -1") << QByteArray("[player1]\nsoundonoff=-1\nbank=5\n") + tail
+                                      << 5 << 0 << "" << false;
+
+    QTest::newRow("variant wager") << QByteArray("[player1]\nbank=1250\nwager=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n") + tail
+                                    << 1250 << 0 << "" << true;
+    QTest::newRow("variant asking for gigabytes")
+        << QByteArray("[player1]\nbank=1250\nwager=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\n") + tail
+        << 1250 << 0 << "" << true;
+    QTest::newRow("quoted variant") << QByteArray("[player1]\nbank=1250\nwager=\"@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\"\n") + tail
+                                     << 1250 << 0 << "" << true;
+    QTest::newRow("byte array name") << QByteArray("[player1]\nbank=1250\ncurrentplayer=@ByteArray(Bob)\n") + tail
+                                      << 1250 << 0 << "" << true;
+    QTest::newRow("variant in a list") << QByteArray("[player1]\nbank=1250\ncurrentplayer=a, @ByteArray(b)\n") + tail
+                                        << 1250 << 0 << "" << true;
+    QTest::newRow("invalid credit") << QByteArray("[player1]\nbank=@Invalid()\nwager=300\n") + tail
+                                     << 0 << 300 << "" << true;
+    QTest::newRow("variant continued") << QByteArray("[player1]\nbank=1250\nwager=1,\\\n@Size(1 2)\n") + tail
+                                        << 1250 << 0 << "" << true;
+    QTest::newRow("variant in another section") << QByteArray("[other]\nk=@Rect(1 2 3 4)\n[player1]\nbank=9\n") + tail
+                                                 << 9 << 0 << "" << true;
+    QTest::newRow("negative credit") << QByteArray("[player1]\nbank=-500\nwager=300\n") + tail
+                                      << 0 << 300 << "" << true;
+    QTest::newRow("negative wager") << QByteArray("[player1]\nbank=5\nwager=\"-1\"\n") + tail
+                                     << 5 << 0 << "" << true;
+    QTest::newRow("credit past 32 bits") << QByteArray("[player1]\nbank=2147483648\n") + tail
+                                          << 0 << 0 << "" << true;
+}
+
+void TestStore::readsOnlyWhatTheGameWrites()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, credit);
+    QFETCH(int, wagered);
+    QFETCH(QString, name);
+    QFETCH(bool, unreadable);
+
+    const QString ini = path("written.ini");
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(file), file.size());
+    }
+    SettingsStore store(ini);
+    MachineState s;
+    loadStartRecord(store, s);
+    QCOMPARE(s.creditCoins, credit);
+    QCOMPARE(s.totalWagered, wagered);
+    QCOMPARE(QString::fromStdString(s.currentPlayer), name);
+    QCOMPARE(s.gamesPlayed, 7);   // the rest of the record still loads
+    // What the start asks before it loads (a copy kept aside and a message).
+    QCOMPARE(store.unparseable() || !unreadableNumbers(store).empty(), unreadable);
+}
+
+// Records mutated from one the game wrote, a seed each (byte changes, cut
+// ends, fragments of INI syntax and of typed values spliced in), and crafted
+// typed values that claim lengths and counts near 2^31: under the
+// sanitizers any overrun, leak or huge allocation fails the run. Each loads
+// as the game loads it: a typed value is never decoded but marks the record
+// unreadable, no meter comes in negative, and a record the start would not
+// flag as unreadable has every numeric key it holds loaded.
+void TestStore::mutatedRecordsLoadSafely()
+{
+    constexpr int kMutants = 400;
+    const QString file = path("mutant.ini");
+    {
+        QFile::remove(file);
+        SettingsStore store(file);
+        PlayerRecord r;
+        r.soundOn = -1;
+        r.creditCoins = 1250;
+        r.amountInvested = 2000;
+        r.totalWagered = 900;
+        r.totalWon = 150;
+        r.gamesPlayed = 31;
+        r.currentPlayer = "Ann, \"@x\"";
+        saveRecord(store, "player1", r, SaveVariant::WithSpinCount);
+        saveRecord(store, "player2", r, SaveVariant::WithoutSpinCount);
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray original = f.readAll();
+    f.close();
+    QList<QByteArray> corpus{
+        // A string, a list of variants and a list of strings claiming 2^31.
+        "[player1]\nwager=@Variant(\\0\\0\\0\\n\\0\\x7f\\xff\\xff\\xf0)\n",
+        "[player1]\nwager=@Variant(\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)\n",
+        "[player1]\nwager=@Variant(\\0\\0\\0\\v\\0\\x7f\\xff\\xff\\xff)\n",
+        "[player1]\nbank=@ByteArray(\\xff\\xff\\xff\\xff)\ncurrentplayer=@Variant(\\0\\0\\0\\x1c\\xff\\xff\\xff\\xff)\n",
+    };
+    static const QByteArray fragments[] = {"@Variant(", "@ByteArray(", "@Rect(1 2", "@String(", "\\x", "\\0", "\"",
+                                           ",", "=", "\n", "\\\n", ";", "[", "]", "-", "99999999999", "@@"};
+    QRandomGenerator random(2612);
+    while (corpus.size() < kMutants) {
+        QByteArray m = original;
+        const int changes = 1 + int(random.bounded(4));
+        for (int c = 0; c < changes && !m.isEmpty(); ++c) {
+            const qsizetype at = qsizetype(random.bounded(quint32(m.size())));
+            switch (random.bounded(4)) {
+            case 0: m[at] = char(random.bounded(256)); break;
+            case 1: m.truncate(at); break;
+            case 2: m.insert(at, fragments[random.bounded(quint32(std::size(fragments)))]); break;
+            default: m.remove(at, 1 + qsizetype(random.bounded(8)));
+            }
+        }
+        corpus << m;
+    }
+    int unreadable = 0;
+    for (const QByteArray& mutant : std::as_const(corpus)) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(mutant);
+        out.close();
+        SettingsStore store(file);
+        MachineState s;
+        loadStartRecord(store, s);
+        const bool flagged = store.unparseable() || !unreadableNumbers(store).empty();
+        unreadable += flagged;
+        const QByteArray shown = mutant.left(200).toPercentEncoding();
+        if (mutant.contains("=@Variant(") || mutant.contains("=@ByteArray("))
+            QVERIFY2(flagged, shown.constData());
+        for (const std::int32_t meter : {s.creditCoins, s.amountInvested, s.totalWagered, s.totalWon, s.gamesPlayed})
+            QVERIFY2(meter >= 0, shown.constData());
+        if (!flagged) {
+            // Only the keys that are missing fail to read.
+            static constexpr std::string_view numeric[] = {keys::soundOnOff, keys::machinePay, keys::winRoll,
+                                                           keys::reelSpeed, keys::amountInvested, keys::wager,
+                                                           keys::total, keys::bank, keys::games};
+            const auto missing = std::count_if(std::begin(numeric), std::end(numeric), [&](std::string_view key) {
+                return store.read("player1", key).empty();
+            });
+            PlayerRecord back;
+            QVERIFY2(readRecord(store, "player1", back) == int(missing), shown.constData());
+        }
+    }
+    qInfo("%lld record mutants, %d of them unreadable", static_cast<long long>(corpus.size()), unreadable);
+}
+
 void TestStore::startAlwaysReadsSlotOne()
 {
     const QString file = path("slots.ini");
@@ -197,7 +376,11 @@ void TestStore::saveWritesEveryKeyAsText()
         saveRecord(store, "player2", r, SaveVariant::WithSpinCount);
         PlayerRecord back;
         back.machinePay = 0;
-        QCOMPARE(readRecord(store, "player2", back), 0);
+        // Every key reads back but the negative wager, which no game plays
+        // into a record: it fails its read and the variable keeps its value.
+        QCOMPARE(readRecord(store, "player2", back), 1);
+        QCOMPARE(back.totalWagered, 0);
+        back.totalWagered = r.totalWagered;
         QCOMPARE(back, r);
     }
     QSettings again(file, QSettings::IniFormat);

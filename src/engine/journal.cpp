@@ -1,7 +1,13 @@
 #include "engine/journal.h"
 
 #include "engine/paytable.h"
+#include "engine/store.h"
 #include "engine/spin.h"
+#include "players/journalaudit.h"
+
+#include <charconv>
+#include <system_error>
+#include <vector>
 
 namespace morvessa {
 
@@ -25,6 +31,45 @@ std::string metersText(const Meters& m)
            + std::to_string(m.wagered) + ", won " + std::to_string(m.won) + ", games " + std::to_string(m.games);
 }
 
+std::string owedGapText(const OwedGap& gap)
+{
+    std::string text = std::to_string(gap.firstTimeMs);
+    text.append(1, ' ').append(std::to_string(gap.events));
+    for (const std::int32_t meter : {gap.before.credit, gap.before.invested, gap.before.wagered, gap.before.won,
+                                     gap.before.games})
+        text.append(1, ' ').append(std::to_string(meter));
+    return text;
+}
+
+std::optional<OwedGap> parseOwedGap(std::string_view text)
+{
+    std::vector<std::string_view> fields;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        fields.push_back(text.substr(0, space));
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    }
+    if (fields.size() != 7)
+        return std::nullopt;
+    OwedGap gap;
+    const auto time = std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), gap.firstTimeMs);
+    if (time.ec != std::errc() || time.ptr != fields[0].data() + fields[0].size())
+        return std::nullopt;
+    const auto events = parseInt32(fields[1]);
+    if (!events || *events < 1)
+        return std::nullopt;
+    gap.events = *events;
+    std::int32_t* meters[] = {&gap.before.credit, &gap.before.invested, &gap.before.wagered, &gap.before.won,
+                              &gap.before.games};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto m = parseInt32(fields[i + 2]);
+        if (!m || *m < 0)
+            return std::nullopt;
+        *meters[i] = *m;
+    }
+    return gap;
+}
+
 const char* journalKindName(JournalKind kind)
 {
     switch (kind) {
@@ -34,6 +79,7 @@ const char* journalKindName(JournalKind kind)
     case JournalKind::Note: return "note";
     case JournalKind::Reset: return "reset";
     case JournalKind::Gap: return "gap";
+    case JournalKind::Start: return "start";
     }
     return "unknown";
 }
@@ -143,6 +189,9 @@ bool RollForward::take(const JournalEntry& e)
     }
     if (!e.damage.empty())
         return differs("entry " + std::to_string(e.seq) + " cannot be read: " + e.damage);
+    // Only what the audit would prove is brought into the record.
+    if (const std::string why = unprovenEvent(e); !why.empty())
+        return differs("entry " + std::to_string(e.seq) + " (" + journalKindName(e.kind) + ") is not proved: " + why);
     ++m_taken;
     m_chainStart = e.before;
     if (e.before == m_held) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvessa {
@@ -40,6 +41,10 @@ enum class JournalKind : std::uint8_t {
     // on: `before` and `after` span them, `timeMs` is the first one's time
     // and `amount` how many there were. Journaled when writes work again.
     Gap = 6,
+    // Where a new journal takes up a record the one before it held (that
+    // one was set aside, damaged): `before` and `after` are both the
+    // record's meters, so the audit follows the record from there.
+    Start = 7,
 };
 const char* journalKindName(JournalKind kind);
 
@@ -91,6 +96,21 @@ struct JournalEntry {
 
     bool operator==(const JournalEntry&) const = default;
 };
+
+// The start of events of one player that the journal could not take yet:
+// the meters before the first, its time, how many so far. Kept beside the
+// record (written with its own save) until the journal takes them as a gap,
+// so that neither a kill nor a journal failing to the end loses them.
+struct OwedGap {
+    std::int64_t firstTimeMs = 0;
+    int events = 0;
+    Meters before;
+
+    bool operator==(const OwedGap&) const = default;
+};
+// "<time> <events> <credit> <invested> <wagered> <won> <games>", plain decimals.
+std::string owedGapText(const OwedGap& gap);
+std::optional<OwedGap> parseOwedGap(std::string_view text);
 
 // The entries, built from the machine as it stands once the event's result
 // is settled. `before` and `after` are the meters of the record saved before

@@ -10,7 +10,9 @@
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVariant>
 #include <QtGlobal>
@@ -22,7 +24,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <limits>
 
@@ -69,22 +73,91 @@ const QString kColumns = QStringLiteral(
     " scatter_count, scatter_pay, win, winning_lines, guess, card, stake, stake_after, amount");
 
 constexpr JournalKind kAllKinds[] = {JournalKind::Game, JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
-                                     JournalKind::Reset, JournalKind::Gap};
+                                     JournalKind::Reset, JournalKind::Gap, JournalKind::Start};
 
-// What PRAGMA quick_check found wrong, in a few words; nothing for "ok".
-std::optional<QString> quickCheckDamage(const QString& report)
+// SQLite's primary result codes for a file that is not (or no longer) a
+// database; the extended codes carry them in their low byte.
+bool isDamageCode(int code)
 {
-    if (report == QLatin1String("ok"))
-        return std::nullopt;
-    const QStringList lines = report.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return QStringLiteral("damaged pages: ") + lines.mid(lines.size() > 1 ? 1 : 0, 1).join(QString());
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
 }
 
-// SQLite's result codes for a file that is not (or no longer) a database.
 bool isUnreadable(const QSqlError& e)
 {
-    const QString code = e.nativeErrorCode();
-    return code == QLatin1String("26") || code == QLatin1String("11");
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && isDamageCode(code);
+}
+
+// A read or write of the disk that failed (EIO and its kin): the disk, not
+// the file, and maybe gone the next time.
+bool isIoError(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == SQLITE_IOERR;
+}
+
+// The whole-file check, PRAGMA quick_check, and what it found.
+struct WholeFileCheck {
+    bool whole = false;
+    bool damaged = false;   // not whole, and not for a failed read
+    QString error;
+};
+
+// A page that could not be read shows in the check's report as "unable to
+// get the page. error code=266" (a failed read, EIO): that is the disk, not
+// the file, and a passing fault reads fine the next time. So the check runs
+// again, longer pauses apart, while a read fails; what it finds with every
+// page read is damage.
+constexpr int kCheckTries = 5;
+// The game's own open waits less: it holds up the window.
+constexpr int kOpenTries = 3;
+constexpr int kOpenPauseMs = 50;
+constexpr int kCheckPauseMs = 200;   // times the attempt: 200, 400, ... ms
+
+WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop)
+{
+    static const QRegularExpression codeInReport(QStringLiteral("error code[= ]?(\\d+)"));
+    WholeFileCheck r;
+    for (int attempt = 0; attempt < kCheckTries; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPauseMs * attempt));
+            if (stop())
+                break;
+        }
+        if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+            r.error = q.lastError().text();
+            r.damaged = isUnreadable(q.lastError());
+            const bool again = isIoError(q.lastError());
+            q.finish();
+            if (!again)
+                return r;
+            continue;
+        }
+        QStringList report;
+        while (q.next())
+            report << q.value(0).toString();
+        q.finish();
+        if (report == QStringList{QStringLiteral("ok")}) {
+            r = {};
+            r.whole = true;
+            return r;
+        }
+        bool readFailed = report.isEmpty();
+        for (const QString& line : report) {
+            const auto m = codeInReport.match(line);
+            if (m.hasMatch() && !isDamageCode(m.captured(1).toInt()))
+                readFailed = true;
+        }
+        r.damaged = !readFailed;
+        r.error = (readFailed ? QStringLiteral("a read failed: ") : QStringLiteral("damaged pages: "))
+                  + report.value(0);
+        // Damage found with every page read is the file's: no need to ask again.
+        if (r.damaged)
+            return r;
+    }
+    return r;
 }
 
 QString winningLinesText(const std::vector<WinningLine>& lines)
@@ -176,7 +249,7 @@ JournalEntry entryFrom(const QSqlQuery& q)
     const auto int32 = [&] { return static_cast<std::int32_t>(*whole(kMin32, kMax32)); };
     e.seq = *whole(1, std::numeric_limits<qint64>::max());
     e.slot = static_cast<int>(*whole(1, JournalStore::kSlots));
-    e.kind = static_cast<JournalKind>(*whole(static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Gap)));
+    e.kind = static_cast<JournalKind>(*whole(static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Start)));
     e.timeMs = *whole(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
     e.player = q.value(i++).toString().toStdString();
     for (Meters* m : {&e.before, &e.after}) {
@@ -250,7 +323,7 @@ JournalStore::~JournalStore()
     m_background.reset();
     // Events the journal missed and that no later event carried in: one last
     // try, so that the gap is named rather than left as a break in the chain.
-    if (!m_unjournaled.empty() && (m_open || (open(), m_open))) {
+    if (!m_unjournaled.empty() && !m_lost && (m_open || (open(), m_open))) {
         QString error;
         bool unreadable = false;
         if (!insert(nullptr, error, unreadable))
@@ -271,6 +344,7 @@ QString JournalStore::defaultPath()
 void JournalStore::close()
 {
     m_insert.reset();
+    m_identity.reset();
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
@@ -287,13 +361,72 @@ std::optional<QString> JournalStore::fail(const QString& what, bool tell)
     return what;
 }
 
+std::optional<qint32> JournalStore::owner()
+{
+    if ((!m_open && (open(), !m_open)) || m_noTable)
+        return m_noTable ? std::optional<qint32>(0) : std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next()) {
+        fail(q.lastError().text(), false);
+        return std::nullopt;
+    }
+    return static_cast<qint32>(q.value(0).toLongLong());
+}
+
+bool JournalStore::setOwner(qint32 record)
+{
+    if (m_readOnly || (!m_open && (open(), !m_open)))
+        return false;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA application_id = %1").arg(record))) {
+        fail(q.lastError().text(), false);
+        return false;
+    }
+    return true;
+}
+
+QString JournalStore::setAsideForeign()
+{
+    const QString aside = renameAside();
+    QString again;
+    bool unreadable = false;
+    bool reopened = !aside.isEmpty() && openFile(again, unreadable);
+    if (reopened) {
+        std::vector<JournalEntry> starts = startsBesides(gapEntries());
+        if (!starts.empty() && !insertRows(starts, again, unreadable))
+            reopened = false;
+    }
+    if (!reopened)
+        close();
+    return *fail(QStringLiteral("The game's journal %1 belongs to another player record. %2")
+                     .arg(QDir::toNativeSeparators(m_path),
+                          aside.isEmpty() ? QStringLiteral("It could not be moved aside; play goes on without it.")
+                          : reopened      ? QStringLiteral("It was kept as %1 and a new journal was started.")
+                                           .arg(QDir::toNativeSeparators(aside))
+                                          : QStringLiteral("It was kept as %1; a new one could not be started: %2")
+                                           .arg(QDir::toNativeSeparators(aside), again)),
+                 true);
+}
+
 std::optional<QString> JournalStore::open()
 {
     if (m_open)
         return std::nullopt;
+    // Whatever now has the name of a journal moved away under the game is
+    // not this copy's to write.
+    if (m_lost)
+        return fail(QStringLiteral("the journal was moved or removed while the game ran"), false);
     QString error;
     bool unreadable = false;
-    if (openFile(error, unreadable)) {
+    bool opened = openFile(error, unreadable);
+    // Before a file is set aside as damaged, it is read again: what a
+    // passing fault of the disk made of it is not the file.
+    for (int attempt = 1; !opened && (unreadable || m_openIoError) && !m_readOnly && attempt < kOpenTries; ++attempt) {
+        close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kOpenPauseMs));
+        opened = openFile(error, unreadable);
+    }
+    if (opened) {
         m_lastError.clear();
         return std::nullopt;
     }
@@ -312,7 +445,14 @@ std::optional<QString> JournalStore::open()
                         .arg(QDir::toNativeSeparators(m_path), error),
                     true);
     QString again;
-    const bool reopened = openFile(again, unreadable);
+    bool reopened = openFile(again, unreadable);
+    if (reopened) {
+        // Each record taken up where it stands; the events the journal
+        // still owes start their own slot's chain.
+        std::vector<JournalEntry> starts = startsBesides(gapEntries());
+        if (!starts.empty() && !insertRows(starts, again, unreadable))
+            reopened = false;
+    }
     if (!reopened)
         close();
     return fail(QStringLiteral("The game's journal %1 was damaged (%2). It was kept as %3 and %4")
@@ -325,6 +465,7 @@ std::optional<QString> JournalStore::open()
 bool JournalStore::openFile(QString& error, bool& unreadable)
 {
     unreadable = false;
+    m_openIoError = false;
     m_version = kSchemaVersion;
     m_noTable = false;
     const QFileInfo file(m_path);
@@ -361,8 +502,22 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         // (the game is running, or was killed) the file is read as it stands.
         const QFileInfo wal(m_path + QStringLiteral("-wal"));
         const bool logged = wal.exists() && wal.size() > 0;
+        QString reading = file.absoluteFilePath();
+        if (logged && !QFileInfo::exists(m_path + QStringLiteral("-shm"))) {
+            // A log left by a game that ended without its shared index (or
+            // in a folder this user cannot write): SQLite would make the
+            // index beside it, or fail. No game is using it, so a private
+            // copy of the two is read instead.
+            m_copy = std::make_unique<QTemporaryDir>();
+            const QString copy = m_copy->filePath(QStringLiteral("journal.sqlite"));
+            if (!m_copy->isValid() || !QFile::copy(m_path, copy) || !QFile::copy(wal.filePath(), copy + QStringLiteral("-wal"))) {
+                error = QStringLiteral("its log could not be read without writing beside it");
+                return false;
+            }
+            reading = copy;
+        }
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)
+        db.setDatabaseName(QUrl::fromLocalFile(reading).toString(QUrl::FullyEncoded)
                            + (logged ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1")));
     } else {
         db.setDatabaseName(m_path);
@@ -370,6 +525,7 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
     if (!db.open()) {
         error = db.lastError().text();
         unreadable = isUnreadable(db.lastError());
+        m_openIoError = isIoError(db.lastError());
         return false;
     }
     QSqlQuery q(db);
@@ -378,6 +534,7 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
             return true;
         error = q.lastError().text();
         unreadable = isUnreadable(q.lastError());
+        m_openIoError = isIoError(q.lastError());
         return false;
     };
     if (!run(QStringLiteral("PRAGMA user_version")) || !q.next())
@@ -391,11 +548,10 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
     // that never was a database. The game checks the whole file after its
     // window is up (startBackground); the reading tool before it reads.
     if (m_readOnly) {
-        if (!run(QStringLiteral("PRAGMA quick_check")) || !q.next())
-            return false;
-        if (const auto damage = quickCheckDamage(q.value(0).toString())) {
-            error = *damage;
-            unreadable = true;
+        const WholeFileCheck check = checkWholeFile(q, [] { return false; });
+        if (!check.whole) {
+            error = check.error;
+            unreadable = check.damaged;
             return false;
         }
     }
@@ -442,6 +598,7 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         return false;
     }
     m_open = true;
+    m_identity = identityOf(m_path);
     // The whole-file check and the trim read the whole file: they run on a
     // thread of their own, and what they find is dealt with on this one.
     ++m_generation;
@@ -598,6 +755,22 @@ bool JournalStore::insertRows(std::vector<JournalEntry>& rows, QString& error, b
     return true;
 }
 
+std::vector<JournalEntry> JournalStore::startsBesides(const std::vector<JournalEntry>& rows) const
+{
+    std::vector<JournalEntry> starts;
+    if (!m_recordSource)
+        return starts;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (JournalEntry start : m_recordSource()) {
+        if (std::any_of(rows.begin(), rows.end(), [&](const JournalEntry& e) { return e.slot == start.slot; }))
+            continue;
+        if (start.timeMs == 0)
+            start.timeMs = now;
+        starts.push_back(std::move(start));
+    }
+    return starts;
+}
+
 std::vector<JournalEntry> JournalStore::gapEntries() const
 {
     std::vector<JournalEntry> gaps;
@@ -613,6 +786,65 @@ std::vector<JournalEntry> JournalStore::gapEntries() const
         gaps.push_back(gap);
     }
     return gaps;
+}
+
+std::optional<OwedGap> JournalStore::owed(int slot) const
+{
+    const auto m = m_unjournaled.find(slot);
+    if (m == m_unjournaled.end() || m->second.events == 0)
+        return std::nullopt;
+    return OwedGap{m->second.firstTimeMs, m->second.events, m->second.before};
+}
+
+void JournalStore::owe(int slot, const OwedGap& owed, const Meters& after, const std::string& player)
+{
+    // A commit that reported a failure may still have reached the disk (its
+    // sync failed after the write) and come back when the log was recovered
+    // at this start: the gap begins where the journal really ends, less the
+    // events it holds after all, and nothing is owed when it holds them all.
+    OwedGap gap = owed;
+    bool ok = true;
+    const auto newest = newestBefore(slot, std::numeric_limits<qint64>::max(), gap.events + 1, &ok);
+    if (ok && !newest.empty()) {
+        if (newest.front().after == after)
+            return;
+        const auto start = std::find_if(newest.begin(), newest.end(),
+                                         [&](const JournalEntry& e) { return e.after == gap.before; });
+        if (start != newest.end() && start != newest.begin()) {
+            const int held = static_cast<int>(start - newest.begin());
+            gap.before = newest.front().after;
+            gap.events = std::max(1, gap.events - held);
+        }
+    }
+    Unjournaled& m = m_unjournaled[slot];
+    m.events = gap.events;
+    m.firstTimeMs = gap.firstTimeMs;
+    m.before = gap.before;
+    m.after = after;
+    m.player = player;
+}
+
+bool JournalStore::holdsGap(int slot, const OwedGap& gap)
+{
+    bool ok = true;
+    const auto found = select(QStringLiteral("WHERE slot = ? AND kind = ? AND time_ms = ?"),
+                              {slot, static_cast<int>(JournalKind::Gap), static_cast<qlonglong>(gap.firstTimeMs)}, &ok);
+    return std::any_of(found.begin(), found.end(), [&](const JournalEntry& e) { return e.before == gap.before; });
+}
+
+bool JournalStore::payOwed()
+{
+    if (m_unjournaled.empty())
+        return true;
+    if (m_readOnly || m_lost || (!m_open && (open(), !m_open)))
+        return false;
+    QString error;
+    bool unreadable = false;
+    if (!insert(nullptr, error, unreadable)) {
+        fail(QStringLiteral("the gap owed since an earlier run could not be journaled: %1").arg(error), false);
+        return false;
+    }
+    return true;
 }
 
 void JournalStore::missed(JournalEntry& e)
@@ -646,6 +878,20 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
         return told ? told : pending;
     };
     std::optional<QString> told;
+    if (m_open && !m_lost && m_identity && identityOf(m_path) != m_identity) {
+        // Its folder renamed or removed (or the file itself): the events
+        // from here on are kept as a gap, and nothing is made in its place.
+        m_lost = true;
+        close();
+        const bool tell = !m_failing;
+        m_failing = true;
+        missed(entry);
+        const auto lost = fail(QStringLiteral("The game's journal %1 was moved or removed while the game ran. "
+                                              "Play goes on; the game journals nothing more until it starts again.")
+                                   .arg(QDir::toNativeSeparators(m_path)),
+                               tell);
+        return withPending(lost);
+    }
     if (!m_open) {
         told = open();
         if (!m_open) {
@@ -728,7 +974,18 @@ void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
             db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
         }
         QSqlQuery q(db);
-        const bool opened = db.open();
+        const auto closing = [&] {
+            const std::lock_guard<std::mutex> lock(b.handleLock);
+            return b.interrupted;
+        };
+        bool opened = db.open();
+        // Opening reads the file's first page: a read that fails there is
+        // tried again like the check's own.
+        for (int attempt = 1; !opened && check && !isUnreadable(db.lastError()) && attempt < kCheckTries && !closing();
+             ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPauseMs * attempt));
+            opened = db.open();
+        }
         if (opened) {
             // Kept where the store's closing can interrupt a long check.
             const QVariant handle = db.driver()->handle();
@@ -739,13 +996,10 @@ void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
                     sqlite3_interrupt(b.handle);
             }
         }
-        const auto closing = [&] {
-            const std::lock_guard<std::mutex> lock(b.handleLock);
-            return b.interrupted;
-        };
         if (!opened) {
             b.error = db.lastError().text();
             b.damaged = isUnreadable(db.lastError());
+            b.ioError = check && !b.damaged && !closing();
         } else if (closing()) {
             b.error = QStringLiteral("left for the next start");
         } else if (b.job == Job::Checkpoint) {
@@ -753,12 +1007,10 @@ void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
             // up the game's commits.
             if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
                 b.error = q.lastError().text();
-        } else if (check && (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())) {
-            b.error = q.lastError().text();
-            b.damaged = isUnreadable(q.lastError());
-        } else if (const auto damage = check ? quickCheckDamage(q.value(0).toString()) : std::nullopt) {
-            b.error = *damage;
-            b.damaged = true;
+        } else if (WholeFileCheck whole; check && !(whole = checkWholeFile(q, closing)).whole) {
+            b.error = closing() ? QStringLiteral("left for the next start") : whole.error;
+            b.damaged = whole.damaged && !closing();
+            b.ioError = !whole.damaged && !closing();
         } else {
             q.finish();
             // Each slot's oldest game kept, and what came before it.
@@ -812,8 +1064,20 @@ void JournalStore::takeBackgroundResult()
             else
                 m_pendingNotice = told;
         } else {
-            if (!b->error.isEmpty())
+            if (b->ioError) {
+                // The disk, not the file: it stays where it is, and is
+                // checked again at the next start.
+                const auto told = *fail(QStringLiteral("The game's journal %1 could not be read whole (%2). It is "
+                                                       "kept where it is and checked again at the next start.")
+                                            .arg(QDir::toNativeSeparators(m_path), b->error),
+                                        true);
+                if (m_onNotice)
+                    m_onNotice(told);
+                else
+                    m_pendingNotice = told;
+            } else if (!b->error.isEmpty()) {
                 fail(QStringLiteral("the journal's work after the start: %1").arg(b->error), false);
+            }
             // A check that could not run is logged above and not waited
             // for again: what was kept to carry over is let go either way.
             if (b->job == Job::Check) {
@@ -860,8 +1124,16 @@ QString JournalStore::restartAfterDamage(const QString& error, JournalEntry* ent
     QString again;
     bool stillUnreadable = false;
     bool reopened = !aside.isEmpty() && openFile(again, stillUnreadable);
-    if (reopened && !carried.empty())
-        reopened = insertRows(carried, again, stillUnreadable);
+    if (reopened) {
+        std::vector<JournalEntry> taken = gapEntries();
+        taken.insert(taken.end(), carried.begin(), carried.end());
+        if (entry)
+            taken.push_back(*entry);
+        std::vector<JournalEntry> rows = startsBesides(taken);
+        rows.insert(rows.end(), carried.begin(), carried.end());
+        if (!rows.empty())
+            reopened = insertRows(rows, again, stillUnreadable);
+    }
     if (reopened && entry)
         reopened = insert(entry, again, stillUnreadable);
     if (!reopened) {

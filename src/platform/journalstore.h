@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/journal.h"
+#include "platform/privatefiles.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
 #include <QObject>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -80,6 +82,19 @@ public:
     // it can take, or at the latest when the store closes.
     std::optional<QString> append(JournalEntry& entry);
 
+    // The events of the slot the journal owes (could not take, and has not
+    // yet named as a gap), to be kept beside the record.
+    std::optional<OwedGap> owed(int slot) const;
+    // A gap an earlier run owed and kept beside the record, which now holds
+    // `after`: named at the next write that works (see payOwed).
+    void owe(int slot, const OwedGap& owed, const Meters& after, const std::string& player);
+    // Whether that gap is in the journal already (it was journaled, but the
+    // record's save that would have let go of it was not made).
+    bool holdsGap(int slot, const OwedGap& gap);
+    // Journals the gaps owed now, if the journal can be written; true when
+    // nothing is owed any more.
+    bool payOwed();
+
     // The slot's last `count` games, newest first, each with the guesses made
     // on its win.
     std::vector<RecalledGame> lastGames(int slot, int count);
@@ -88,6 +103,16 @@ public:
     std::optional<JournalEntry> lastEntry(int slot);
     // The slots 1..6 that have entries.
     std::vector<int> slotsWithEntries();
+
+    // The record the journal belongs to (an identity kept in both; 0: none
+    // yet, as in every journal before this was kept); nothing when the
+    // journal cannot be read.
+    std::optional<qint32> owner();
+    bool setOwner(qint32 record);
+    // Another record's journal: kept aside under its own name, and a new one
+    // started from the records as they stand (see setRecordSource). The
+    // message for the player.
+    QString setAsideForeign();
     // Entries whose slot is none of the game's (their seq and the slot as
     // stored), at most `limit`, and how many there are in all (-1: the
     // journal could not be read for them).
@@ -101,6 +126,10 @@ public:
     // A damaged file found by the check after the start is told here (the
     // window's notice); without a handler, by the next append.
     void setNoticeHandler(std::function<void(const QString&)> handler);
+    // The records as they stand, one Start entry per player who has one: a
+    // journal begun after a damaged one was set aside takes up each record
+    // from there, so that the audit goes on proving it.
+    void setRecordSource(std::function<std::vector<JournalEntry>()> source) { m_recordSource = std::move(source); }
     // Waits for the work after the start (or after a trim was due) and
     // finishes it here: tests, tools and benchmarks.
     void finishBackgroundWork();
@@ -124,6 +153,8 @@ private:
     // gaps) in one transaction.
     bool insert(JournalEntry* entry, QString& error, bool& unreadable);
     bool insertRows(std::vector<JournalEntry>& rows, QString& error, bool& unreadable);
+    // The Start entries of the records whose slot none of `rows` takes up.
+    std::vector<JournalEntry> startsBesides(const std::vector<JournalEntry>& rows) const;
     // Sets a damaged file aside, starts a new one with what must be carried
     // (and `entry`), and says so.
     QString restartAfterDamage(const QString& error, JournalEntry* entry);
@@ -142,6 +173,7 @@ private:
         Job job = Job::Check;
         int generation = 0;
         bool damaged = false;
+        bool ioError = false;            // the check could not read the file whole
         QString error;
         std::vector<qint64> doomed;
         std::mutex handleLock;           // guards the two below
@@ -164,9 +196,13 @@ private:
     int m_gameCap;
     bool m_open = false;
     bool m_readOnly = false;
+    std::unique_ptr<QTemporaryDir> m_copy;   // read-only: a private copy of a journal and its log
     int m_version = kSchemaVersion;   // of the file as opened
     bool m_noTable = false;           // read-only: an empty file
     bool m_failing = false;     // the last append failed; the next failure is only logged
+    std::optional<FileIdentity> m_identity;   // the file opened, while it is open
+    bool m_openIoError = false;   // the last open failed on a read or write of the disk
+    bool m_lost = false;        // renamed or removed under the game: left alone until the next start
     int m_gamesSinceTrim = 0;
     QString m_lastError;
     std::unique_ptr<QSqlQuery> m_insert;
@@ -199,6 +235,7 @@ private:
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_held{false};
     std::function<void(const QString&)> m_onNotice;
+    std::function<std::vector<JournalEntry>()> m_recordSource;
     std::optional<QString> m_pendingNotice;     // found with no handler: told by the next append
 };
 

@@ -17,6 +17,14 @@ bool trustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 
 } // namespace
 
+std::optional<FileIdentity> identityOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
 std::optional<std::string> preparePrivateFolder(const QString& folder)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());

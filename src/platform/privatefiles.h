@@ -23,4 +23,14 @@ std::optional<std::string> preparePrivateFolder(const QString& folder);
 // folder. The system's own user counts as the player's.
 std::optional<std::string> unsafeLocation(const QString& path);
 
+// Which file or folder a path leads to (device and inode): a copy of the
+// game holds the record and journal it opened, and one whose folder was
+// renamed or removed under it must not write to whatever now has the name.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const QString& path);
+
 } // namespace morvessa

@@ -1,6 +1,7 @@
 #include "platform/settingsstore.h"
 
 #include "platform/durablefile.h"
+#include "platform/inifile.h"
 #include "platform/privatefiles.h"
 
 #include <QCryptographicHash>
@@ -11,8 +12,14 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <QThread>
 
 #include <sys/stat.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace morvessa {
 
@@ -74,6 +81,31 @@ void appendValue(QByteArray& out, const QString& value)
 
 const QString kGeneral = QStringLiteral("General");
 
+constexpr int kReadTries = 3;
+constexpr unsigned long kReadPauseMs = 100;
+
+// The whole file, or nothing and why when a read fails.
+std::optional<QByteArray> readWhole(const QString& path, QString& why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray data;
+    char buffer[16384];
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0) {
+            why = file.errorString();
+            return std::nullopt;
+        }
+        if (n == 0 || data.size() > kLargestRecord)
+            return data;
+        data.append(buffer, n);
+    }
+}
+
 } // namespace
 
 SettingsStore::SettingsStore()
@@ -95,12 +127,14 @@ void SettingsStore::load()
     // Its folder is the player's alone; one that cannot be made shows up
     // as a failing save.
     preparePrivateFolder(QFileInfo(m_path).absolutePath());
+    m_folder = identityOf(QFileInfo(m_path).absolutePath());
     if ((m_unusable = unsafeLocation(m_path)))
         return;
     // Looked at before it is opened: opening a pipe or a device to read
     // could wait forever, and renaming over one would destroy it.
     struct stat st {};
-    if (::stat(QFile::encodeName(m_path).constData(), &st) == 0) {
+    const bool exists = ::stat(QFile::encodeName(m_path).constData(), &st) == 0;
+    if (exists) {
         if (!S_ISREG(st.st_mode)) {
             m_unusable = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
             return;
@@ -110,10 +144,45 @@ void SettingsStore::load()
             return;
         }
     }
+    // What QSettings would decode into something other than text is left
+    // out before it parses the file, and the record counts as unreadable:
+    // kept aside as it was, and told.
+    QString parsePath = m_path;
+    QTemporaryFile copy;
+    if (exists) {
+        // A read that fails is the disk, not the record: it is tried again,
+        // and one that goes on failing leaves the record where it is,
+        // unused and never written over, rather than loading what little
+        // was read (QSettings takes a failed read for the end of the file).
+        QString why;
+        std::optional<QByteArray> data;
+        for (int attempt = 0; attempt < kReadTries && !(data = readWhole(m_path, why)); ++attempt)
+            QThread::msleep(kReadPauseMs);
+        if (!data) {
+            m_unusable = "it could not be read (" + why.toStdString() + ")";
+            return;
+        }
+        const auto typed = typedValueLines(*data);
+        if (!typed.empty()) {
+            m_unparseable = true;
+            for (auto line = typed.rbegin(); line != typed.rend(); ++line)
+                data->remove(line->first, line->second - line->first);
+        }
+        // QSettings reads files only: it parses a private copy of what was
+        // read here, so that nothing it reads can differ from it.
+        if (copy.open() && copy.write(*data) == data->size() && copy.flush())
+            parsePath = copy.fileName();
+        else if (!typed.empty())
+            return;
+    }
     // Read only: this QSettings never holds a change, so it never writes.
-    const QSettings file(m_path, QSettings::IniFormat);
+    const QSettings file(parsePath, QSettings::IniFormat);
     for (const QString& name : file.allKeys()) {
         const QVariant v = file.value(name);
+        if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QStringList) {
+            m_unparseable = true;
+            continue;
+        }
         // A hand-edited "a,b" comes back as a list; it is still the text the file holds.
         const QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(','))
                                                                    : v.toString();
@@ -123,7 +192,7 @@ void SettingsStore::load()
         else
             m_sections[name.left(slash)][name.mid(slash + 1)] = text;
     }
-    m_unparseable = file.status() == QSettings::FormatError;
+    m_unparseable = m_unparseable || file.status() == QSettings::FormatError;
 }
 
 std::string SettingsStore::read(std::string_view section, std::string_view key)
@@ -175,6 +244,8 @@ std::optional<std::string> SettingsStore::commit()
     // Never written over: what the game refused to read stays as it is.
     if (m_unusable)
         return m_unusable;
+    if (const auto moved = folderMoved())
+        return moved;
     if (auto failure = preparePrivateFolder(QFileInfo(m_path).absolutePath()))
         return "its folder cannot be made: " + *failure;
     if (QFileInfo(m_path).isDir())
@@ -184,6 +255,20 @@ std::optional<std::string> SettingsStore::commit()
     m_dirty = false;
     m_unparseable = false;   // written whole, in valid form
     return std::nullopt;
+}
+
+std::optional<std::string> SettingsStore::folderMoved() const
+{
+    // The folder the record was read from is the one this copy holds (its
+    // lock is on it): one renamed or removed since is not made again, and
+    // whatever now has its name is another's.
+    if (!m_folder)
+        return std::nullopt;
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (identityOf(folder) == m_folder)
+        return std::nullopt;
+    return "its folder " + QDir::toNativeSeparators(folder).toStdString()
+           + " was renamed or removed while the game ran, so the game writes nothing there";
 }
 
 std::optional<std::string> SettingsStore::keepCopyAside(std::string_view damage) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/store.h"
+#include "platform/privatefiles.h"
 
 #include <QMap>
 #include <QString>
@@ -35,12 +36,14 @@ public:
 private:
     void load();
     QByteArray serialized() const;
+    std::optional<std::string> folderMoved() const;
 
     QString m_path;
     QMap<QString, QMap<QString, QString>> m_sections;   // section, key, text
     bool m_unparseable = false;
     bool m_dirty = false;
     std::optional<std::string> m_unusable;
+    std::optional<FileIdentity> m_folder;   // the folder the record was read from
 };
 
 } // namespace morvessa

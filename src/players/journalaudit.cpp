@@ -148,7 +148,53 @@ Expected expectMoney(const JournalEntry& e)
     return x;
 }
 
+// The meters an entry's own event leads to from its meters before, by the
+// game's rules, or what is wrong with the event itself; a gap's events are
+// not known, so a gap leads nowhere that can be proved.
+Expected expectEvent(const JournalEntry& e)
+{
+    Expected x;
+    switch (e.kind) {
+    case JournalKind::Game:
+        return expectGame(e);
+    case JournalKind::Guess:
+        return expectGuess(e);
+    case JournalKind::Coin:
+    case JournalKind::Note:
+        return expectMoney(e);
+    case JournalKind::Gap:
+        break;
+    case JournalKind::Start:
+        if (e.after != e.before)
+            x.problem = "a start that moves the meters";
+        else
+            x.after = e.after;
+        break;
+    case JournalKind::Reset:
+        if (e.after != Meters{})
+            x.problem = "a reset that leaves " + metersText(e.after);
+        else
+            x.after = e.after;
+        break;
+    default:
+        x.problem = "unknown kind of entry";
+    }
+    return x;
+}
+
 } // namespace
+
+std::string unprovenEvent(const JournalEntry& e)
+{
+    if (e.kind == JournalKind::Gap)
+        return "its " + std::to_string(e.amount) + " events were not journaled, so nothing proves where they lead";
+    const Expected x = expectEvent(e);
+    if (!x.problem.empty())
+        return x.problem;
+    if (x.after && *x.after != e.after)
+        return "it ends at " + metersText(e.after) + " but its event makes " + metersText(*x.after);
+    return {};
+}
 
 std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
                                        const std::optional<Meters>& recordMeters)
@@ -179,13 +225,9 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
         if (previous && e.seq <= previous->seq)
             find(e, "out of order after entry " + std::to_string(previous->seq));
 
-        Expected x;
+        Expected x = expectEvent(e);
         switch (e.kind) {
-        case JournalKind::Game:
-            x = expectGame(e);
-            break;
         case JournalKind::Guess:
-            x = expectGuess(e);
             // Across a gap the stake cannot be followed; the guess itself is still checked.
             if (!x.problem.empty() || openStake == kUnknownStake)
                 break;
@@ -196,10 +238,6 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
             else if (gameWin != e.win)
                 x.problem = "gambles a game win of " + std::to_string(e.win) + " but the game won " + std::to_string(gameWin);
             break;
-        case JournalKind::Coin:
-        case JournalKind::Note:
-            x = expectMoney(e);
-            break;
         case JournalKind::Gap:
             findings.push_back({e.seq, whereOf(e),
                                 std::to_string(e.amount) + (e.amount == 1 ? " event" : " events")
@@ -207,14 +245,8 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
                                     + metersText(e.before) + " to " + metersText(e.after),
                                 true, e.timeMs});
             break;
-        case JournalKind::Reset:
-            if (e.after != Meters{})
-                x.problem = "a reset that leaves " + metersText(e.after);
-            else
-                x.after = e.after;
-            break;
         default:
-            x.problem = "unknown kind of entry";
+            break;
         }
         if (!x.problem.empty())
             find(e, x.problem);
@@ -229,7 +261,7 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
             openStake = e.stakeAfter > 0 ? e.stakeAfter : kNoStake;
         else if (e.kind == JournalKind::Reset)
             openStake = kNoStake;
-        else if (e.kind == JournalKind::Gap)
+        else if (e.kind == JournalKind::Gap || e.kind == JournalKind::Start)
             openStake = kUnknownStake;
         previous = &e;
     }

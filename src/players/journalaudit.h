@@ -30,6 +30,12 @@ struct AuditFinding {
 std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
                                        const std::optional<Meters>& recordMeters);
 
+// Empty when the entry's own event leads from its meters before to its
+// meters after by the game's rules (its win scored again from its stops, a
+// guess's stake from its card, a coin's amount); otherwise why not. A gap
+// never proves where it leads.
+std::string unprovenEvent(const JournalEntry& e);
+
 // Whether any finding is a mismatch rather than a gap.
 bool anyMismatch(const std::vector<AuditFinding>& findings);
 

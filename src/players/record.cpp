@@ -1,8 +1,23 @@
 #include "players/record.h"
 
 #include <array>
+#include <optional>
 
 namespace morvessa {
+
+namespace {
+
+// Credit and statistics only ever grow from 0 (a reset puts them back): a
+// negative one is none the game wrote.
+std::optional<std::int32_t> parseMeter(std::string_view text)
+{
+    const auto v = parseInt32(text);
+    if (!v || *v < 0)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
 
 std::string sectionOfSlot(std::string_view playerSlot)
 {
@@ -27,7 +42,7 @@ int readRecord(Store& store, std::string_view section, PlayerRecord& r, const st
             fail();
     };
     const auto read32 = [&](std::string_view key, std::int32_t& into) {
-        if (const auto v = parseInt32(store.read(section, key)))
+        if (const auto v = parseMeter(store.read(section, key)))
             into = *v;
         else
             fail();
@@ -61,7 +76,7 @@ std::string unreadableNumbers(Store& store)
     std::string found;
     const auto check = [&](std::string_view section, std::string_view key, bool wide) {
         const std::string text = store.read(section, key);
-        if (!text.empty() && !(wide ? parseInt32(text).has_value() : parseInt16(text).has_value()))
+        if (!text.empty() && !(wide ? parseMeter(text).has_value() : parseInt16(text).has_value()))
             found.append(section).append("/").append(key).append("=").append(text).append("\n");
     };
     for (const char* slot : {"1", "2", "3", "4", "5", "6"}) {
@@ -73,6 +88,24 @@ std::string unreadableNumbers(Store& store)
     }
     check(keys::noticeSection, keys::autoplayNotice, false);
     return found;
+}
+
+std::vector<JournalEntry> recordStarts(Store& store)
+{
+    std::vector<JournalEntry> starts;
+    for (int slot = 1; slot <= 6; ++slot) {
+        PlayerRecord r;
+        readRecord(store, sectionOfSlot(std::to_string(slot)), r);
+        if (metersOf(r) == Meters{})
+            continue;
+        JournalEntry start;
+        start.kind = JournalKind::Start;
+        start.slot = slot;
+        start.player = r.currentPlayer;
+        start.before = start.after = metersOf(r);
+        starts.push_back(std::move(start));
+    }
+    return starts;
 }
 
 void saveRecord(Store& store, std::string_view section, const PlayerRecord& r, SaveVariant variant,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/journal.h"
 #include "engine/machinestate.h"
 #include "engine/store.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvessa {
 
@@ -22,6 +24,12 @@ inline constexpr std::string_view total = "total";
 inline constexpr std::string_view bank = "bank";
 inline constexpr std::string_view games = "games";
 inline constexpr std::string_view currentPlayer = "currentplayer";
+// The events the journal owes the record (see OwedGap): kept beside it, in
+// its section, empty when nothing is owed.
+inline constexpr std::string_view journalGap = "journalgap";
+// The identity of the record that its journal carries too.
+inline constexpr std::string_view journalSection = "journal";
+inline constexpr std::string_view journalOwner = "record";
 inline constexpr std::string_view noticeSection = "notice";
 inline constexpr std::string_view autoplayNotice = "autoplay";
 } // namespace keys
@@ -41,9 +49,13 @@ void loadStartRecord(Store& store, MachineState& s);
 
 // The numbers in any player's record or the notice that the game cannot read
 // (a hand edit, a foreign encoding): text that is there but does not
-// convert, one "section/key=text" line each; empty when there are none. A
+// convert (or a negative credit or statistic), one "section/key=text" line each; empty when there are none. A
 // missing or empty value is no damage.
 std::string unreadableNumbers(Store& store);
+
+// A Start entry for each slot whose record holds any meter, at its meters:
+// where a new journal takes the records up.
+std::vector<JournalEntry> recordStarts(Store& store);
 
 // Writes the record in the store's order. The options window's saves also
 // write "howmanyspins" first; the main window's closing save does not.

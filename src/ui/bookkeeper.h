@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 #include "players/recordkeeper.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 class QWidget;
@@ -60,7 +62,10 @@ public:
 
 private:
     void journalEvent(JournalEntry entry);
+    void keepOwedGap(int slot);
     void reconcileAllWithJournal();
+    void claimJournal();
+    void claimOnceSaved(const RecordKeeper::Outcome& outcome);
     void reportSave(const RecordKeeper::Outcome& outcome);
 
     Platform& m_platform;
@@ -71,6 +76,7 @@ private:
     JournalStore* m_journal = nullptr;
     bool m_loaded = false;
     bool m_winPending = false;
+    std::optional<std::int32_t> m_unclaimed;   // the record's new identity, until a save holds it
 };
 
 } // namespace morvessa

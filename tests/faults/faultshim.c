@@ -1,12 +1,19 @@
 // Loaded into the real game with LD_PRELOAD, this makes chosen system calls
 // fail on chosen files, as a full, failing or read-only disk would, while the
 // game runs. The file named by MORVESSA_FAULTS lists the faults in force, a
-// line each: "<call> <errno> <part of the path>", where <call> is one of
-// open (opening to write, or making a temporary file), write, fdatasync,
-// fsync, dirsync (fsync of a folder) and rename. The test rewrites that file
-// to switch faults on and off. Every fault made is appended to the file named
-// by MORVESSA_FAULTS_LOG, so the test knows that the call was really made.
-// Calls on other threads than the game's main one are left alone.
+// line each: "<call> <errno> <part of the path> [<times> [<after>]]", where
+// <call> is one of open (opening to write, or making a temporary file),
+// write, fdatasync, fsync, dirsync (fsync of a folder), rename, read and
+// bgread (reads on the other threads only). With <times> (-1: no end) the
+// fault passes after failing that many calls; with <after> it first lets
+// that many matching calls through. The test rewrites that file to switch
+// faults on and off. Every fault made is appended to the file named by
+// MORVESSA_FAULTS_LOG, so the test knows that the call was really made.
+// Calls on other threads than the game's main one are left alone, but for
+// reads: the journal's whole-file check reads on a thread of its own.
+// A line "random <seed> <per-mille> <part of the path>" instead fails every
+// call above on such paths (reads on any thread) with that chance, EIO or
+// ENOSPC, drawn from a generator seeded with <seed> when the line is read.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -27,10 +34,24 @@ struct fault {
     char call[16];
     int error;
     char part[kLine];
+    int times;   // fails left; -1: every call
+    int after;   // calls still let through before it fails
 };
 
 static struct fault faults[kMaxFaults];
 static int faultCount;
+static int randomPerMille;
+static char randomPart[kLine];
+static unsigned long long randomState;
+
+static unsigned long long nextRandom(void)
+{
+    // xorshift64*
+    randomState ^= randomState >> 12;
+    randomState ^= randomState << 25;
+    randomState ^= randomState >> 27;
+    return randomState * 2685821657736338717ULL;
+}
 static struct timespec loadedAt;
 static long loadedSize = -1;
 
@@ -62,6 +83,7 @@ static void reload(void)
     loadedAt = st.st_mtim;
     loadedSize = st.st_size;
     faultCount = 0;
+    randomPerMille = 0;
     char text[kMaxFaults * kLine];
     const int fd = (int)syscall(SYS_openat, AT_FDCWD, control, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -75,7 +97,17 @@ static void reload(void)
     for (char* line = strtok_r(text, "\n", &save); line && faultCount < kMaxFaults; line = strtok_r(NULL, "\n", &save)) {
         struct fault f;
         char error[32];
-        if (sscanf(line, "%15s %31s %511s", f.call, error, f.part) == 3 && (f.error = errnoNamed(error)) != 0)
+        unsigned long long seed;
+        int perMille;
+        if (sscanf(line, "random %llu %d %511s", &seed, &perMille, randomPart) == 3) {
+            randomPerMille = perMille;
+            randomState = seed * 0x9E3779B97F4A7C15ULL + 1;
+            continue;
+        }
+        f.times = -1;
+        f.after = 0;
+        if (sscanf(line, "%15s %31s %511s %d %d", f.call, error, f.part, &f.times, &f.after) >= 3
+            && (f.error = errnoNamed(error)) != 0)
             faults[faultCount++] = f;
     }
 }
@@ -104,18 +136,45 @@ static pthread_mutex_t faultsLock = PTHREAD_MUTEX_INITIALIZER;
 // depending on how soon after the start the test struck.
 static int faultFor(const char* call, const char* path)
 {
-    if (!path || syscall(SYS_gettid) != getpid())
+    const int mainThread = syscall(SYS_gettid) == getpid();
+    const int reading = strcmp(call, "read") == 0;
+    if (!path || (!mainThread && !reading))
         return 0;
     int error = 0;
     pthread_mutex_lock(&faultsLock);
     reload();
+    if (randomPerMille > 0 && strstr(path, randomPart) && (int)(nextRandom() % 1000) < randomPerMille) {
+        error = (nextRandom() & 1) ? EIO : ENOSPC;
+        logFault(call, path, error);
+    }
     for (int i = 0; i < faultCount && !error; ++i)
-        if (strcmp(faults[i].call, call) == 0 && strstr(path, faults[i].part)) {
+        if ((strcmp(faults[i].call, call) == 0 || (reading && !mainThread && strcmp(faults[i].call, "bgread") == 0))
+            && faults[i].times != 0 && strstr(path, faults[i].part)) {
+            if (faults[i].after > 0) {
+                --faults[i].after;
+                continue;
+            }
             logFault(call, path, faults[i].error);
             error = faults[i].error;
+            if (faults[i].times > 0)
+                --faults[i].times;
         }
     pthread_mutex_unlock(&faultsLock);
     return error;
+}
+
+// Whether any fault of `call` is in force: reads are far too many (the X
+// server's socket among them) to look up the path of each.
+static int anyFault(const char* call)
+{
+    int any = 0;
+    pthread_mutex_lock(&faultsLock);
+    reload();
+    any = randomPerMille > 0;
+    for (int i = 0; i < faultCount && !any; ++i)
+        any = strstr(faults[i].call, call) != NULL && faults[i].times != 0;
+    pthread_mutex_unlock(&faultsLock);
+    return any;
 }
 
 static const char* pathOfFd(int fd, char* buffer, size_t size)
@@ -245,6 +304,39 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
 {
     FAIL_FD("write", fd);
     return NEXT(pwrite64)(fd, data, size, offset);
+}
+
+#define FAIL_READ(fd)                                \
+    do {                                             \
+        if (anyFault("read")) {                      \
+            const int e = fdFault("read", fd);       \
+            if (e)                                   \
+                FAIL_WITH(e);                        \
+        }                                            \
+    } while (0)
+
+ssize_t read(int fd, void* data, size_t size)
+{
+    FAIL_READ(fd);
+    return NEXT(read)(fd, data, size);
+}
+
+ssize_t readv(int fd, const struct iovec* iov, int count)
+{
+    FAIL_READ(fd);
+    return NEXT(readv)(fd, iov, count);
+}
+
+ssize_t pread(int fd, void* data, size_t size, off_t offset)
+{
+    FAIL_READ(fd);
+    return NEXT(pread)(fd, data, size, offset);
+}
+
+ssize_t pread64(int fd, void* data, size_t size, off64_t offset)
+{
+    FAIL_READ(fd);
+    return NEXT(pread64)(fd, data, size, offset);
 }
 
 int fdatasync(int fd)

@@ -8,6 +8,7 @@
 #include "engine/store.h"
 #include "version.h"
 #include "history/standing.h"
+#include "platform/inifile.h"
 #include "platform/journalstore.h"
 
 #include <QCoreApplication>
@@ -102,7 +103,7 @@ QString recordPath()
 
 // The record's meters as the store holds them; none when the slot has no
 // record or a meter does not read as a number.
-std::optional<Meters> recordMeters(int slot, QString& problem)
+std::optional<Meters> recordMeters(int slot, QString& problem, std::optional<OwedGap>* owed = nullptr)
 {
     const QFileInfo file(recordPath());
     if (!file.exists()) {
@@ -114,6 +115,19 @@ std::optional<Meters> recordMeters(int slot, QString& problem)
         problem = QStringLiteral("%1 is not a record (%2)")
                       .arg(recordPath(), file.isFile() ? QStringLiteral("over 1 MB") : QStringLiteral("not a regular file"));
         return std::nullopt;
+    }
+    // What QSettings would decode as a typed value the game never wrote,
+    // and decoding it can ask for any amount of memory: not read at all.
+    {
+        QFile raw(recordPath());
+        if (!raw.open(QIODevice::ReadOnly)) {
+            problem = QStringLiteral("%1 cannot be read: %2").arg(recordPath(), raw.errorString());
+            return std::nullopt;
+        }
+        if (!typedValueLines(raw.read(kRecordLimit + 1)).empty()) {
+            problem = QStringLiteral("%1 holds a value the game never writes").arg(recordPath());
+            return std::nullopt;
+        }
     }
     QSettings settings(recordPath(), QSettings::IniFormat);
     const std::string section = sectionOfSlot(std::to_string(slot));
@@ -135,7 +149,7 @@ std::optional<Meters> recordMeters(int slot, QString& problem)
             v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')).toStdString()
                                                  : v.toString().toStdString();
         const auto n = parseInt32(text);
-        if (!n) {
+        if (!n || *n < 0) {
             problem = QStringLiteral("player %1's record: %2 = \"%3\" is not a number")
                           .arg(slot)
                           .arg(key, QString::fromStdString(text));
@@ -143,6 +157,11 @@ std::optional<Meters> recordMeters(int slot, QString& problem)
         }
         *k.meter = *n;
     }
+    if (owed)
+        *owed = parseOwedGap(settings.value(QString::fromLatin1(keys::journalGap.data(),
+                                                                 static_cast<qsizetype>(keys::journalGap.size())))
+                                 .toString()
+                                 .toStdString());
     return m;
 }
 
@@ -363,8 +382,15 @@ Verdict audit(JournalStore& journal, int slot)
         return Verdict::Mismatch;
     }
     QString problem;
-    const std::optional<Meters> record = recordMeters(slot, problem);
-    const auto findings = auditJournal(entries, record);
+    std::optional<OwedGap> owed;
+    const std::optional<Meters> record = recordMeters(slot, problem, &owed);
+    // Events the journal could not take before the game ended (or was
+    // killed), kept beside the record until the next start journals them:
+    // the journal must lead to where they began, and they are named.
+    const bool owing = record && owed && std::none_of(entries.begin(), entries.end(), [&](const JournalEntry& e) {
+        return e.kind == JournalKind::Gap && e.timeMs == owed->firstTimeMs && e.before == owed->before;
+    });
+    const auto findings = auditJournal(entries, owing ? std::optional<Meters>(owed->before) : record);
     const auto games = std::count_if(entries.begin(), entries.end(),
                                      [](const JournalEntry& e) { return e.kind == JournalKind::Game; });
     out() << QStringLiteral("Player %1: %2 entries, %3 games.\n").arg(slot).arg(entries.size()).arg(games);
@@ -378,24 +404,35 @@ Verdict audit(JournalStore& journal, int slot)
             out() << QStringLiteral("  MISMATCH %1: %2\n")
                          .arg(visible(f.where), visible(f.what));
     }
+    if (owing)
+        out() << QStringLiteral("  GAP kept beside the record at %1: %2 events not journaled yet (the journal could not "
+                                "be written), from %3 to %4\n")
+                     .arg(timeText(owed->firstTimeMs))
+                     .arg(owed->events)
+                     .arg(visible(metersText(owed->before)), visible(metersText(*record)));
     if (record && !entries.empty() && *record == entries.back().before && *record != entries.back().after)
         out() << QStringLiteral("  The record is one event behind the journal: the game stopped between the two "
                                 "and brings the record forward at its next start.\n");
     const bool mismatch = anyMismatch(findings) || !record;
-    if (!mismatch && findings.empty())
+    if (!mismatch && findings.empty() && !owing)
         out() << QStringLiteral("  Clean: every game scores as journaled, every entry follows from the one before%1.\n")
                      .arg(QStringLiteral(", and the record holds the journal's last meters"));
     else if (!mismatch)
         out() << QStringLiteral("  No mismatch: every journaled game scores as journaled, every entry follows from "
                                 "the one before, and the record holds the journal's last meters; the gaps above "
                                 "went unjournaled.\n");
-    return mismatch ? Verdict::Mismatch : findings.empty() ? Verdict::Clean : Verdict::Gaps;
+    return mismatch ? Verdict::Mismatch : findings.empty() && !owing ? Verdict::Clean : Verdict::Gaps;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // What Qt and its SQL driver print goes through the same escaping as
+    // the tool's own lines: a crafted name in the journal can reach them.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(visible(message)));
+    });
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Morvessa"));
 
