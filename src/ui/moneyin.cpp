@@ -4,7 +4,6 @@
 #include "engine/step.h"
 #include "ui/bookkeeper.h"
 #include "ui/cabinet.h"
-#include "ui/controlbar.h"
 #include "ui/meterdisplay.h"
 #include "ui/paylineview.h"
 #include "ui/reelview.h"
@@ -52,7 +51,7 @@ void MoneyIn::coin()
     if (QWidget* focused = c.window.focusWidget(); !focused || !focused->isVisible() || !focused->isEnabled())
         c.window.setFocus();
     c.window.activateWindow();
-    c.bar.setDoubleUp(false);
+    c.mode.setWinToGamble(false);
     c.mode.keysBack();
 }
 
