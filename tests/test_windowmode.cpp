@@ -318,13 +318,12 @@ void TestWindowMode::lookOfEveryState()
     QFETCH(Steps, steps);
     QFETCH(QString, look);
     WindowMode m;
-    int told = 0;
-    m.onChange([&] { ++told; });
+    // The window shows what it was last told: each change must tell it.
+    QString shown = lookOf(m);
+    m.onChange([&] { shown = lookOf(m); });
     steps(m);
     QCOMPARE(lookOf(m), look);
-    // Whatever changed the look told the window.
-    if (look != QLatin1String("EEhEEEhE"))
-        QVERIFY(told > 0);
+    QCOMPARE(shown, look);
 }
 
 QTEST_MAIN(TestWindowMode)
