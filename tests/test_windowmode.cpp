@@ -2,7 +2,10 @@
 // stage of the window's life takes, quirks included, and how the phases
 // follow each other.
 
+#include "engine/cabinetlook.h"
 #include "engine/windowmode.h"
+
+#include <functional>
 
 #include <QTest>
 
@@ -80,6 +83,8 @@ private slots:
     void viewerOverAnOpenGamble();
     void closingOnlyMovesForward();
     void autoplayAndTheSpaceBar();
+    void lookOfEveryState_data();
+    void lookOfEveryState();
 };
 
 void TestWindowMode::takes_data()
@@ -209,6 +214,116 @@ void TestWindowMode::autoplayAndTheSpaceBar()
     QVERIFY(!m.accepts(Input::ViewerReturn));
     m.enterViewer();
     QVERIFY(m.accepts(Input::ViewerReturn));
+}
+
+using Steps = std::function<void(WindowMode&)>;
+Q_DECLARE_METATYPE(Steps)
+
+namespace {
+
+// The look as the cabinet's test sees it: 'E' shown and enabled, 'd' shown
+// and disabled, 'h' hidden; in the order bets (and lines), autoplay on,
+// autoplay off, coin, note, Double UP, the viewer's return, the menus.
+QString lookOf(const WindowMode& m)
+{
+    const CabinetLook look = cabinetLook(m);
+    QString out;
+    for (const ControlLook& c : look.group)
+        out += !c.shown ? 'h' : c.enabled ? 'E' : 'd';
+    return out;
+}
+
+void spinWith(WindowMode& m, bool win)
+{
+    m.startSpin();
+    m.setWinToGamble(win);
+    m.endSpin();
+    m.settleSpin();
+}
+
+} // namespace
+
+void TestWindowMode::lookOfEveryState_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<QString>("look");
+    //                                                                   bets on off coin note dbl ret menus
+    QTest::newRow("load: Double UP as the load leaves it") << Steps([](WindowMode&) {}) << "EEhEEEhE";
+    QTest::newRow("spinning") << Steps([](WindowMode& m) { m.startSpin(); }) << "dEhdddhE";
+    // Before the last events have run, a bet must not start a spin inside
+    // the spin, though the phase is over; Double UP is on for a win.
+    QTest::newRow("spin over, not settled") << Steps([](WindowMode& m) {
+        m.startSpin();
+        m.setWinToGamble(true);
+        m.endSpin();
+    }) << "dEhddEhE";
+    QTest::newRow("after a win") << Steps([](WindowMode& m) { spinWith(m, true); }) << "EEhEEEhE";
+    QTest::newRow("after a loss") << Steps([](WindowMode& m) { spinWith(m, false); }) << "EEhEEdhE";
+    QTest::newRow("gamble open") << Steps([](WindowMode& m) {
+        spinWith(m, true);
+        m.openGamble();
+    }) << "dEhdEdhE";
+    QTest::newRow("gamble lost") << Steps([](WindowMode& m) {
+        spinWith(m, true);
+        m.openGamble();
+        m.loseGamble();
+    }) << "dEhdEdhE";
+    QTest::newRow("gamble closed") << Steps([](WindowMode& m) {
+        spinWith(m, true);
+        m.openGamble();
+        m.closeGamble();
+    }) << "EEhEEdhE";
+    QTest::newRow("viewer") << Steps([](WindowMode& m) { m.enterViewer(); }) << "hhhhhhEh";
+    QTest::newRow("viewer, a bet pressed from code") << Steps([](WindowMode& m) {
+        m.enterViewer();
+        m.startSpin();
+    }) << "hhhhhhEh";
+    QTest::newRow("viewer over an open gamble") << Steps([](WindowMode& m) {
+        spinWith(m, true);
+        m.openGamble();
+        m.enterViewer();
+    }) << "hhhhhhEh";
+    // Its return frees the bets and the coin under the gamble still open.
+    QTest::newRow("viewer left over an open gamble") << Steps([](WindowMode& m) {
+        spinWith(m, true);
+        m.openGamble();
+        m.enterViewer();
+        m.leaveViewer();
+    }) << "EEhEEdhE";
+    QTest::newRow("autoplay, after a win") << Steps([](WindowMode& m) {
+        m.setAutoplay(true);
+        spinWith(m, true);
+    }) << "dhEddEhd";
+    // The gamble gives back the bets and the coin; the note stays held.
+    QTest::newRow("autoplay, after a gamble") << Steps([](WindowMode& m) {
+        m.setAutoplay(true);
+        spinWith(m, true);
+        m.openGamble();
+        m.closeGamble();
+    }) << "EhEEddhd";
+    QTest::newRow("autoplay ended") << Steps([](WindowMode& m) {
+        m.setAutoplay(true);
+        spinWith(m, true);
+        m.setAutoplay(false);
+    }) << "EEhEEEhE";
+    QTest::newRow("autoplay in the viewer") << Steps([](WindowMode& m) {
+        m.setAutoplay(true);
+        m.enterViewer();
+    }) << "hhhhhhEh";
+    QTest::newRow("a key in hand") << Steps([](WindowMode& m) { m.setKeyInHand(true); }) << "EdhEEEhE";
+}
+
+void TestWindowMode::lookOfEveryState()
+{
+    QFETCH(Steps, steps);
+    QFETCH(QString, look);
+    WindowMode m;
+    // The window shows what it was last told: each change must tell it.
+    QString shown = lookOf(m);
+    m.onChange([&] { shown = lookOf(m); });
+    steps(m);
+    QCOMPARE(lookOf(m), look);
+    QCOMPARE(shown, look);
 }
 
 QTEST_MAIN(TestWindowMode)

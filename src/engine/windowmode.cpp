@@ -7,12 +7,25 @@ void WindowMode::startSpin()
     m_beforeSpin = m_phase;
     m_phase = Phase::Spinning;
     m_keyPreview = false;
+    m_betsHeld = m_noteHeld = true;
+    m_winToGamble = false;
+    changed();
 }
 
 void WindowMode::endSpin()
 {
     if (m_phase == Phase::Spinning)
         m_phase = m_beforeSpin;
+    changed();
+}
+
+void WindowMode::settleSpin()
+{
+    if (m_autoplay)
+        return;
+    m_betsHeld = m_noteHeld = false;
+    m_keyPreview = true;
+    changed();
 }
 
 void WindowMode::closeGamble()
@@ -20,6 +33,8 @@ void WindowMode::closeGamble()
     m_phase = m_viewerOverGamble ? Phase::PaylineViewer : Phase::Idle;
     m_keyPreview = !m_viewerOverGamble;
     m_viewerOverGamble = false;
+    m_betsHeld = false;
+    changed();
 }
 
 void WindowMode::enterViewer()
@@ -29,6 +44,7 @@ void WindowMode::enterViewer()
     else
         m_phase = Phase::PaylineViewer;
     m_keyPreview = false;
+    changed();
 }
 
 void WindowMode::leaveViewer()
@@ -37,6 +53,8 @@ void WindowMode::leaveViewer()
     if (m_phase == Phase::PaylineViewer)
         m_phase = Phase::Idle;
     m_keyPreview = !gambleShown();
+    m_betsHeld = m_noteHeld = false;
+    changed();
 }
 
 } // namespace morvessa

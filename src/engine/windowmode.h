@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 
 namespace morvessa {
 
@@ -120,12 +121,25 @@ public:
     // gives the keys back itself, once its last events have run).
     void startSpin();
     void endSpin();
+    // Once the spin's last events have run, the bets, lines, coin and note
+    // are free again and the window takes the keys; under autoplay they stay
+    // held until autoplay ends. Not at the spin's end itself: a bet pressed
+    // in those last events would start a spin inside the spin.
+    void settleSpin();
     void openGamble()
     {
         m_phase = Phase::GambleOpen;
         m_keyPreview = false;
+        m_betsHeld = true;
+        m_winToGamble = false;
+        changed();
     }
-    void loseGamble() { m_phase = Phase::GambleLost; }
+    void loseGamble()
+    {
+        m_phase = Phase::GambleLost;
+        m_winToGamble = false;
+        changed();
+    }
     void closeGamble();
     // The viewer's menu is not disabled under an open gamble: the viewer
     // then opens over the panel, and the gamble goes on beneath it.
@@ -150,6 +164,38 @@ public:
     // switched off.
     void keysBack() { m_keyPreview = true; }
 
+    // A win stands that Double UP may gamble. The load leaves it as if one
+    // did; a spin's start, the gamble, a coin and the options window take it.
+    bool winToGamble() const { return m_winToGamble; }
+    void setWinToGamble(bool on)
+    {
+        m_winToGamble = on;
+        changed();
+    }
+    // The bets, lines and coin held by a spin or the gamble, and the note by
+    // a spin: each is given back by its own event (the settled spin, the
+    // gamble's close, autoplay's end, the viewer's return), so a gamble
+    // under autoplay frees the bets and the coin but not the note.
+    bool betsHeld() const { return m_betsHeld; }
+    bool noteHeld() const { return m_noteHeld; }
+    // A key being handled: autoplay's on button is off meanwhile.
+    bool keyInHand() const { return m_keyInHand; }
+    void setKeyInHand(bool on)
+    {
+        m_keyInHand = on;
+        changed();
+    }
+    // The viewer covers the cabinet, also through a spin pressed from code
+    // while it is up.
+    bool viewerShown() const
+    {
+        return inViewer() || (m_phase == Phase::Spinning && m_beforeSpin == Phase::PaylineViewer);
+    }
+
+    // Told after every change of what the cabinet shows: the window puts its
+    // controls in that look.
+    void onChange(std::function<void()> show) { m_changed = std::move(show); }
+
     // Autoplay running: its timer presses the bets, and what it locks out
     // is refused. Switched on, it takes the keys from the window; ended
     // for want of credit, it leaves them off.
@@ -159,6 +205,9 @@ public:
         m_autoplay = on;
         if (on)
             m_keyPreview = false;
+        else
+            m_betsHeld = m_noteHeld = false;
+        changed();
     }
 
     // The player moved the focus by keyboard (Tab, Shift+Tab, an arrow)
@@ -168,6 +217,12 @@ public:
     void setKeyboardFocus(bool on) { m_keyboardFocus = on; }
 
 private:
+    void changed() const
+    {
+        if (m_changed)
+            m_changed();
+    }
+
     Phase m_phase = Phase::Idle;
     Phase m_beforeSpin = Phase::Idle;
     Lifecycle m_life = Lifecycle::Running;
@@ -176,6 +231,11 @@ private:
     bool m_keyPreview = true;
     bool m_autoplay = false;
     bool m_keyboardFocus = false;
+    bool m_winToGamble = true;
+    bool m_betsHeld = false;
+    bool m_noteHeld = false;
+    bool m_keyInHand = false;
+    std::function<void()> m_changed;
 };
 
 } // namespace morvessa

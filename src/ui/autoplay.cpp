@@ -23,9 +23,8 @@ const QString kAutoplayNotice = QStringLiteral(
 
 } // namespace
 
-Autoplay::Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pressBet,
-                   std::function<void(bool)> enableMenus)
-    : QObject(owner), c(cabinet), m_pressBet(std::move(pressBet)), m_enableMenus(std::move(enableMenus))
+Autoplay::Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pressBet)
+    : QObject(owner), c(cabinet), m_pressBet(std::move(pressBet))
 {
     setObjectName(QStringLiteral("autoplay"));
     tmrautospin = new QTimer(this);
@@ -46,11 +45,10 @@ void Autoplay::switchOn()
     store.write(keys::noticeSection, keys::autoplayNotice, "-1");
     c.books.commitStore();
     tmrautospin->start();
-    m_enableMenus(false);
     c.s.autoplayOn = 10;
+    // Autoplay's off button takes the place of its on button, the menus it
+    // locks go off; the focus of the on button goes where the mode says.
     c.mode.setAutoplay(true);
-    // Autoplay's on button hides: the focus goes where the mode says.
-    c.bar.showAutoplay(true);
     c.announcer.announce(QStringLiteral("Autoplay on"));
     // Switched on where a running spin lets events run, or under an open
     // gamble, the press is refused: the spin's end or the autoplay timer
@@ -78,11 +76,9 @@ void Autoplay::end()
 {
     if (c.s.autoplayOn > 0)
         c.announcer.announce(QStringLiteral("Autoplay off"));
-    m_enableMenus(true);
     c.s.autoplayOn = 0;
+    // Its on button back, the menus on, the bets, coin and note free.
     c.mode.setAutoplay(false);
-    c.bar.showAutoplay(false);
-    c.bar.freeForPlay();
 }
 
 void Autoplay::switchOff()

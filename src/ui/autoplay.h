@@ -16,10 +16,8 @@ struct Cabinet;
 class Autoplay : public QObject {
     Q_OBJECT
 public:
-    // `pressBet` presses a bet button as the player would; `enableMenus`
-    // turns the menus that autoplay locks out on or off.
-    Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pressBet,
-             std::function<void(bool)> enableMenus);
+    // `pressBet` presses a bet button as the player would.
+    Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pressBet);
 
     void switchOn();
     void switchOff();
@@ -39,7 +37,6 @@ signals:
 private:
     Cabinet& c;
     std::function<void(int)> m_pressBet;
-    std::function<void(bool)> m_enableMenus;
     QTimer* tmrautospin = nullptr;
     std::int16_t m_notice = 0;   // -1 once the notice has been shown
 };

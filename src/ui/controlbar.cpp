@@ -5,6 +5,8 @@
 #include "ui/designlook.h"
 #include "ui/press.h"
 
+#include <vector>
+
 namespace morvessa {
 
 namespace {
@@ -95,77 +97,40 @@ ControlBar::ControlBar(QWidget* cabinet, Artwork& art) : QObject(cabinet)
     connect(Btnreturn2game, &QPushButton::clicked, this, &ControlBar::returnPressed);
 }
 
-void ControlBar::enableBets(bool on)
+void ControlBar::show(const CabinetLook& look)
 {
-    for (auto* b : play) b->setEnabled(on);
-    for (auto* b : payline) b->setEnabled(on);
-}
-
-void ControlBar::lockForSpin()
-{
-    COINSIN->setEnabled(false);
-    enableBets(false);
-    notes->setEnabled(false);
-    doublebutton->setEnabled(false);
-}
-
-void ControlBar::freeForPlay()
-{
-    enableBets(true);
-    COINSIN->setEnabled(true);
-    notes->setEnabled(true);
-}
-
-void ControlBar::lockForGamble()
-{
-    doublebutton->setEnabled(false);
-    COINSIN->setEnabled(false);
-    enableBets(false);
-}
-
-void ControlBar::freeAfterGamble()
-{
-    enableBets(true);
-    COINSIN->setEnabled(true);
-}
-
-void ControlBar::setDoubleUp(bool on) { doublebutton->setEnabled(on); }
-
-void ControlBar::setAutoplayOnEnabled(bool on) { autoplayon->setEnabled(on); }
-
-void ControlBar::showAutoplay(bool running)
-{
-    // The one shown first, so that the focus of the one hidden moves to it.
-    QPushButton* shown = running ? autoplayoff : autoplayon;
-    shown->show();
-    shown->setEnabled(true);
-    (running ? autoplayon : autoplayoff)->hide();
-}
-
-void ControlBar::hideForViewer()
-{
-    for (auto* b : play) b->hide();
-    for (auto* b : payline) b->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{COINSIN, doublebutton, notes, autoplayon, autoplayoff})
-        w->hide();
-    Btnreturn2game->show();
-    Btnreturn2game->raise();
-}
-
-void ControlBar::showAfterViewer(bool autoplayRunning)
-{
-    for (auto* b : play) b->show();
-    for (auto* b : payline) b->show();
-    enableBets(true);
-    COINSIN->show();
-    doublebutton->show();
-    autoplayon->setVisible(!autoplayRunning);
-    autoplayoff->setVisible(autoplayRunning);
-    autoplayon->setEnabled(true);
-    notes->show();
-    notes->setEnabled(true);
-    COINSIN->setEnabled(true);
-    Btnreturn2game->hide();
+    using G = CabinetLook::Group;
+    struct Part {
+        G group;
+        QPushButton* button;
+    };
+    std::vector<Part> parts;
+    for (auto* b : payline) parts.push_back({G::Bets, b});
+    for (auto* b : play) parts.push_back({G::Bets, b});
+    for (const Part& p : std::initializer_list<Part>{{G::AutoplayOn, autoplayon}, {G::AutoplayOff, autoplayoff},
+                                                     {G::Coin, COINSIN}, {G::Note, notes},
+                                                     {G::DoubleUp, doublebutton}, {G::ViewerReturn, Btnreturn2game}})
+        parts.push_back(p);
+    // What appears or comes on first, then what goes: a control that goes
+    // with the focus hands it over where the mode places it, and the place
+    // is there by then.
+    for (const Part& p : parts) {
+        const ControlLook& want = look[p.group];
+        if (want.shown && p.button->isHidden()) {
+            p.button->show();
+            if (p.group == G::ViewerReturn)
+                p.button->raise();
+        }
+        if (want.enabled)
+            p.button->setEnabled(true);
+    }
+    for (const Part& p : parts) {
+        const ControlLook& want = look[p.group];
+        if (!want.shown)
+            p.button->hide();
+        if (!want.enabled)
+            p.button->setEnabled(false);
+    }
 }
 
 void ControlBar::focusBet(int index) { play(index)->setFocus(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/cabinetlook.h"
 #include "engine/indexed.h"
 
 #include <QObject>
@@ -11,27 +12,14 @@ class Artwork;
 
 // The row of picture buttons under the reels: bet, line, autoplay, coin,
 // note and Double UP, and the payline viewer's return bar that takes their
-// place. Each rule for which of them a phase enables is one setter here.
+// place. Which of them show and take a press the mode says, through `show`.
 class ControlBar : public QObject {
     Q_OBJECT
 public:
     ControlBar(QWidget* cabinet, Artwork& art);
 
-    // A spin under way: bet, line, coin, note and Double UP off.
-    void lockForSpin();
-    // Betting free again: bet, line, coin and note on.
-    void freeForPlay();
-    // The gamble open: Double UP, coin, line and bet off (notes as they were).
-    void lockForGamble();
-    // The gamble over: line, bet and coin on again (notes as they were).
-    void freeAfterGamble();
-    void setDoubleUp(bool on);
-    void setAutoplayOnEnabled(bool on);
-    // Which autoplay button shows: OFF while autoplay runs, else ON.
-    void showAutoplay(bool running);
-    // The payline viewer hides the bar and shows its return bar instead.
-    void hideForViewer();
-    void showAfterViewer(bool autoplayRunning);
+    // Puts every control in the look the mode gives.
+    void show(const CabinetLook& look);
     void focusBet(int index);
     // The line and bet buttons of the current choice read as checked.
     void markChoice(int lines, int betPerLine);
@@ -51,8 +39,6 @@ signals:
     void returnPressed();
 
 private:
-    void enableBets(bool on);
-
     Indexed<QPushButton*, 1, 6> play;
     Indexed<QPushButton*, 1, 5> payline;
     QPushButton *autoplayon = nullptr, *autoplayoff = nullptr;   // in one place, one shown at a time

@@ -6,7 +6,6 @@
 #include "ui/bookkeeper.h"
 #include "ui/cabinetbutton.h"
 #include "ui/cabinet.h"
-#include "ui/controlbar.h"
 #include "ui/gamblepanel.h"
 #include "ui/meterdisplay.h"
 #include "ui/reelview.h"
@@ -24,11 +23,11 @@ void GambleSequence::open()
     c.panel.open();
     c.reels.hideBoxes();
     c.presenter.stopForGamble();
-    // The mode first: the focus of Double UP, which the gamble disables,
-    // goes where the open gamble says (the first guess for a player at the
-    // keyboard), never to the next button in the chain.
+    // The open gamble holds Double UP, the coin, the lines and the bets
+    // (the note as it was); the focus of Double UP goes where the open
+    // gamble says (the first guess for a player at the keyboard), never to
+    // the next button in the chain.
     c.mode.openGamble();
-    c.bar.lockForGamble();
 
     openGamble(s);
     c.books.keepRecord();
@@ -70,7 +69,6 @@ void GambleSequence::guess(Guess g)
     }
     c.mode.loseGamble();
     c.books.keepEvent(guessEntry(s, static_cast<int>(g), card, false, stakeBefore, before, c.books.metersOnDisk()));
-    c.bar.setDoubleUp(false);
     c.sounds.play(115, s.soundOn);
     c.panel.showLost();
     c.announcer.announce(spoken::guessLost(card));
@@ -89,7 +87,6 @@ void GambleSequence::collect()
 {
     MachineState& s = c.s;
     c.panel.hide();
-    c.bar.setDoubleUp(false);
     collectGamble(s);
     c.mode.closeGamble();
     c.books.keepRecord();
@@ -102,7 +99,7 @@ void GambleSequence::collect()
 
 void GambleSequence::restoreGameButtons()
 {
-    c.bar.freeAfterGamble();
+    // The closed gamble has freed the lines, bets and coin.
     c.placeFocus();
 }
 

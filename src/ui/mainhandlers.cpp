@@ -8,7 +8,6 @@
 #include "ui/aboutwindow.h"
 #include "ui/autoplay.h"
 #include "ui/cabinet.h"
-#include "ui/controlbar.h"
 #include "ui/gamblesequence.h"
 #include "ui/mainwindow.h"
 #include "ui/meterdisplay.h"
@@ -146,7 +145,7 @@ void MainWindow::mnuplayer_Click()
     if (!m_mode.accepts(Input::Options))
         return;
     m_cabinet->click();
-    step([&] { m_bar->setDoubleUp(false); });
+    step([&] { m_mode.setWinToGamble(false); });
     auto* options = new OptionsWindow(*this, m_books, m_sounds, m_platform, s);
     options->Form_Load();
 }
@@ -188,7 +187,7 @@ void MainWindow::clearCreditMeters() { m_meters->clearCredit(); }
 void MainWindow::afterOptions()
 {
     m_reels->hideBoxes();
-    m_bar->setDoubleUp(false);
+    m_mode.setWinToGamble(false);
 }
 
 void MainWindow::openRecall()

@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "engine/cabinetlook.h"
 #include "engine/spin.h"
 #include "engine/step.h"
 #include "players/record.h"
@@ -47,10 +48,16 @@ MainWindow::MainWindow(Platform& platform, MachineState& state, Artwork& artwork
     setObjectName(QStringLiteral("morvessa"));
     buildDesign();
     connectParts();
+    m_mode.onChange([this] { applyMode(); });
+    applyMode();
     qApp->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+    m_mode.onChange({});
+}
 
 // ---------------------------------------------------------------------------
 // Composition
@@ -91,11 +98,10 @@ void MainWindow::buildDesign()
     m_presenter = std::make_unique<WinPresenter>(this, s, m_art, *m_reels, *m_lines, *m_meters);
     m_cabinet.reset(new Cabinet{*this, m_platform, s, m_art, m_sounds, m_mode, *m_bar, *m_meters, *m_reels,
                                 *m_lines, *m_panel, *m_presenter, m_books, *m_announcer});
-    m_autoplay = std::make_unique<Autoplay>(
-        this, *m_cabinet, [this](int button) { play_Click(button); }, [this](bool on) { enableMenus(on); });
+    m_autoplay = std::make_unique<Autoplay>(this, *m_cabinet, [this](int button) { play_Click(button); });
     m_spin = std::make_unique<SpinSequence>(*m_cabinet, *m_autoplay);
     m_gamble = std::make_unique<GambleSequence>(*m_cabinet);
-    m_viewer = std::make_unique<ViewerSequence>(*m_cabinet, *m_autoplay, [this](bool shown) { showMenus(shown); });
+    m_viewer = std::make_unique<ViewerSequence>(*m_cabinet, *m_autoplay);
     m_money = std::make_unique<MoneyIn>(*m_cabinet);
 
     // The frame is fixed: the window is exactly the client area and its menu.
@@ -145,16 +151,16 @@ QAction* MainWindow::menuItem(const char* name) const
     return menuBar()->findChild<QAction*>(QString::fromLatin1(name));
 }
 
-void MainWindow::enableMenus(bool on)
+void MainWindow::applyMode()
 {
-    for (const char* name : {"Mnupaylines", "mnuplayer", "mnuabout", "mnuptble"})
-        menuItem(name)->setEnabled(on);
-}
-
-void MainWindow::showMenus(bool shown)
-{
-    for (const char* name : {"mnuplayer", "mnuabout", "mnuptble", "Mnupaylines"})
-        menuItem(name)->setVisible(shown);
+    const CabinetLook look = cabinetLook(m_mode);
+    m_bar->show(look);
+    const ControlLook& menus = look[CabinetLook::Menus];
+    for (const char* name : {"Mnupaylines", "mnuplayer", "mnuabout", "mnuptble"}) {
+        QAction* item = menuItem(name);
+        item->setEnabled(menus.enabled);
+        item->setVisible(menus.shown);
+    }
 }
 
 void MainWindow::focusFirstBet() { m_bar->focusBet(1); }
@@ -424,7 +430,7 @@ void MainWindow::Form_KeyPress(int keyAscii)
     // Autoplay's button is off while the key is handled: the focus on it
     // comes back to it.
     const QPointer<QWidget> focused = focusWidget();
-    step([&] { m_bar->setAutoplayOnEnabled(false); });
+    step([&] { m_mode.setKeyInHand(true); });
     bool busy = false;
     step([&] {
         addTo(s.keyPressCount, 1);
@@ -435,7 +441,7 @@ void MainWindow::Form_KeyPress(int keyAscii)
     if (keyAscii == ' ')
         step([&] { m_bar->pressBet(buttonOfBet(s.betPerLine)); });
     s.keyPressCount = 0;
-    step([&] { m_bar->setAutoplayOnEnabled(true); });
+    step([&] { m_mode.setKeyInHand(false); });
     if (focused && focused != focusWidget() && focused->isEnabled() && focused->isVisibleTo(this)
         && !m_mode.gambleShown() && !m_mode.autoplay())
         focused->setFocus(Qt::OtherFocusReason);

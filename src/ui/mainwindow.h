@@ -112,9 +112,9 @@ private:
     void buildDesign();
     void buildMenus();
     void connectParts();
-    // The four menus that autoplay locks out, and the viewer hides.
-    void enableMenus(bool on);
-    void showMenus(bool shown);
+    // Puts the controls and the menus in the look of the mode: the one place
+    // they change, called on every change of the mode.
+    void applyMode();
     void guess(Guess guess);
     // Keys at the cabinet: Space, Return and Enter by the mode's rules.
     bool cabinetKey(const QKeyEvent& key);

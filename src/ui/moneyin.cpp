@@ -6,7 +6,6 @@
 #include "ui/announcer.h"
 #include "ui/bookkeeper.h"
 #include "ui/cabinet.h"
-#include "ui/controlbar.h"
 #include "ui/meterdisplay.h"
 #include "ui/paylineview.h"
 #include "ui/reelview.h"
@@ -57,7 +56,7 @@ void MoneyIn::coin()
     if (QWidget* focused = c.window.focusWidget(); !focused || !focused->isVisible() || !focused->isEnabled())
         c.window.setFocus();
     c.window.activateWindow();
-    c.bar.setDoubleUp(false);
+    c.mode.setWinToGamble(false);
     c.mode.keysBack();
 }
 

@@ -11,7 +11,6 @@
 #include "ui/bookkeeper.h"
 #include "ui/cabinetbutton.h"
 #include "ui/cabinet.h"
-#include "ui/controlbar.h"
 #include "ui/meterdisplay.h"
 #include "ui/paylineview.h"
 #include "ui/reelview.h"
@@ -33,7 +32,7 @@ struct SpinSequence::Hooks {
     {
         Cabinet& c = q.c;
         ++q.m_spinChains;
-        step([&] { c.bar.setDoubleUp(false); });
+        step([&] { c.mode.setWinToGamble(false); });
         c.presenter.stopForChain();
         c.lines.resetForSpin();
         c.platform.processEvents();
@@ -76,9 +75,9 @@ int SpinSequence::once(int index)
     // focus meanwhile, and it comes back there.
     const QPointer<CabinetButton> focused = qobject_cast<CabinetButton*>(c.window.focusWidget());
 
+    // The spin holds the bets, lines, coin, note and Double UP.
     c.mode.startSpin();
     c.meters.showNoMoney(false);
-    c.bar.lockForSpin();
     c.presenter.stopForSpin();
     c.meters.showWinText(texts::kGoodLuck);
     c.meters.clearWonDollars();
@@ -96,8 +95,7 @@ int SpinSequence::once(int index)
     c.platform.processEvents();
     c.lines.enableMarkers(false);
     if (!c.mode.autoplay()) {
-        c.bar.freeForPlay();
-        c.mode.keysBack();
+        c.mode.settleSpin();
         if (focused && focused->isVisibleTo(&c.window) && focused->isEnabled() && !c.mode.gambleShown())
             focused->setFocus(Qt::OtherFocusReason);
     }
@@ -152,9 +150,9 @@ void SpinSequence::EvaluateSpin()
     c.announcer.announce(spoken::spinResult(game));
     if (s.spinWin > 0) {
         c.presenter.startWin();
-        c.bar.setDoubleUp(true);
+        c.mode.setWinToGamble(true);
     } else {
-        c.bar.setDoubleUp(false);
+        c.mode.setWinToGamble(false);
         c.meters.showWinText(texts::kNoWin);
     }
 }

@@ -2,7 +2,6 @@
 
 #include "ui/autoplay.h"
 #include "ui/cabinet.h"
-#include "ui/controlbar.h"
 #include "ui/paylineview.h"
 #include "ui/reelview.h"
 #include "ui/winpresenter.h"
@@ -17,8 +16,7 @@ void ViewerSequence::enter()
     c.reels.setShown(false);
     c.lines.showForViewer();
     c.reels.hideBoxes();
-    c.bar.hideForViewer();
-    m_showMenus(false);
+    // The return bar in place of the buttons, the menus hidden.
     c.mode.enterViewer();
     // A player at the keyboard is on the return bar.
     c.placeFocus();
@@ -31,9 +29,8 @@ void ViewerSequence::leave()
     c.lines.hideSegments();
     c.reels.setShown(true);
     c.reels.hideBoxes();
-    c.bar.showAfterViewer(c.mode.autoplay());
-    m_showMenus(true);
     c.lines.showAfterViewer();
+    // The buttons back and free, autoplay's as it runs, the menus shown.
     c.mode.leaveViewer();
     c.placeFocus();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 namespace morvessa {
 
 class Autoplay;
@@ -12,11 +10,7 @@ struct Cabinet;
 // pointer crosses it; autoplay and the line flashing wait until the return.
 class ViewerSequence {
 public:
-    // `showMenus` shows or hides the menu items the viewer takes away.
-    ViewerSequence(Cabinet& cabinet, Autoplay& autoplay, std::function<void(bool)> showMenus)
-        : c(cabinet), m_autoplay(autoplay), m_showMenus(std::move(showMenus))
-    {
-    }
+    ViewerSequence(Cabinet& cabinet, Autoplay& autoplay) : c(cabinet), m_autoplay(autoplay) {}
 
     void enter();
     void leave();
@@ -24,7 +18,6 @@ public:
 private:
     Cabinet& c;
     Autoplay& m_autoplay;
-    std::function<void(bool)> m_showMenus;
 };
 
 } // namespace morvessa
