@@ -6,6 +6,7 @@
 #include "ui/announcer.h"
 #include "ui/bookkeeper.h"
 #include "ui/cabinet.h"
+#include "ui/controlbar.h"
 #include "ui/meterdisplay.h"
 #include "ui/paylineview.h"
 #include "ui/reelview.h"

@@ -11,6 +11,7 @@
 #include "ui/bookkeeper.h"
 #include "ui/cabinetbutton.h"
 #include "ui/cabinet.h"
+#include "ui/controlbar.h"
 #include "ui/meterdisplay.h"
 #include "ui/paylineview.h"
 #include "ui/reelview.h"
