@@ -165,8 +165,9 @@ void BM_JournalOpenBig(benchmark::State& state)
 BENCHMARK(BM_JournalOpenBig)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The standing of the player with 100,000 games, all at one setting, as F3
-// and morvessa-history --standing work it out: every entry read from the
-// file through a read-only store of its own, then convolved.
+// and morvessa-history --standing work it out: the games counted by setting
+// in the file through a read-only store of its own (its whole-file check
+// included), then convolved.
 void BM_StandingFromBigJournal(benchmark::State& state)
 {
     const QString path = bigJournal();

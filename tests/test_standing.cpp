@@ -13,6 +13,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +62,7 @@ class TestStanding : public QObject {
 
 private slots:
     void standingOfAJournaledSession();
+    void groupedReadMatchesEveryEntry();
     void refusesBadArguments_data();
     void refusesBadArguments();
 };
@@ -122,6 +126,87 @@ void TestStanding::standingOfAJournaledSession()
     const Run none = history(dir, {"--standing", "--slot", "5"});
     QCOMPARE(none.exitCode, 0);
     QVERIFY(none.out.contains("no spins"));
+}
+
+// The standing reads a player's games counted by setting in the file; what
+// it gets must be what reading every entry gives, rows the game would never
+// write included.
+void TestStanding::groupedReadMatchesEveryEntry()
+{
+    QTemporaryDir dir;
+    const QString journalPath = dir.path() + QStringLiteral("/journal.sqlite");
+    std::vector<qint64> games;
+    {
+        JournalStore journal(journalPath);
+        QVERIFY(!journal.open());
+        JournalSession p(journal, dir.path() + QStringLiteral("/old.ini"), 2, "Bea");
+        JournalSession other(journal, dir.path() + QStringLiteral("/old.ini"), 1, "Ada");
+        p.note();
+        other.note();
+        const std::array<std::array<int, 5>, 4> stops{kNoWin, kLineWin, kScatterWin, kBothWin};
+        const int settings[][3] = {{25, 1, 4}, {10, 5, 4}, {1, 20, 2}, {15, 2, 3}, {5, 3, 2}, {25, 10, 3}};
+        for (int round = 0; round < 3; ++round) {
+            for (std::size_t i = 0; i < std::size(settings); ++i) {
+                p.s.machinePay = static_cast<std::int16_t>(settings[i][2]);
+                p.spin(stops[(i + round) % stops.size()], settings[i][0], settings[i][1]);
+                if (i == 2 && round < 2)   // after a win
+                    p.guess(Guess::Red, 1);
+                if (i == 4)
+                    p.collect();
+            }
+            other.spin(stops[round % stops.size()]);
+        }
+        journal.finishBackgroundWork();
+        for (const JournalEntry& e : journal.entries(2))
+            if (e.kind == JournalKind::Game)
+                games.push_back(e.seq);
+    }
+    QCOMPARE(games.size(), std::size_t{18});
+    {
+        // Five games altered: two that no longer read as numbers the game
+        // writes, one at lines it never offers, one that won less than
+        // nothing, one from before the turned-down results were counted.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(journalPath);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        const QStringList edits{QStringLiteral("UPDATE entries SET win = 'lots' WHERE seq = %1"),
+                                QStringLiteral("UPDATE entries SET credit_after = 4294967376 WHERE seq = %1"),
+                                QStringLiteral("UPDATE entries SET lines = 7 WHERE seq = %1"),
+                                QStringLiteral("UPDATE entries SET win = -5 WHERE seq = %1"),
+                                QStringLiteral("UPDATE entries SET rejected = NULL WHERE seq = %1")};
+        for (qsizetype i = 0; i < edits.size(); ++i) {
+            const QString sql = edits[i].arg(games[static_cast<std::size_t>(3 * i + 1)]);
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+
+    JournalStore journal(journalPath, JournalStore::ReadOnly{});
+    QVERIFY(!journal.open());
+    for (const int slot : {1, 2, 5}) {
+        bool read = true;
+        const GroupedGames grouped = journal.groupedGames(slot, &read);
+        QVERIFY2(read, qPrintable(journal.lastError()));
+        const PlayedGames fromGroups = playedGamesOf(grouped);
+        const PlayedGames fromEntries = playedGamesOf(journal.entries(slot));
+        QCOMPARE(fromGroups.played.size(), fromEntries.played.size());
+        for (std::size_t i = 0; i < fromGroups.played.size(); ++i) {
+            const outlook::PlayedSpins& a = fromGroups.played[i];
+            const outlook::PlayedSpins& b = fromEntries.played[i];
+            QCOMPARE(std::tuple(a.lines, a.betPerLine, a.machinePay, a.spins),
+                     std::tuple(b.lines, b.betPerLine, b.machinePay, b.spins));
+        }
+        QCOMPARE(fromGroups.wonCoins, fromEntries.wonCoins);
+        QCOMPARE(fromGroups.unusable, fromEntries.unusable);
+        // Only the two rows with a number the game never writes are read whole.
+        QCOMPARE(grouped.unclear.size(), std::size_t{slot == 2 ? 2u : 0u});
+    }
+    const PlayedGames two = playedGamesOf(journal.groupedGames(2));
+    QCOMPARE(two.played.size(), std::size_t{6});
+    QCOMPARE(two.unusable, std::int64_t{4});
 }
 
 void TestStanding::refusesBadArguments_data()

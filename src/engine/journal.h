@@ -97,6 +97,23 @@ struct JournalEntry {
     bool operator==(const JournalEntry&) const = default;
 };
 
+// A player's games counted by setting, as the standing needs them: the games
+// of each lines, bet and payout setting (those that won less than nothing
+// apart) and what they won together. Entries the store could not vouch for
+// column by column come whole, to be judged as any entry read is.
+struct GameGroup {
+    int lines = 0;
+    int betPerLine = 0;
+    int machinePay = 0;
+    bool negativeWin = false;
+    std::int64_t games = 0;
+    std::int64_t wonCoins = 0;
+};
+struct GroupedGames {
+    std::vector<GameGroup> groups;
+    std::vector<JournalEntry> unclear;
+};
+
 // The start of events of one player that the journal could not take yet:
 // the meters before the first, its time, how many so far. Kept beside the
 // record (written with its own save) until the journal takes them as a gap,

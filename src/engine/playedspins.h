@@ -26,10 +26,12 @@ inline bool offeredSetting(int lines, int betPerLine, int machinePay)
     return lineChoice && bet && machinePay >= 2 && machinePay <= 4;
 }
 
-inline PlayedGames playedGamesOf(const std::vector<JournalEntry>& entries)
+namespace detail {
+
+using SettingCounts = std::map<std::tuple<int, int, int>, std::int64_t>;
+
+inline void tallyEntries(const std::vector<JournalEntry>& entries, SettingCounts& counts, PlayedGames& out)
 {
-    std::map<std::tuple<int, int, int>, std::int64_t> counts;
-    PlayedGames out;
     for (const JournalEntry& e : entries) {
         if (e.kind != JournalKind::Game)
             continue;
@@ -40,8 +42,41 @@ inline PlayedGames playedGamesOf(const std::vector<JournalEntry>& entries)
         ++counts[{e.lines, e.betPerLine, e.machinePay}];
         out.wonCoins += e.win;
     }
+}
+
+inline void takeCounts(const SettingCounts& counts, PlayedGames& out)
+{
     for (const auto& [key, n] : counts)
         out.played.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), n});
+}
+
+} // namespace detail
+
+inline PlayedGames playedGamesOf(const std::vector<JournalEntry>& entries)
+{
+    detail::SettingCounts counts;
+    PlayedGames out;
+    detail::tallyEntries(entries, counts, out);
+    detail::takeCounts(counts, out);
+    return out;
+}
+
+// The same from the store's counts by setting: what playedGamesOf makes of
+// every entry, without reading each one.
+inline PlayedGames playedGamesOf(const GroupedGames& grouped)
+{
+    detail::SettingCounts counts;
+    PlayedGames out;
+    for (const GameGroup& g : grouped.groups) {
+        if (g.negativeWin || !offeredSetting(g.lines, g.betPerLine, g.machinePay)) {
+            out.unusable += g.games;
+            continue;
+        }
+        counts[{g.lines, g.betPerLine, g.machinePay}] += g.games;
+        out.wonCoins += g.wonCoins;
+    }
+    detail::tallyEntries(grouped.unclear, counts, out);
+    detail::takeCounts(counts, out);
     return out;
 }
 

@@ -279,6 +279,30 @@ JournalEntry entryFrom(const QSqlQuery& q)
     return e;
 }
 
+// SQL: 1 when an entry's numbers are all ones entryFrom takes as they stand
+// (the entry would read undamaged), 0 otherwise; one call a row, where the
+// same test written in SQL costs a few steps a column. The arguments: seq,
+// slot, kind, time_ms, rejected, then the columns of 32 bits.
+void wellFormedEntry(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    const auto within = [&](int i, sqlite3_int64 lo, sqlite3_int64 hi) {
+        if (sqlite3_value_type(argv[i]) != SQLITE_INTEGER)
+            return false;
+        const sqlite3_int64 n = sqlite3_value_int64(argv[i]);
+        return n >= lo && n <= hi;
+    };
+    constexpr sqlite3_int64 kMin32 = std::numeric_limits<std::int32_t>::min();
+    constexpr sqlite3_int64 kMax32 = std::numeric_limits<std::int32_t>::max();
+    bool ok = argc >= 5 && within(0, 1, std::numeric_limits<sqlite3_int64>::max())
+              && within(1, 1, JournalStore::kSlots)
+              && within(2, static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Start))
+              && sqlite3_value_type(argv[3]) == SQLITE_INTEGER
+              && (sqlite3_value_type(argv[4]) == SQLITE_NULL || within(4, 0, kMax32));
+    for (int i = 5; ok && i < argc; ++i)
+        ok = within(i, kMin32, kMax32);
+    sqlite3_result_int(context, ok ? 1 : 0);
+}
+
 // Qt binds a null text as NULL; the columns hold '' for none.
 QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
@@ -1286,6 +1310,78 @@ std::vector<RecalledGame> JournalStore::lastGames(int slot, int count)
 std::vector<JournalEntry> JournalStore::entries(int slot, bool* ok)
 {
     return select(QStringLiteral("WHERE slot = ? ORDER BY seq"), {slot}, ok);
+}
+
+GroupedGames JournalStore::groupedGames(int slot, bool* ok)
+{
+    GroupedGames out;
+    const auto failed = [&](const QString& why) {
+        if (ok)
+            *ok = false;
+        fail(why, false);
+        return GroupedGames{};
+    };
+    if (!m_open && (open(), !m_open))
+        return failed(m_lastError);
+    if (m_noTable)
+        return out;
+    // A row is counted here only when every number in it is one entryFrom
+    // takes as it stands, so that it would read undamaged; any other is read
+    // whole and judged as entries() would have it.
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return failed(QStringLiteral("not an SQLite connection"));
+    sqlite3* const h = *static_cast<sqlite3* const*>(handle.constData());
+    if (sqlite3_create_function_v2(h, "morvessa_well_formed", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   wellFormedEntry, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        return failed(QString::fromUtf8(sqlite3_errmsg(h)));
+    // The first layout has no count of turned-down results: read as unknown.
+    const QString clean = QStringLiteral(
+        "morvessa_well_formed(seq, slot, kind, time_ms, %1,"
+        " credit_before, invested_before, wagered_before, won_before, games_before,"
+        " credit_after, invested_after, wagered_after, won_after, games_after, lines, bet_per_line,"
+        " stop1, stop2, stop3, stop4, stop5, machine_pay, scatter_count, scatter_pay, win, guess, card, stake,"
+        " stake_after, amount)")
+                              .arg(m_version >= 2 ? QStringLiteral("rejected") : QStringLiteral("NULL"));
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // One pass over the slot's games; the rows it finds not well formed (in
+    // a journal as the game writes it, none) are then read whole. LIMIT -1
+    // keeps the inner select from being merged into the grouping, where the
+    // test would run twice a row (a fifth more time).
+    if (!q.prepare(QStringLiteral("SELECT l, b, p, n, c, count(*), sum(w) FROM (SELECT lines AS l, bet_per_line AS b,"
+                                  " machine_pay AS p, win < 0 AS n, win AS w, ") + clean
+                   + QStringLiteral(" IS 1 AS c FROM entries WHERE slot = ? AND kind = ? LIMIT -1)"
+                                    " GROUP BY l, b, p, n, c")))
+        return failed(q.lastError().text());
+    q.addBindValue(slot);
+    q.addBindValue(static_cast<int>(JournalKind::Game));
+    if (!q.exec())
+        return failed(q.lastError().text());
+    bool unclear = false;
+    while (q.next()) {
+        if (!q.value(4).toBool()) {
+            unclear = true;
+            continue;
+        }
+        out.groups.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toBool(),
+                              q.value(5).toLongLong(), q.value(6).toLongLong()});
+    }
+    if (q.lastError().isValid())
+        return failed(q.lastError().text());
+    q.finish();
+    if (unclear) {
+        bool read = true;
+        out.unclear = select(QStringLiteral("WHERE slot = ? AND kind = ? AND ") + clean
+                                 + QStringLiteral(" IS NOT 1 ORDER BY seq"),
+                             {slot, static_cast<int>(JournalKind::Game)}, &read);
+        if (!read)
+            return failed(m_lastError);
+    }
+    return out;
 }
 
 std::vector<JournalEntry> JournalStore::newestBefore(int slot, qint64 beforeSeq, int count, bool* ok)

@@ -100,6 +100,10 @@ public:
     std::vector<RecalledGame> lastGames(int slot, int count);
     // Every entry of the slot, oldest first.
     std::vector<JournalEntry> entries(int slot, bool* ok = nullptr);
+    // The slot's games counted by setting in the file itself (the standing
+    // of a long history would otherwise decode every entry); the few games
+    // with a column the game never writes so are read whole instead.
+    GroupedGames groupedGames(int slot, bool* ok = nullptr);
     std::optional<JournalEntry> lastEntry(int slot);
     // The slots 1..6 that have entries.
     std::vector<int> slotsWithEntries();

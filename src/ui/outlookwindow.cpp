@@ -344,10 +344,10 @@ OutlookWindow::PlayedStanding OutlookWindow::standingFor(const QString& journalP
     if (journal.open() || !journal.isOpen())
         return out;
     bool read = true;
-    const std::vector<JournalEntry> entries = journal.entries(slot, &read);
+    const GroupedGames grouped = journal.groupedGames(slot, &read);
     if (!read)
         return out;
-    const PlayedGames games = playedGamesOf(entries);
+    const PlayedGames games = playedGamesOf(grouped);
     out.standing = outlook::standing(games.played, games.wonCoins);
     out.read = true;
     return out;

@@ -85,12 +85,12 @@ int standingMain(const QStringList& arguments)
         return 1;
     }
     bool read = true;
-    const std::vector<JournalEntry> entries = journal.entries(slot, &read);
+    const GroupedGames grouped = journal.groupedGames(slot, &read);
     if (!read) {
         std::fprintf(stderr, "morvessa-history: %s\n", qUtf8Printable(journal.lastError()));
         return 1;
     }
-    const PlayedGames games = playedGamesOf(entries);
+    const PlayedGames games = playedGamesOf(grouped);
     const outlook::Standing st = outlook::standing(games.played, games.wonCoins);
 
     QString text;
