@@ -413,15 +413,7 @@ QString JournalStore::setAsideForeign()
 {
     const QString aside = renameAside();
     QString again;
-    bool unreadable = false;
-    bool reopened = !aside.isEmpty() && openFile(again, unreadable);
-    if (reopened) {
-        std::vector<JournalEntry> starts = startsBesides(gapEntries());
-        if (!starts.empty() && !insertRows(starts, again, unreadable))
-            reopened = false;
-    }
-    if (!reopened)
-        close();
+    const bool reopened = !aside.isEmpty() && startAfresh(again);
     return *fail(QStringLiteral("The game's journal %1 belongs to another player record. %2")
                      .arg(QDir::toNativeSeparators(m_path),
                           aside.isEmpty() ? QStringLiteral("It could not be moved aside; play goes on without it.")
@@ -469,21 +461,28 @@ std::optional<QString> JournalStore::open()
                         .arg(QDir::toNativeSeparators(m_path), error),
                     true);
     QString again;
-    bool reopened = openFile(again, unreadable);
-    if (reopened) {
-        // Each record taken up where it stands; the events the journal
-        // still owes start their own slot's chain.
-        std::vector<JournalEntry> starts = startsBesides(gapEntries());
-        if (!starts.empty() && !insertRows(starts, again, unreadable))
-            reopened = false;
-    }
-    if (!reopened)
-        close();
+    const bool reopened = startAfresh(again);
     return fail(QStringLiteral("The game's journal %1 was damaged (%2). It was kept as %3 and %4")
                     .arg(QDir::toNativeSeparators(m_path), error, QDir::toNativeSeparators(aside),
                          reopened ? QStringLiteral("a new journal was started.")
                                   : QStringLiteral("a new one could not be started: ") + again),
                 true);
+}
+
+bool JournalStore::startAfresh(QString& error)
+{
+    bool unreadable = false;
+    bool started = openFile(error, unreadable);
+    if (started) {
+        // Each record taken up where it stands; the events the journal
+        // still owes start their own slot's chain.
+        std::vector<JournalEntry> starts = startsBesides(gapEntries());
+        if (!starts.empty() && !insertRows(starts, error, unreadable))
+            started = false;
+    }
+    if (!started)
+        close();
+    return started;
 }
 
 bool JournalStore::openFile(QString& error, bool& unreadable)

@@ -153,6 +153,9 @@ private:
     bool migrate(int fromVersion, QString& error);
     void close();
     QString renameAside();
+    // A new journal where the old one was set aside, its first entries the
+    // records' meters; false (and closed) when it could not be started.
+    bool startAfresh(QString& error);
     // Commits the gaps the journal owes and then `entry` (none: only the
     // gaps) in one transaction.
     bool insert(JournalEntry* entry, QString& error, bool& unreadable);
