@@ -108,7 +108,7 @@ class Recorder:
 
     def describe(self, limit=40):
         lines = ["%s d1=%s [%s] %r" % (e["type"], e["detail1"],
-                                       pyatspi.roleToString(e["role"]) if e["role"] is not None else "?",
+                                       getattr(e["role"], "value_nick", e["role"]) if e["role"] is not None else "?",
                                        e["name"]) for e in self.events]
         if len(lines) > limit:
             lines = lines[:limit] + ["... %d more" % (len(lines) - limit)]

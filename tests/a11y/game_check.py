@@ -14,7 +14,10 @@ Checked once the game provides them (named with --expect):
             chosen button checked), every spin with "No win" or its win and
             where it came from, a gamble's stake on opening and each card
             with its outcome, won and lost; F2's games in words as the
-            keyboard lands and as Left steps
+            keyboard lands and as Left steps; F3's figures as Tab reaches
+            them, the chance the credit runs out within 10, 100 and 1000
+            spins and what an hour costs each once with its figure, and
+            Escape closing it with the game going on
 
 usage: game_check.py GAME [--expect names,announce,spoken] [--dump FILE]
                      [--spoken-log FILE]
@@ -23,6 +26,7 @@ usage: game_check.py GAME [--expect names,announce,spoken] [--dump FILE]
 import argparse
 import configparser
 import os
+import re
 import subprocess
 import time
 
@@ -339,6 +343,82 @@ try:
                 "F2: Left does not take the keyboard, once, to the older game (focused: %r)" % recorder.focused())
     key("Escape", "^Last Games$")
     pump(0.5)
+
+    # F3: Session Outlook, its figures read as Tab reaches them, once the
+    # worker has them all (meanwhile the window says it is working).
+    if not wait_for(enabled, 20):
+        fail("Bet 1 stayed disabled after Last Games closed")
+
+    def outlook_window():
+        for c in app:
+            if c is not None and c.name == "Session Outlook":
+                return c
+        return None
+
+    def showing_labels(window):
+        return [n.name for n in walk(window)
+                if n.getRole() == pyatspi.ROLE_LABEL and n.getState().contains(pyatspi.STATE_SHOWING)]
+
+    runs_out = re.compile(r"within 10 spins [0-9][0-9.e-]* %, within 100 spins [0-9][0-9.e-]* %, "
+                          r"within 1000 spins [0-9][0-9.e-]* %")
+    hour_cost = re.compile(r"an hour costs -?\$ [0-9]")
+
+    def all_figures():
+        window = outlook_window()
+        if window is None:
+            return False
+        shown = showing_labels(window)
+        return (not any(s.startswith("Working out") for s in shown) and any(runs_out.search(s) for s in shown)
+                and any(hour_cost.search(s) for s in shown))
+
+    recorder.clear()
+    key("F3")
+    for _ in range(50):
+        found = subprocess.run(["xdotool", "search", "--name", "^Session Outlook$"], capture_output=True, text=True)
+        if found.stdout.split():
+            subprocess.run(["xdotool", "windowfocus", "--sync", found.stdout.split()[0]], capture_output=True)
+            break
+        pump(0.2)
+    else:
+        fail("F3: no Session Outlook window came up")
+    if not wait_for(all_figures, 60):
+        window = outlook_window()
+        fail("F3: the figures never all showed on the bus (labels: %r)" % (showing_labels(window) if window else None))
+    landed = [e["name"] for e in recorder.events
+              if e["type"] == "object:state-changed:focused" and e["detail1"] == 1 and e["name"].startswith("25 lines")]
+    spoken_log.extend(landed[:1])
+    charts = [n for n in walk(outlook_window()) if n.name.startswith("Fan chart")]
+    expectation("spoken", len(charts) == 1 and "After 1000 spins: median " in charts[0].description
+                and "90 % between " in charts[0].description,
+                "F3: the chart's bands are not in words (%r)" % [(n.name, n.description) for n in charts])
+    # Once round the window: every figure the keyboard reaches, as a reader hears it.
+    heard = []
+    for _ in range(12):
+        recorder.clear()
+        key("Tab", "^Session Outlook$")
+        wait_for(lambda: recorder.focused(), 5)
+        pump(0.2)
+        heard.extend(recorder.focused())
+        if any(runs_out.search(s) for s in heard) and any(hour_cost.search(s) for s in heard):
+            break
+    spoken_log.extend(heard)
+    print("F3: Tab reached %r" % heard, flush=True)
+    expectation("spoken", sum(1 for s in heard if runs_out.search(s)) == 1,
+                "F3: Tab does not reach, once, the chance the credit runs out within 10, 100 and 1000 spins "
+                "(focused: %r)" % heard)
+    expectation("spoken", sum(1 for s in heard if hour_cost.search(s)) == 1,
+                "F3: Tab does not reach, once, what an hour costs (focused: %r)" % heard)
+    expectation("spoken", all(s.strip() for s in heard), "F3: a figure the keyboard reaches has no name (focused: %r)" % heard)
+    key("Escape", "^Session Outlook$")
+    if not wait_for(lambda: outlook_window() is None, 10):
+        fail("F3: Escape did not close Session Outlook")
+    # The game goes on: a spin after it.
+    if not wait_for(enabled, 20):
+        fail("Bet 1 stayed disabled after Session Outlook closed")
+    before = record()
+    press(bet1)
+    if not wait_for(lambda: record()["games"] == before["games"] + 1, 20):
+        fail("no spin after Session Outlook closed: %r" % record())
 
     if args.spoken_log:
         with open(args.spoken_log, "w") as out:
