@@ -58,7 +58,7 @@ void GambleSequence::guess(Guess g)
     c.platform.processEvents();
 
     if (guessWins(g, card)) {
-        c.sounds.play(103, s.soundOn);
+        c.sounds.heard(CabinetEvent::GambleWon);
         winGuess(s, g);
         c.books.keepEvent(guessEntry(s, static_cast<int>(g), card, true, stakeBefore, before, c.books.metersOnDisk()));
         c.panel.enableGuesses(true);
@@ -69,7 +69,7 @@ void GambleSequence::guess(Guess g)
     }
     c.mode.loseGamble();
     c.books.keepEvent(guessEntry(s, static_cast<int>(g), card, false, stakeBefore, before, c.books.metersOnDisk()));
-    c.sounds.play(115, s.soundOn);
+    c.sounds.heard(CabinetEvent::GambleLost);
     c.panel.showLost();
     c.announcer.announce(spoken::guessLost(card));
     c.platform.processEvents();
@@ -90,7 +90,7 @@ void GambleSequence::collect()
     collectGamble(s);
     c.mode.closeGamble();
     c.books.keepRecord();
-    c.sounds.play(103, s.soundOn);
+    c.sounds.heard(CabinetEvent::WinCollected);
     c.showCredit();
     c.meters.showWon(s.gambleStake);
     c.announcer.announce(spoken::winTaken(s.gambleStake));
