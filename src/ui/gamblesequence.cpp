@@ -2,6 +2,7 @@
 
 #include "engine/spoken.h"
 #include "engine/step.h"
+#include "engine/timings.h"
 #include "ui/announcer.h"
 #include "ui/bookkeeper.h"
 #include "ui/cabinetbutton.h"
@@ -73,7 +74,7 @@ void GambleSequence::guess(Guess g)
     c.panel.showLost();
     c.announcer.announce(spoken::guessLost(card));
     c.platform.processEvents();
-    c.platform.sleepMs(3000);
+    c.platform.sleepMs(timings::kLostGuessShownMs);
 
     c.panel.hide();
     c.mode.closeGamble();
