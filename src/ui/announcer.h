@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/timings.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -37,7 +39,7 @@ public:
     // How long a note stays in the window's tree after it is spoken; then it
     // goes, so that a reader who walks the window later finds only what the
     // screen shows now, never an old "You won".
-    static constexpr int kShownMs = 6000;
+    static constexpr int kShownMs = timings::kAnnouncementShownMs;
 
 private:
     // Notes in turn: a reader asks a note for its name when the event

@@ -2,6 +2,7 @@
 
 #include "engine/spin.h"
 #include "engine/step.h"
+#include "engine/timings.h"
 #include "players/record.h"
 #include "ui/announcer.h"
 #include "ui/bookkeeper.h"
@@ -29,7 +30,7 @@ Autoplay::Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pr
     setObjectName(QStringLiteral("autoplay"));
     tmrautospin = new QTimer(this);
     tmrautospin->setObjectName(QStringLiteral("tmrautospin"));
-    tmrautospin->setInterval(100);
+    tmrautospin->setInterval(timings::kAutoplayTickMs);
     connect(tmrautospin, &QTimer::timeout, this, &Autoplay::due);
 }
 

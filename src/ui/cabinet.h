@@ -3,7 +3,7 @@
 #include "engine/machinestate.h"
 #include "engine/windowmode.h"
 #include "platform/platform.h"
-#include "ui/soundbank.h"
+#include "ui/soundlistener.h"
 
 class QWidget;
 
@@ -28,7 +28,7 @@ struct Cabinet {
     Platform& platform;
     MachineState& s;
     Artwork& art;
-    SoundBank& sounds;
+    SoundListener& sounds;
     WindowMode& mode;
     ControlBar& bar;
     MeterDisplay& meters;
@@ -40,7 +40,7 @@ struct Cabinet {
     // What a screen reader is told unasked: wins, lost gambles, refusals.
     Announcer& announcer;
 
-    void click() const { sounds.play(SoundBank::kClick, s.soundOn); }
+    void click() const { sounds.heard(CabinetEvent::Click); }
     void showCredit() const;
     // The total bet on the last-bet meters; a total that does not fit is
     // not shown.

@@ -2,6 +2,7 @@
 
 #include "engine/spoken.h"
 #include "engine/step.h"
+#include "engine/timings.h"
 #include "ui/announcer.h"
 #include "ui/bookkeeper.h"
 #include "ui/cabinetbutton.h"
@@ -58,7 +59,7 @@ void GambleSequence::guess(Guess g)
     c.platform.processEvents();
 
     if (guessWins(g, card)) {
-        c.sounds.play(103, s.soundOn);
+        c.sounds.heard(CabinetEvent::GambleWon);
         winGuess(s, g);
         c.books.keepEvent(guessEntry(s, static_cast<int>(g), card, true, stakeBefore, before, c.books.metersOnDisk()));
         c.panel.enableGuesses(true);
@@ -69,11 +70,11 @@ void GambleSequence::guess(Guess g)
     }
     c.mode.loseGamble();
     c.books.keepEvent(guessEntry(s, static_cast<int>(g), card, false, stakeBefore, before, c.books.metersOnDisk()));
-    c.sounds.play(115, s.soundOn);
+    c.sounds.heard(CabinetEvent::GambleLost);
     c.panel.showLost();
     c.announcer.announce(spoken::guessLost(card));
     c.platform.processEvents();
-    c.platform.sleepMs(3000);
+    c.platform.sleepMs(timings::kLostGuessShownMs);
 
     c.panel.hide();
     c.mode.closeGamble();
@@ -90,7 +91,7 @@ void GambleSequence::collect()
     collectGamble(s);
     c.mode.closeGamble();
     c.books.keepRecord();
-    c.sounds.play(103, s.soundOn);
+    c.sounds.heard(CabinetEvent::WinCollected);
     c.showCredit();
     c.meters.showWon(s.gambleStake);
     c.announcer.announce(spoken::winTaken(s.gambleStake));

@@ -146,7 +146,7 @@ void MainWindow::mnuplayer_Click()
         return;
     m_cabinet->click();
     step([&] { m_mode.setWinToGamble(false); });
-    auto* options = new OptionsWindow(*this, m_books, m_sounds, m_platform, s);
+    auto* options = new OptionsWindow(*this, m_books, m_listener, m_platform, s);
     options->Form_Load();
 }
 

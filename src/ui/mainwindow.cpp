@@ -43,7 +43,7 @@ using Input = WindowMode::Input;
 
 MainWindow::MainWindow(Platform& platform, MachineState& state, Artwork& artwork, QWidget* parent)
     : QMainWindow(parent), m_platform(platform), s(state), m_art(artwork), m_sounds(platform),
-      m_books(platform, state, m_mode, *this)
+      m_listener(m_sounds, state), m_books(platform, state, m_mode, *this)
 {
     setObjectName(QStringLiteral("morvessa"));
     buildDesign();
@@ -96,7 +96,7 @@ void MainWindow::buildDesign()
     m_panel = std::make_unique<GamblePanel>(client, m_art);
     m_announcer = new Announcer(this);
     m_presenter = std::make_unique<WinPresenter>(this, s, m_art, *m_reels, *m_lines, *m_meters);
-    m_cabinet.reset(new Cabinet{*this, m_platform, s, m_art, m_sounds, m_mode, *m_bar, *m_meters, *m_reels,
+    m_cabinet.reset(new Cabinet{*this, m_platform, s, m_art, m_listener, m_mode, *m_bar, *m_meters, *m_reels,
                                 *m_lines, *m_panel, *m_presenter, m_books, *m_announcer});
     m_autoplay = std::make_unique<Autoplay>(this, *m_cabinet, [this](int button) { play_Click(button); });
     m_spin = std::make_unique<SpinSequence>(*m_cabinet, *m_autoplay);
@@ -204,7 +204,7 @@ bool MainWindow::Form_Load()
     s.linesPlayed = 25;
     s.betPerLine = 1;
     m_lines->setMarkers(s.linesPlayed, true);
-    m_sounds.play(101, s.soundOn);
+    m_listener.heard(CabinetEvent::Started);
     move(0, 0);
     focusFirstBet();
     return true;

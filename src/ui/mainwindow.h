@@ -8,6 +8,7 @@
 #include "ui/bookkeeper.h"
 #include "ui/deferredinput.h"
 #include "ui/soundbank.h"
+#include "ui/soundlistener.h"
 
 #include <QMainWindow>
 
@@ -129,6 +130,7 @@ private:
     MachineState& s;
     Artwork& m_art;
     SoundBank m_sounds;
+    SoundListener m_listener;
     WindowMode m_mode;
     DeferredInput m_input;
     Bookkeeper m_books;

@@ -8,7 +8,7 @@
 #include "ui/bookkeeper.h"
 #include "ui/mainwindow.h"
 #include "ui/modalwindow.h"
-#include "ui/soundbank.h"
+#include "ui/soundlistener.h"
 #include "ui/texts.h"
 
 #include <QCloseEvent>
@@ -43,7 +43,7 @@ int userCharacterCount(const QString& text)
     return count;
 }
 
-OptionsWindow::OptionsWindow(MainWindow& main, Bookkeeper& books, SoundBank& sounds, Platform& platform,
+OptionsWindow::OptionsWindow(MainWindow& main, Bookkeeper& books, SoundListener& sounds, Platform& platform,
                              MachineState& state)
     : QWidget(nullptr, kSecondaryFrame),
       m_main(&main), m_books(books), m_sounds(sounds), m_platform(platform), s(state)
@@ -383,7 +383,7 @@ void OptionsWindow::save()
 void OptionsWindow::clickSound()
 {
     if (m_main)
-        m_sounds.play(SoundBank::kClick, s.soundOn);
+        m_sounds.heard(CabinetEvent::Click);
 }
 
 QString OptionsWindow::nameInCapitals() const { return toQ(s.currentPlayer).toUpper(); }

@@ -19,7 +19,7 @@ namespace morvessa {
 
 class Bookkeeper;
 class MainWindow;
-class SoundBank;
+class SoundListener;
 
 // The options window `frmmorvessaoptions`: the six player slots, the current
 // player's statistics, and the payout, reel speed, sound, win counter and
@@ -37,7 +37,7 @@ public:
     // Saves and the journal go through the game's bookkeeper; the click
     // through its sounds. Both belong to `main`, and are used only while it
     // is there.
-    OptionsWindow(MainWindow& main, Bookkeeper& books, SoundBank& sounds, Platform& platform, MachineState& state);
+    OptionsWindow(MainWindow& main, Bookkeeper& books, SoundListener& sounds, Platform& platform, MachineState& state);
 
     // Shows the window and fills it from the current player's record.
     void Form_Load();
@@ -106,7 +106,7 @@ private:
 
     QPointer<MainWindow> m_main;
     Bookkeeper& m_books;
-    SoundBank& m_sounds;
+    SoundListener& m_sounds;
     Platform& m_platform;
     MachineState& s;
     // The slot's "howmanyspins" text, read by the last slot change.

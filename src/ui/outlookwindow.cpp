@@ -6,6 +6,7 @@
 #include "ui/texts.h"
 #include "engine/reelanimation.h"
 #include "engine/playedspins.h"
+#include "engine/timings.h"
 #include "platform/journalstore.h"
 
 #include <QCloseEvent>
@@ -400,7 +401,7 @@ OutlookWindow* OutlookWindow::open(QWidget& main, const OutlookAsk& ask, Artwork
         ::setpriority(PRIO_PROCESS, tid, nice);
     });
     // Only a wait longer than a frame says so.
-    QTimer::singleShot(16, window, [window] { window->updateBusy(); });
+    QTimer::singleShot(timings::kBusyAfterMs, window, [window] { window->updateBusy(); });
     return window;
 }
 

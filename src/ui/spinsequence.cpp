@@ -59,7 +59,7 @@ int SpinSequence::once(int index)
     bool shortOfCredit = false;
     step([&] { shortOfCredit = s.totalBet() > s.creditCoins; });
     if (shortOfCredit) {
-        c.sounds.play(115, s.soundOn);
+        c.sounds.heard(CabinetEvent::SpinRefused);
         c.meters.showNoMoney(true);
         c.announcer.announce(texts::kNotEnoughCredit);
         m_autoplay.end();
@@ -131,9 +131,7 @@ void SpinSequence::EvaluateSpin()
 
     runReelAnimation();
 
-    const int winSound = settleWinSound(s, c.presenter.lineFlashActive());
-    if (winSound != 0)
-        c.sounds.playAlways(winSound);
+    c.sounds.heardWin(settleWinSound(s, c.presenter.lineFlashActive()));
 
     c.platform.processEvents();
     step([&] { addTo(s.creditCoins, s.spinWin); });
@@ -171,7 +169,7 @@ void SpinSequence::runReelAnimation()
         if (!c.mode.running())
             break;   // the player is leaving: land the reels at once
         if (p.landingSound)
-            c.sounds.play(116, c.s.soundOn);
+            c.sounds.heard(CabinetEvent::ReelLanded);
         for (int r = 1; r <= kReelCount; ++r)
             if (const auto& top = p.top[static_cast<std::size_t>(r - 1)])
                 c.reels.placeStrip(r, *top);

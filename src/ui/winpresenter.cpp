@@ -1,6 +1,7 @@
 #include "ui/winpresenter.h"
 
 #include "engine/step.h"
+#include "engine/timings.h"
 #include "presentation/wincounter.h"
 #include "presentation/winpresentation.h"
 #include "ui/artwork.h"
@@ -27,10 +28,10 @@ WinPresenter::WinPresenter(QObject* owner, MachineState& state, Artwork& art, Re
     : QObject(owner), s(state), m_art(art), m_reels(reels), m_lines(lines), m_meters(meters)
 {
     setObjectName(QStringLiteral("presenter"));
-    tmrlineflash = designTimer(this, "tmrlineflash", 200);
-    Tmrscatters = designTimer(this, "Tmrscatters", 100);
-    timerwild = designTimer(this, "timerwild", 100);
-    Tmrwincounter = designTimer(this, "Tmrwincounter", 50);
+    tmrlineflash = designTimer(this, "tmrlineflash", timings::kLineFlashMs);
+    Tmrscatters = designTimer(this, "Tmrscatters", timings::kScatterFrameMs);
+    timerwild = designTimer(this, "timerwild", timings::kWildFrameMs);
+    Tmrwincounter = designTimer(this, "Tmrwincounter", timings::kWinCounterMs);
     connect(Tmrwincounter, &QTimer::timeout, this, &WinPresenter::counterTick);
     connect(tmrlineflash, &QTimer::timeout, this, &WinPresenter::lineFlashTick);
     connect(Tmrscatters, &QTimer::timeout, this, &WinPresenter::scatterTick);
