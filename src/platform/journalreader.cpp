@@ -250,28 +250,9 @@ std::vector<std::pair<qint64, QString>> JournalStore::straySlots(int limit, qint
     return out;
 }
 
-Reconcile JournalStore::reconcile(int slot, const PlayerRecord& record)
+std::function<std::vector<JournalEntry>(std::int64_t, int, bool*)> JournalStore::pages(int slot)
 {
-    // Back from the newest entry a page at a time, as far as the chain goes:
-    // a record in step needs one entry, so the pages start small and grow.
-    int page = 4;
-    RollForward walk(metersOf(record));
-    qint64 before = std::numeric_limits<qint64>::max();
-    for (;;) {
-        bool ok = true;
-        const auto entries = newestBefore(slot, before, page, &ok);
-        if (!ok)
-            return {};   // unreadable: as if nothing were journaled, the record left alone
-        bool more = true;
-        for (const JournalEntry& e : entries)
-            if (!(more = walk.take(e)))
-                break;
-        if (!more || static_cast<int>(entries.size()) < page)
-            break;
-        before = entries.back().seq;
-        page = std::min(page * 8, 4096);
-    }
-    return walk.result();
+    return [this, slot](std::int64_t beforeSeq, int count, bool* ok) { return newestBefore(slot, beforeSeq, count, ok); };
 }
 
 } // namespace morvessa
