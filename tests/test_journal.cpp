@@ -7,6 +7,7 @@
 
 #include "engine/paytable.h"
 #include "players/journalaudit.h"
+#include "players/reconcile.h"
 #include "platform/journalstore.h"
 
 #include <QDateTime>
@@ -1002,7 +1003,7 @@ void TestJournal::readingToolOnlyReads()
         QCOMPARE(game.slotsWithEntries(), std::vector<int>{1});
         PlayerRecord r;
         setMeters(r, record);
-        QCOMPARE(static_cast<int>(game.reconcile(1, r).state),
+        QCOMPARE(static_cast<int>(reconcileWithJournal(r, game.pages(1)).state),
                  static_cast<int>(damage == QLatin1String("slot") ? ReconcileState::InStep : ReconcileState::Differs));
     }
 }
@@ -1146,7 +1147,7 @@ void TestJournal::reconcile()
     loaded.creditCoins += bankChange;
     const PlayerRecord asLoaded = loaded;
 
-    const Reconcile r = journal.reconcile(1, loaded);
+    const Reconcile r = reconcileWithJournal(loaded, journal.pages(1));
     QCOMPARE(static_cast<int>(r.state), state);
     QCOMPARE(r.events, restored);
     if (r.state == ReconcileState::RecordBehind) {
@@ -1311,7 +1312,7 @@ void TestJournal::mutatedJournalsProveNothingTheyDoNotHold()
         {
             JournalStore game(mutant);
             game.open();
-            const Reconcile r = game.reconcile(1, record);
+            const Reconcile r = reconcileWithJournal(record, game.pages(1));
             QVERIFY2(r.state != ReconcileState::RecordBehind,
                      qPrintable(QStringLiteral("mutant %1 brought the record to %2").arg(n).arg(
                          QString::fromStdString(metersText(r.meters)))));
@@ -1363,7 +1364,7 @@ void TestJournal::killedAtAnyMoment()
     QCOMPARE(journal.open(), std::nullopt);
     const auto entries = journal.entries(1);
     QVERIFY(!entries.empty());
-    const Reconcile r = journal.reconcile(1, record);
+    const Reconcile r = reconcileWithJournal(record, journal.pages(1));
     QVERIFY2(r.state == ReconcileState::InStep || r.state == ReconcileState::RecordBehind, r.message.c_str());
     if (r.state == ReconcileState::RecordBehind)
         setMeters(record, r.meters);

@@ -122,10 +122,11 @@ public:
     // journal could not be read for them).
     std::vector<std::pair<qint64, QString>> straySlots(int limit, qint64& total);
 
-    // The start-up check of a slot's record against the journal: see
-    // RollForward. Reads back from the newest entry only as far as the chain
-    // goes. A journal that cannot be read reads as NoJournal.
-    Reconcile reconcile(int slot, const PlayerRecord& record);
+    // The slot's `count` newest entries before `beforeSeq`, newest first.
+    std::vector<JournalEntry> newestBefore(int slot, qint64 beforeSeq, int count, bool* ok = nullptr);
+    // The slot's journal a page at a time, for the start-up check of its
+    // record (reconcileWithJournal).
+    std::function<std::vector<JournalEntry>(std::int64_t, int, bool*)> pages(int slot);
 
     // A damaged file found by the check after the start is told here (the
     // window's notice); without a handler, by the next append.
@@ -194,8 +195,6 @@ private:
     void scheduleTrimSlice();
     void trimSlice();
     std::vector<JournalEntry> select(const QString& where, const QVariantList& values, bool* ok = nullptr);
-    // The slot's `count` newest entries before `beforeSeq`, newest first.
-    std::vector<JournalEntry> newestBefore(int slot, qint64 beforeSeq, int count, bool* ok = nullptr);
     std::optional<QString> fail(const QString& what, bool tell);
 
     QString m_path;

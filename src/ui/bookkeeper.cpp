@@ -3,6 +3,7 @@
 #include "engine/step.h"
 #include "gamble/gamble.h"
 #include "platform/journalstore.h"
+#include "players/reconcile.h"
 #include "players/record.h"
 #include "players/slots.h"
 #include "ui/texts.h"
@@ -190,7 +191,7 @@ void Bookkeeper::reconcileAllWithJournal()
         const std::string section = sectionOfSlot(std::to_string(slot));
         PlayerRecord record;
         readRecord(m_platform.store(), section, record);
-        const Reconcile r = m_journal->reconcile(slot, record);
+        const Reconcile r = morvessa::reconcileWithJournal(record, m_journal->pages(slot));
         if (r.state == ReconcileState::Differs) {
             qWarning("journal: player %d: %s", slot, r.message.c_str());
             told << texts::journalDiffersText(playerOf(record, slot));
@@ -213,7 +214,7 @@ void Bookkeeper::reconcileWithJournal()
     const auto slot = slotNumber(s.playerSlot);
     if (!slot)
         return;
-    const Reconcile r = m_journal->reconcile(*slot, s);
+    const Reconcile r = morvessa::reconcileWithJournal(s, m_journal->pages(*slot));
     if (r.state != ReconcileState::RecordBehind)
         return;
     setMeters(s, r.meters);

@@ -1,0 +1,264 @@
+#include "platform/journalrows.h"
+
+#include "platform/journalstore.h"
+
+#include "platform/privatefiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <limits>
+
+namespace morvessa::journalrows {
+
+// The columns of an entry in the order entryFrom reads them.
+const QString kColumns = QStringLiteral(
+    "seq, slot, kind, time_ms, player,"
+    " credit_before, invested_before, wagered_before, won_before, games_before,"
+    " credit_after, invested_after, wagered_after, won_after, games_after,"
+    " lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, rejected,"
+    " scatter_count, scatter_pay, win, winning_lines, guess, card, stake, stake_after, amount");
+
+// SQLite's primary result codes for a file that is not (or no longer) a
+// database; the extended codes carry them in their low byte.
+bool isDamageCode(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+bool isUnreadable(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && isDamageCode(code);
+}
+
+// A read or write of the disk that failed (EIO and its kin): the disk, not
+// the file, and maybe gone the next time.
+bool isIoError(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == SQLITE_IOERR;
+}
+
+WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop)
+{
+    static const QRegularExpression codeInReport(QStringLiteral("error code[= ]?(\\d+)"));
+    WholeFileCheck r;
+    for (int attempt = 0; attempt < kCheckTries; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPauseMs * attempt));
+            if (stop())
+                break;
+        }
+        if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+            r.error = q.lastError().text();
+            r.damaged = isUnreadable(q.lastError());
+            const bool again = isIoError(q.lastError());
+            q.finish();
+            if (!again)
+                return r;
+            continue;
+        }
+        QStringList report;
+        while (q.next())
+            report << q.value(0).toString();
+        q.finish();
+        if (report == QStringList{QStringLiteral("ok")}) {
+            r = {};
+            r.whole = true;
+            return r;
+        }
+        bool readFailed = report.isEmpty();
+        for (const QString& line : report) {
+            const auto m = codeInReport.match(line);
+            if (m.hasMatch() && !isDamageCode(m.captured(1).toInt()))
+                readFailed = true;
+        }
+        r.damaged = !readFailed;
+        r.error = (readFailed ? QStringLiteral("a read failed: ") : QStringLiteral("damaged pages: "))
+                  + report.value(0);
+        // Damage found with every page read is the file's: no need to ask again.
+        if (r.damaged)
+            return r;
+    }
+    return r;
+}
+
+QString winningLinesText(const std::vector<WinningLine>& lines)
+{
+    QStringList parts;
+    for (const WinningLine& w : lines) {
+        const std::string_view name = symbolName(w.symbol);
+        parts << QStringLiteral("%1:%2:%3:%4")
+                     .arg(w.line)
+                     .arg(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())))
+                     .arg(w.count)
+                     .arg(w.pay);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+std::vector<WinningLine> parseWinningLines(const QString& text)
+{
+    std::vector<WinningLine> lines;
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList f = part.split(QLatin1Char(':'));
+        if (f.size() != 4)
+            continue;
+        WinningLine w;
+        w.line = f[0].toInt();
+        for (int s = 0; s < kSymbolCount; ++s) {
+            const std::string_view name = symbolName(static_cast<Symbol>(s));
+            if (f[1] == QLatin1String(name.data(), static_cast<qsizetype>(name.size())))
+                w.symbol = static_cast<Symbol>(s);
+        }
+        w.count = f[2].toInt();
+        w.pay = f[3].toInt();
+        lines.push_back(w);
+    }
+    return lines;
+}
+
+const QStringList& columnNames()
+{
+    static const QStringList names = [] {
+        QStringList n = kColumns.split(QLatin1Char(','));
+        for (QString& c : n)
+            c = c.trimmed();
+        return n;
+    }();
+    return names;
+}
+
+// A stored value as the record would show it in a message: short, and as
+// text (the caller escapes what it prints).
+QString valueText(const QVariant& v)
+{
+    QString text = v.isNull() ? QStringLiteral("NULL") : v.toString();
+    if (text.size() > 40)
+        text = text.left(40) + QStringLiteral("...");
+    return text;
+}
+
+// Every number is read as the 64-bit integer SQLite holds and taken only
+// within the range of what the game stores there: a value that does not fit
+// marks the entry damaged (and reads as 0) rather than wrapping into some
+// other number, or into a slot that a loop could never pass.
+JournalEntry entryFrom(const QSqlQuery& q)
+{
+    constexpr qint64 kMin32 = std::numeric_limits<std::int32_t>::min();
+    constexpr qint64 kMax32 = std::numeric_limits<std::int32_t>::max();
+    JournalEntry e;
+    QStringList damage;
+    int i = 0;
+    const auto whole = [&](qint64 lo, qint64 hi, bool nullable = false) -> std::optional<qint64> {
+        const int column = i++;
+        const QVariant v = q.value(column);
+        if (nullable && v.isNull())
+            return std::nullopt;
+        const int type = v.typeId();
+        bool ok = !v.isNull() && (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong);
+        const qint64 n = ok ? v.toLongLong(&ok) : 0;
+        if (ok && type == QMetaType::ULongLong && v.toULongLong() > static_cast<quint64>(kMax32))
+            ok = false;
+        if (!ok || n < lo || n > hi) {
+            damage << QStringLiteral("%1 = %2 is not a whole number from %3 to %4")
+                          .arg(columnNames().value(column), valueText(v))
+                          .arg(lo)
+                          .arg(hi);
+            return 0;
+        }
+        return n;
+    };
+    const auto int32 = [&] { return static_cast<std::int32_t>(*whole(kMin32, kMax32)); };
+    e.seq = *whole(1, std::numeric_limits<qint64>::max());
+    e.slot = static_cast<int>(*whole(1, JournalStore::kSlots));
+    e.kind = static_cast<JournalKind>(*whole(static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Start)));
+    e.timeMs = *whole(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    e.player = q.value(i++).toString().toStdString();
+    for (Meters* m : {&e.before, &e.after}) {
+        m->credit = int32();
+        m->invested = int32();
+        m->wagered = int32();
+        m->won = int32();
+        m->games = int32();
+    }
+    e.lines = int32();
+    e.betPerLine = int32();
+    for (int& stop : e.stops)
+        stop = int32();
+    e.machinePay = int32();
+    const auto rejected = whole(0, kMax32, true);
+    e.rejected = rejected ? static_cast<int>(*rejected) : -1;
+    e.scatterCount = int32();
+    e.scatterPay = int32();
+    e.win = int32();
+    e.winningLines = parseWinningLines(q.value(i++).toString());
+    e.guess = int32();
+    e.card = int32();
+    e.stake = int32();
+    e.stakeAfter = int32();
+    e.amount = int32();
+    e.damage = damage.join(QStringLiteral("; ")).toStdString();
+    return e;
+}
+
+// SQL: 1 when an entry's numbers are all ones entryFrom takes as they stand
+// (the entry would read undamaged), 0 otherwise; one call a row, where the
+// same test written in SQL costs a few steps a column. The arguments: seq,
+// slot, kind, time_ms, rejected, then the columns of 32 bits.
+void wellFormedEntry(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    const auto within = [&](int i, sqlite3_int64 lo, sqlite3_int64 hi) {
+        if (sqlite3_value_type(argv[i]) != SQLITE_INTEGER)
+            return false;
+        const sqlite3_int64 n = sqlite3_value_int64(argv[i]);
+        return n >= lo && n <= hi;
+    };
+    constexpr sqlite3_int64 kMin32 = std::numeric_limits<std::int32_t>::min();
+    constexpr sqlite3_int64 kMax32 = std::numeric_limits<std::int32_t>::max();
+    bool ok = argc >= 5 && within(0, 1, std::numeric_limits<sqlite3_int64>::max())
+              && within(1, 1, JournalStore::kSlots)
+              && within(2, static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Start))
+              && sqlite3_value_type(argv[3]) == SQLITE_INTEGER
+              && (sqlite3_value_type(argv[4]) == SQLITE_NULL || within(4, 0, kMax32));
+    for (int i = 5; ok && i < argc; ++i)
+        ok = within(i, kMin32, kMax32);
+    sqlite3_result_int(context, ok ? 1 : 0);
+}
+
+// Qt binds a null text as NULL; the columns hold '' for none.
+QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+QString connectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("morvessa-journal-%1").arg(++counter);
+}
+
+} // namespace morvessa::journalrows
