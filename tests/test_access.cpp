@@ -7,6 +7,7 @@
 // and a real X server: a11y/ and keys/; on Wayland: wayland/.)
 
 #include "engine/money.h"
+#include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "ui/announcer.h"
@@ -36,7 +37,7 @@ struct Loaded {
     MainWindow window{platform, state, art};
     explicit Loaded(int credit = 0)
     {
-        platform.settings().write("player1", "bank", std::to_string(credit));
+        platform.settings().write("player1", keys::bank, std::to_string(credit));
         if (!window.Form_Load())
             qFatal("load failed");
     }
@@ -431,7 +432,7 @@ void TestAccess::secondaryWindowsCloseOnEscape()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(test::takesInput(g.window));
     if (menu == QLatin1String("mnuplayer"))
-        QCOMPARE(g.platform.settings().read("player1", "bank"), std::string("777"));
+        QCOMPARE(g.platform.settings().read("player1", keys::bank), std::string("777"));
 }
 
 void TestAccess::menuByArrowsAndReturn()

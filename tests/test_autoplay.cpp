@@ -2,6 +2,7 @@
 
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/game.h"
 #include "ui/mainwindow.h"
 #include "ui/texts.h"
 
@@ -16,23 +17,11 @@ namespace {
 const std::initializer_list<int> kLosing{3, 3, 3, 3, 3};
 const std::initializer_list<int> kTwoScatters{1, 8, 2, 2, 2};   // 2 x the total bet, no line win
 
-struct Game {
-    FakePlatform platform;
-    MachineState state;
-    Artwork art;
-    MainWindow window{platform, state, art};
-
+struct Game : test::Game {
     explicit Game(int credit)
     {
-        platform.settings().write("player1", "bank", std::to_string(credit));
-        if (!window.Form_Load())
-            qFatal("load failed");
-    }
-    // The player's click on the control `name` of the shown window.
-    void click(const char* name)
-    {
-        window.show();
-        QTest::mouseClick(control<QWidget>(window, QString::fromLatin1(name)), Qt::LeftButton);
+        storeCredit(credit);
+        load(false);
     }
     void losingSpins(int n)
     {
@@ -111,13 +100,13 @@ void TestAutoplay::noticeOnlyOnceEver()
     QCOMPARE(g.platform.messages[0].title, QStringLiteral("SLOT MORVESSA"));
     QVERIFY(g.platform.messages[0].text.startsWith(QStringLiteral(" ..............PLEASE READ.................\r")));
     QVERIFY(g.platform.messages[0].text.endsWith(QStringLiteral("\r  \r  This message will not appear again")));
-    QCOMPARE(g.platform.store().read("notice", "autoplay"), std::string("-1"));
+    QCOMPARE(g.platform.store().read(keys::noticeSection, keys::autoplayNotice), std::string("-1"));
     g.click("autoplayon");
     QCOMPARE(int(g.platform.messages.size()), 1);
 
     // Another run, another player: the flag is the installation's.
     FakePlatform& p = g.platform;
-    p.store().write("player2", "currentplayer", "Bo");
+    p.store().write("player2", keys::currentPlayer, "Bo");
     MachineState other;
     other.playerSlot = "2";
     MainWindow second(p, other, g.art);

@@ -4,6 +4,8 @@
 
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/game.h"
+#include "support/topwindows.h"
 #include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/optionswindow.h"
@@ -25,6 +27,7 @@
 
 using namespace morvessa;
 using test::control;
+using test::openWindow;
 using test::FakePlatform;
 
 namespace {
@@ -204,31 +207,15 @@ QStringList clippedCaptions(QWidget* top)
     return faults;
 }
 
-struct Game {
-    FakePlatform platform;
-    MachineState state;
-    Artwork art;
-    MainWindow window{platform, state, art};
-
+struct Game : test::Game {
     explicit Game(const QString& slotName = QString())
     {
-        platform.settings().write("player1", "bank", "123456789");
+        storeCredit(123456789);
         if (!slotName.isEmpty())
-            platform.settings().write("player2", "currentplayer", slotName.toStdString());
-        if (!window.Form_Load())
-            qFatal("load failed");
-        window.show();
+            platform.settings().write("player2", keys::currentPlayer, slotName.toStdString());
+        load();
     }
 };
-
-template <class W>
-W* openWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
-            return found;
-    return nullptr;
-}
 
 } // namespace
 
@@ -285,9 +272,7 @@ void TestCaptions::everyCaptionShowsWhole()
     QVERIFY(shown);
     const QStringList faults = clippedCaptions(shown);
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(QLatin1Char('\n'))));
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &g.window && w->isVisible())
-            w->close();
+    test::closeAllBut(g.window);
 }
 
 QTEST_MAIN(TestCaptions)

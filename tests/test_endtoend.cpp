@@ -7,6 +7,7 @@
 // landing at their pace; and the server is stopped and replaced under the
 // running game, which must neither hang nor stay silent.
 
+#include "players/record.h"
 #include "support/realgame.h"
 
 #include <QDir>
@@ -28,12 +29,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <sys/prctl.h>
 
 using morvessa::test::PrivateX;
 using morvessa::test::runTool;
+namespace keys = morvessa::keys;
 
 namespace {
 
@@ -210,7 +213,7 @@ private:
     // is no window manager to give it the focus).
     void keys(const QProcessEnvironment& env, const QString& title, const QStringList& keys);
     // The first player's record as the game keeps it on disk.
-    int recorded(const QString& config, const char* slot, const char* key);
+    int recorded(const QString& config, const char* slot, std::string_view key);
     // Starts the game with the player's record already holding `bank`
     // coins, sound on and reel speed 1, its sound going to `server`; finds
     // its window.
@@ -422,10 +425,11 @@ void TestEndToEnd::keys(const QProcessEnvironment& env, const QString& title, co
     }
 }
 
-int TestEndToEnd::recorded(const QString& config, const char* slot, const char* key)
+int TestEndToEnd::recorded(const QString& config, const char* slot, std::string_view key)
 {
     QSettings store(config + QStringLiteral("/Morvessa/old.ini"), QSettings::IniFormat);
-    return store.value(QString::fromLatin1(slot) + QLatin1Char('/') + QString::fromLatin1(key)).toString().toInt();
+    const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    return store.value(QString::fromLatin1(slot) + QLatin1Char('/') + name).toString().toInt();
 }
 
 void TestEndToEnd::playedByKeysAlone()
@@ -451,7 +455,7 @@ void TestEndToEnd::playedByKeysAlone()
     m_game.start(QStringLiteral(MORVESSA_GAME), {});
     QVERIFY(m_game.waitForStarted());
     const QString game = QStringLiteral("Current Player");
-    const auto games = [&] { return recorded(config, "player1", "games"); };
+    const auto games = [&] { return recorded(config, "player1", keys::games); };
     // A game is booked as its reels start: keys typed before they land would
     // meet the buttons the spin disables.
     const auto landed = [] { QThread::msleep(2500); };
@@ -460,7 +464,7 @@ void TestEndToEnd::playedByKeysAlone()
     // COINS and the note: Return inserts each.
     const QStringList toCoins(7, QStringLiteral("Tab"));
     keys(env, game, toCoins + QStringList{"Return", "Tab", "Return"});
-    QTRY_COMPARE_WITH_TIMEOUT(recorded(config, "player1", "amountinvested"), 25 + 50000, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recorded(config, "player1", keys::amountInvested), 25 + 50000, 10000);
     // Space spins at the current bet, whatever button has the focus.
     keys(env, game, {"space"});
     QTRY_COMPARE_WITH_TIMEOUT(games(), 1, 15000);
@@ -470,26 +474,26 @@ void TestEndToEnd::playedByKeysAlone()
     keys(env, game, QStringList(7, QStringLiteral("shift+Tab")));
     int won = 0;
     for (int spin = 2; spin <= 40 && won == 0; ++spin) {
-        const int totalBefore = recorded(config, "player1", "total");
+        const int totalBefore = recorded(config, "player1", keys::total);
         keys(env, game, {"Return"});
         QTRY_COMPARE_WITH_TIMEOUT(games(), spin, 15000);
         landed();
-        won = recorded(config, "player1", "total") - totalBefore;
+        won = recorded(config, "player1", keys::total) - totalBefore;
     }
     QVERIFY2(won > 0, "no win in 40 spins");
-    const int bank = recorded(config, "player1", "bank");
+    const int bank = recorded(config, "player1", keys::bank);
     // Bet 2 to Double UP: six bets and autoplay, COINS, the note.
     keys(env, game, QStringList(8, QStringLiteral("Tab")) + QStringList{"Return", "Return"});
     // The record holds the stake as taken: it tells a won guess from a lost
     // one. A won guess leaves the panel open, the focus on red: Tab to TAKE
     // WIN and Return. A lost one closes it after three seconds, the focus
     // back on the bet.
-    QTRY_VERIFY_WITH_TIMEOUT(recorded(config, "player1", "bank") != bank, 10000);
-    if (recorded(config, "player1", "bank") > bank)
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(config, "player1", keys::bank) != bank, 10000);
+    if (recorded(config, "player1", keys::bank) > bank)
         keys(env, game, {"Tab", "Return"});
     QThread::msleep(3500);
     // Lost, the stake is gone; won once on red and taken, it came back double.
-    const int after = recorded(config, "player1", "bank");
+    const int after = recorded(config, "player1", keys::bank);
     QVERIFY2(after == bank - won || after == bank + won,
              qPrintable(QStringLiteral("credit %1 before a gamble of %2, %3 after").arg(bank).arg(won).arg(after)));
     const int played = games();
@@ -508,14 +512,14 @@ void TestEndToEnd::playedByKeysAlone()
     // The second player spins with Space: the game is booked to that slot.
     QThread::msleep(500);
     keys(env, game, {"space"});
-    QTRY_COMPARE_WITH_TIMEOUT(recorded(config, "player2", "games"), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(recorded(config, "player2", keys::games), 1, 15000);
     landed();
     keys(env, game, {"alt+e"});
     QVERIFY(m_game.waitForFinished(15000));
     QCOMPARE(m_game.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_game.exitCode(), 0);
     QCOMPARE(games(), played);
-    QCOMPARE(recorded(config, "player2", "games"), 1);
+    QCOMPARE(recorded(config, "player2", keys::games), 1);
 }
 
 // A player of the mouse who knocks the keyboard: Space and Return mid-spin
@@ -541,21 +545,21 @@ void TestEndToEnd::mouseSessionKeysChangeNothing()
     real.start(QStringLiteral(MORVESSA_GAME));
     QVERIFY(real.waitForWindow());
     const QString game = QStringLiteral("Current Player");
-    const auto games = [&] { return recorded(config, "player1", "games"); };
-    const auto bank = [&] { return recorded(config, "player1", "bank"); };
+    const auto games = [&] { return recorded(config, "player1", keys::games); };
+    const auto bank = [&] { return recorded(config, "player1", keys::bank); };
     QThread::msleep(1000);
 
     // Bet 1 by the mouse, Space and Return while the reels turn: one game
     // each, and nothing spins once they have landed.
     int won = 0;
     for (int spin = 1; spin <= 40 && won == 0; ++spin) {
-        const int totalBefore = recorded(config, "player1", "total");
+        const int totalBefore = recorded(config, "player1", keys::total);
         real.click(42 + 45, 503 + 20);
         QTRY_COMPARE_WITH_TIMEOUT(games(), spin, 15000);
         keys(env, game, {"space", "Return"});
         QThread::msleep(3000);
         QCOMPARE(games(), spin);
-        won = recorded(config, "player1", "total") - totalBefore;
+        won = recorded(config, "player1", keys::total) - totalBefore;
     }
     QVERIFY2(won > 0, "no win in 40 spins");
     const int played = games();

@@ -5,6 +5,7 @@
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/game.h"
 #include "ui/mainwindow.h"
 
 #include <QTest>
@@ -20,17 +21,10 @@ double drawFor(int card) { return (card - 0.5) / 4.0; }
 std::uint64_t frozenClock() { return 77; }
 
 // A window after a winning spin of `win` coins, the win already in the credit.
-struct Game {
-    FakePlatform platform;
-    MachineState state;
-    Artwork art;
-    MainWindow window{platform, state, art};
-
+struct Game : test::Game {
     Game(int creditAfterWin, int win)
     {
-        if (!window.Form_Load())
-            qFatal("load failed");
-        window.show();
+        load();
         state.creditCoins = creditAfterWin;
         state.spinWin = win;
         state.totalWon = 500;
@@ -38,8 +32,6 @@ struct Game {
         control<QPushButton>(window, "doublebutton")->setEnabled(true);
     }
     void nextCard(int card) { platform.draws.push_back(drawFor(card)); }
-    // The player's click on the control `name`.
-    void click(const char* name) { QTest::mouseClick(control<QWidget>(window, name), Qt::LeftButton); }
 };
 
 } // namespace
@@ -252,8 +244,8 @@ void TestGamble::closingWhileOpenCollectsTheStake()
     g.window.close();
     QVERIFY(g.window.hasShutDown());
     g.platform.reopenStore();
-    QCOMPARE(g.platform.store().read("player1", "bank"), std::string("1080"));
-    QCOMPARE(g.platform.store().read("player1", "total"), std::string("540"));
+    QCOMPARE(g.platform.store().read("player1", keys::bank), std::string("1080"));
+    QCOMPARE(g.platform.store().read("player1", keys::total), std::string("540"));
 }
 
 void TestGamble::closingDuringAGuessWaitsForIt()
@@ -271,8 +263,8 @@ void TestGamble::closingDuringAGuessWaitsForIt()
         g.click("betred");
         QVERIFY(g.window.hasShutDown());
         g.platform.reopenStore();
-        QCOMPARE(g.platform.store().read("player1", "bank"), std::string(right ? "1080" : "1000"));
-        QCOMPARE(g.platform.store().read("player1", "total"), std::string(right ? "540" : "500"));
+        QCOMPARE(g.platform.store().read("player1", keys::bank), std::string(right ? "1080" : "1000"));
+        QCOMPARE(g.platform.store().read("player1", keys::total), std::string(right ? "540" : "500"));
     }
 }
 

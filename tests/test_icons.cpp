@@ -5,6 +5,8 @@
 #include "ui/optionswindow.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/game.h"
+#include "support/topwindows.h"
 #include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/paytablewindow.h"
@@ -25,26 +27,13 @@ namespace {
 
 const QString kThemeDir = QStringLiteral(MORVESSA_ICON_THEME_DIR);
 
-struct Game {
-    FakePlatform platform;
-    MachineState state;
-    Artwork art;
-    MainWindow window{platform, state, art};
-
-    Game()
-    {
-        if (!window.Form_Load())
-            qFatal("load failed");
-        window.show();
-    }
+struct Game : test::Game {
+    Game() { load(); }
 };
 
 QWidget* openTopLevel(const char* className)
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits(className) && w->isVisible())
-            return w;
-    return nullptr;
+    return test::topLevel<QWidget>([className](const QWidget* w) { return w->inherits(className) && w->isVisible(); });
 }
 
 QImage iconImage(const QIcon& icon, int side)

@@ -9,6 +9,7 @@
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/topwindows.h"
 #include "support/pixels.h"
 #include "ui/mainwindow.h"
 #include "ui/recallwindow.h"
@@ -64,13 +65,7 @@ struct Game {
     }
     std::vector<AuditFinding> audit() { return auditJournal(journal.entries(1), metersOf(state)); }
     void pressF2() { QTest::keyClick(window.get(), Qt::Key_F2); }
-    RecallWindow* recall() const
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* r = qobject_cast<RecallWindow*>(w); r && r->isVisible())
-                return r;
-        return nullptr;
-    }
+    static RecallWindow* recall() { return test::openWindow<RecallWindow>(); }
 };
 
 QString findings(const std::vector<AuditFinding>& found)

@@ -5,6 +5,7 @@
 // input; Tab moves the focus and shows the ring; a letter changes nothing.
 // A player of the mouse never sees the ring and loses nothing to a key.
 
+#include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "ui/cabinetbutton.h"
@@ -40,8 +41,8 @@ struct Game {
 
     explicit Game(int credit)
     {
-        platform.settings().write("player1", "bank", std::to_string(credit));
-        platform.settings().write("notice", "autoplay", "-1");
+        platform.settings().write("player1", keys::bank, std::to_string(credit));
+        platform.settings().write(keys::noticeSection, keys::autoplayNotice, "-1");
         if (!window.Form_Load())
             qFatal("load failed");
         window.show();

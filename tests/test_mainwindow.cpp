@@ -37,7 +37,7 @@ struct Game {
         platform.reopenStore();
         window = std::make_unique<MainWindow>(platform, state, art);
     }
-    void storeValue(const char* key, const char* value)
+    void storeValue(std::string_view key, const char* value)
     {
         platform.settings().write("player1", key, value);
     }
@@ -106,10 +106,10 @@ void TestMainWindow::loadsEmptyStore()
 void TestMainWindow::loadsStoredPlayer()
 {
     Game g;
-    g.storeValue("bank", "1250");
-    g.storeValue("soundonoff", "-1");
-    g.storeValue("currentplayer", "Ann");
-    g.storeValue("games", "abc");
+    g.storeValue(keys::bank, "1250");
+    g.storeValue(keys::soundOnOff, "-1");
+    g.storeValue(keys::currentPlayer, "Ann");
+    g.storeValue(keys::games, "abc");
     QVERIFY(g.window->Form_Load());
     QCOMPARE(g.window->windowTitle(), QStringLiteral("Current Player       Ann"));
     QCOMPARE(control<QLabel>(*g.window, "PANELBANK")->text(), QStringLiteral("1250"));
@@ -130,8 +130,8 @@ void TestMainWindow::creditCheck()
     QFETCH(int, credit);
     QFETCH(bool, spins);
     Game g;
-    g.storeValue("soundonoff", "-1");
-    g.storeValue("bank", QByteArray::number(credit).constData());
+    g.storeValue(keys::soundOnOff, "-1");
+    g.storeValue(keys::bank, QByteArray::number(credit).constData());
     QVERIFY(g.window->Form_Load());
     g.platform.sounds.clear();
     g.platform.stopsForSpin(kLosing);
@@ -158,8 +158,8 @@ void TestMainWindow::creditCheck()
 void TestMainWindow::winningSpinPaysAndCounts()
 {
     Game g;
-    g.storeValue("bank", "1000");
-    g.storeValue("winroll", "1");
+    g.storeValue(keys::bank, "1000");
+    g.storeValue(keys::winRoll, "1");
     QVERIFY(g.window->Form_Load());
     g.platform.stopsForSpin(kTwoScatters);
     g.platform.draws.push_back(0.0);   // the payout control keeps it
@@ -201,10 +201,10 @@ void TestMainWindow::winningSpinPaysAndCounts()
 void TestMainWindow::rejectedScatterWinLeavesNoAnimation()
 {
     Game g;
-    g.storeValue("bank", "1000");
-    g.storeValue("total", "10");
-    g.storeValue("wager", "10");
-    g.storeValue("games", "3");
+    g.storeValue(keys::bank, "1000");
+    g.storeValue(keys::total, "10");
+    g.storeValue(keys::wager, "10");
+    g.storeValue(keys::games, "3");
     QVERIFY(g.window->Form_Load());
     g.platform.stopsForSpin(kTwoScatters);
     g.platform.draws.push_back(0.9);    // machinePay 4: r = 4, thrown away
@@ -226,8 +226,8 @@ void TestMainWindow::rejectedScatterWinLeavesNoAnimation()
 void TestMainWindow::losingSpinShowsNoWin()
 {
     Game g;
-    g.storeValue("bank", "100");
-    g.storeValue("soundonoff", "-1");
+    g.storeValue(keys::bank, "100");
+    g.storeValue(keys::soundOnOff, "-1");
     QVERIFY(g.window->Form_Load());
     g.state.autoplayDelay = 5;
     g.platform.stopsForSpin(kLosing);
@@ -247,8 +247,8 @@ void TestMainWindow::losingSpinShowsNoWin()
 void TestMainWindow::reelsRestOnTheirStops()
 {
     Game g;
-    g.storeValue("bank", "100");
-    g.storeValue("reelspeed", "10");
+    g.storeValue(keys::bank, "100");
+    g.storeValue(keys::reelSpeed, "10");
     QVERIFY(g.window->Form_Load());
     g.platform.stopsForSpin({22, 1, 10, 22, 5});
     g.platform.draws.push_back(0.0);   // Wilds on reels 2 and 3 win: let it stand
@@ -277,8 +277,8 @@ void TestMainWindow::reelWaitsKeepThePace()
     QFETCH(int, speed);
     QFETCH(int, paintMs);
     Game g;
-    g.storeValue("bank", "100");
-    g.storeValue("reelspeed", std::to_string(speed).c_str());
+    g.storeValue(keys::bank, "100");
+    g.storeValue(keys::reelSpeed, std::to_string(speed).c_str());
     QVERIFY(g.window->Form_Load());
     g.platform.stopsForSpin(kLosing);
     g.platform.waits.clear();
@@ -333,7 +333,7 @@ void TestMainWindow::closeMidSpinPaysFirst()
 {
     QFETCH(int, atCall);
     Game g;
-    g.storeValue("bank", "1000");
+    g.storeValue(keys::bank, "1000");
     QVERIFY(g.window->Form_Load());
     g.window->show();
     g.platform.stopsForSpin(kTwoScatters);
@@ -368,8 +368,8 @@ void TestMainWindow::closeMidSpinPaysFirst()
 void TestMainWindow::exitSavesToCurrentSlot()
 {
     Game g;
-    g.storeValue("bank", "300");
-    g.storeValue("soundonoff", "-1");
+    g.storeValue(keys::bank, "300");
+    g.storeValue(keys::soundOnOff, "-1");
     QVERIFY(g.window->Form_Load());
     g.window->show();
     g.state.playerSlot = "3";
@@ -378,18 +378,18 @@ void TestMainWindow::exitSavesToCurrentSlot()
     QVERIFY(g.window->hasShutDown());
     QCOMPARE(g.platform.sounds, std::vector<int>{117});
     g.platform.reopenStore();
-    QCOMPARE(g.platform.store().read("player3", "bank"), std::string("300"));
-    QCOMPARE(g.platform.store().read("player3", "howmanyspins"), std::string());
+    QCOMPARE(g.platform.store().read("player3", keys::bank), std::string("300"));
+    QCOMPARE(g.platform.store().read("player3", keys::howManySpins), std::string());
     // Closing again does not save again.
-    g.platform.store().write("player3", "bank", "7");
+    g.platform.store().write("player3", keys::bank, "7");
     g.window->close();
-    QCOMPARE(g.platform.store().read("player3", "bank"), std::string("7"));
+    QCOMPARE(g.platform.store().read("player3", keys::bank), std::string("7"));
 }
 
 void TestMainWindow::creditSurvivesRestart()
 {
     Game g;
-    g.storeValue("bank", "500");
+    g.storeValue(keys::bank, "500");
     QVERIFY(g.window->Form_Load());
     g.window->show();
     g.platform.stopsForSpin(kTwoScatters);

@@ -7,6 +7,8 @@
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/game.h"
+#include "support/topwindows.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -21,36 +23,18 @@ using test::FakePlatform;
 
 namespace {
 
-struct Game {
-    FakePlatform platform;
-    MachineState state;
-    Artwork art;
-    std::unique_ptr<MainWindow> window;
-
+struct Game : test::RestartableGame {
     Game() { start(); }
-    void start()
-    {
-        window = std::make_unique<MainWindow>(platform, state, art);
-        if (!window->Form_Load())
-            qFatal("load failed");
-        window->show();
-    }
-    void restart()
-    {
-        window.reset();
-        state = MachineState{};
-        platform.reopenStore();
-        start();
-    }
-    void store(const char* section, const char* key, const QString& value)
+    void store(const char* section, std::string_view key, const QString& value)
     {
         platform.settings().write(section, key, value.toStdString());
     }
-    QString stored(const char* section, const char* key)
+    QString stored(const char* section, std::string_view key)
     {
         platform.settings().commit();
         QSettings file(platform.storePath(), QSettings::IniFormat);
-        return file.value(QStringLiteral("%1/%2").arg(section, key)).toString();
+        const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        return file.value(QStringLiteral("%1/%2").arg(QString::fromLatin1(section), name)).toString();
     }
     // The whole of one section as the file holds it.
     QStringList section(const char* name)
@@ -71,10 +55,7 @@ struct Game {
     }
     static OptionsWindow* options()
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* o = qobject_cast<OptionsWindow*>(w); o && !o->isClosed())
-                return o;
-        return nullptr;
+        return test::topLevel<OptionsWindow>([](const OptionsWindow* o) { return !o->isClosed(); });
     }
     // Lets a closed window's deferred deletion happen.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -156,13 +137,13 @@ void TestOptions::firstRun()
 void TestOptions::openingWithStatistics()
 {
     Game g;
-    g.store("player1", "games", "12");
-    g.store("player1", "wager", "1000");
-    g.store("player1", "total", "950");
-    g.store("player1", "amountinvested", "1000");
-    g.store("player1", "bank", "700");
-    g.store("player1", "currentplayer", "Ann");
-    g.store("player1", "soundonoff", "-1");
+    g.store("player1", keys::games, "12");
+    g.store("player1", keys::wager, "1000");
+    g.store("player1", keys::total, "950");
+    g.store("player1", keys::amountInvested, "1000");
+    g.store("player1", keys::bank, "700");
+    g.store("player1", keys::currentPlayer, "Ann");
+    g.store("player1", keys::soundOnOff, "-1");
     g.restart();
     g.platform.sounds.clear();
     auto* o = g.openOptions();
@@ -176,7 +157,7 @@ void TestOptions::openingWithStatistics()
     // The menu's click and the window's own.
     QCOMPARE(g.platform.sounds, (std::vector<int>{117, 117}));
     // Opening saves the record first, with the empty free-spin count.
-    QCOMPARE(g.stored("player1", "howmanyspins"), QString());
+    QCOMPARE(g.stored("player1", keys::howManySpins), QString());
     QVERIFY(g.section("player1").contains(QStringLiteral("howmanyspins=")));
 }
 
@@ -198,14 +179,13 @@ void TestOptions::mainWindowBlockedWhileOpen()
     QVERIFY(!control<QPushButton>(*g.window, "doublebutton")->isEnabled());
     QVERIFY(!Game::options());
     Game::settle();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        QVERIFY(!qobject_cast<OptionsWindow*>(w));
+    QVERIFY(!test::topLevel<OptionsWindow>([](const OptionsWindow*) { return true; }));
 }
 
 void TestOptions::notOpenedUnderTheGamble()
 {
     Game g;
-    g.store("player1", "soundonoff", "-1");
+    g.store("player1", keys::soundOnOff, "-1");
     g.restart();
     g.window->COINSIN_Click();
     g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: 50 to gamble
@@ -252,11 +232,11 @@ void TestOptions::namesRoundTrip()
     QCOMPARE(g.window->windowTitle(), QStringLiteral("Current Player       ") + name.toUpper());
     // The caption shows the name, not a keyboard accelerator.
     QCOMPARE(o->machine(2)->text().replace(QStringLiteral("&&"), QStringLiteral("&")), name.toUpper());
-    QCOMPARE(g.stored("player2", "currentplayer"), name);
+    QCOMPARE(g.stored("player2", keys::currentPlayer), name);
 
     // Read back from the file by a fresh store, as the next run reads it.
     g.platform.reopenStore();
-    QCOMPARE(QString::fromStdString(g.platform.store().read("player2", "currentplayer")), name);
+    QCOMPARE(QString::fromStdString(g.platform.store().read("player2", keys::currentPlayer)), name);
     o->machine(1)->click();
     o->machine(2)->click();
     QCOMPARE(QString::fromStdString(g.state.currentPlayer), name);
@@ -278,7 +258,7 @@ void TestOptions::nameErrors()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     Game g;
-    g.store("player1", "currentplayer", "Ann");
+    g.store("player1", keys::currentPlayer, "Ann");
     g.restart();
     auto* o = g.openOptions();
     const QStringList before = g.section("player1");
@@ -310,10 +290,10 @@ void TestOptions::onlyEnterTakesTheName()
 void TestOptions::vacantSlot()
 {
     Game g;
-    g.store("player1", "bank", "500");
-    g.store("player1", "games", "3");
-    g.store("player1", "wager", "75");
-    g.store("player1", "soundonoff", "-1");
+    g.store("player1", keys::bank, "500");
+    g.store("player1", keys::games, "3");
+    g.store("player1", keys::wager, "75");
+    g.store("player1", keys::soundOnOff, "-1");
     g.restart();
     auto* o = g.openOptions();
     o->machine(4)->click();
@@ -332,14 +312,14 @@ void TestOptions::vacantSlot()
 void TestOptions::playedSlot()
 {
     Game g;
-    g.store("player5", "games", "40");
-    g.store("player5", "wager", "1000");
-    g.store("player5", "total", "999");
-    g.store("player5", "amountinvested", "2000");
-    g.store("player5", "bank", "1250");
-    g.store("player5", "winroll", "1");
-    g.store("player5", "reelspeed", "8");
-    g.store("player5", "currentplayer", "Iris");
+    g.store("player5", keys::games, "40");
+    g.store("player5", keys::wager, "1000");
+    g.store("player5", keys::total, "999");
+    g.store("player5", keys::amountInvested, "2000");
+    g.store("player5", keys::bank, "1250");
+    g.store("player5", keys::winRoll, "1");
+    g.store("player5", keys::reelSpeed, "8");
+    g.store("player5", keys::currentPlayer, "Iris");
     auto* o = g.openOptions();
     o->machine(5)->click();
     QCOMPARE(statistics(o),
@@ -361,13 +341,13 @@ void TestOptions::playedSlot()
 void TestOptions::resetKeepsName()
 {
     Game g;
-    g.store("player1", "games", "40");
-    g.store("player1", "bank", "1250");
-    g.store("player1", "amountinvested", "2000");
-    g.store("player1", "machinepay", "2");
-    g.store("player1", "reelspeed", "4");
-    g.store("player1", "winroll", "1");
-    g.store("player1", "currentplayer", "Iris");
+    g.store("player1", keys::games, "40");
+    g.store("player1", keys::bank, "1250");
+    g.store("player1", keys::amountInvested, "2000");
+    g.store("player1", keys::machinePay, "2");
+    g.store("player1", keys::reelSpeed, "4");
+    g.store("player1", keys::winRoll, "1");
+    g.store("player1", keys::currentPlayer, "Iris");
     g.restart();
     auto* o = g.openOptions();
     QPointer<OptionsWindow> alive(o);
@@ -391,15 +371,15 @@ void TestOptions::resetKeepsName()
     QCOMPARE(alive->lblfreespins->text(), QStringLiteral("Freespins Won     0"));
     QCOMPARE(alive->lblcurrentplayer->text(), QStringLiteral("Current Player   IRIS"));
 
-    QCOMPARE(g.stored("player1", "currentplayer"), QStringLiteral("Iris"));
-    QCOMPARE(g.stored("player1", "bank"), QStringLiteral("0"));
-    QCOMPARE(g.stored("player1", "games"), QStringLiteral("0"));
-    QCOMPARE(g.stored("player1", "amountinvested"), QStringLiteral("0"));
-    QCOMPARE(g.stored("player1", "machinepay"), QStringLiteral("4"));
-    QCOMPARE(g.stored("player1", "reelspeed"), QStringLiteral("4"));
-    QCOMPARE(g.stored("player1", "winroll"), QStringLiteral("1"));
+    QCOMPARE(g.stored("player1", keys::currentPlayer), QStringLiteral("Iris"));
+    QCOMPARE(g.stored("player1", keys::bank), QStringLiteral("0"));
+    QCOMPARE(g.stored("player1", keys::games), QStringLiteral("0"));
+    QCOMPARE(g.stored("player1", keys::amountInvested), QStringLiteral("0"));
+    QCOMPARE(g.stored("player1", keys::machinePay), QStringLiteral("4"));
+    QCOMPARE(g.stored("player1", keys::reelSpeed), QStringLiteral("4"));
+    QCOMPARE(g.stored("player1", keys::winRoll), QStringLiteral("1"));
     // The reset's "0" is replaced by the closing save at once.
-    QCOMPARE(g.stored("player1", "howmanyspins"), QString());
+    QCOMPARE(g.stored("player1", keys::howManySpins), QString());
 
     // Not vacant afterwards.
     auto* again = g.openOptions();
@@ -409,14 +389,14 @@ void TestOptions::resetKeepsName()
 void TestOptions::resetRefused()
 {
     Game g;
-    g.store("player1", "bank", "1250");
+    g.store("player1", keys::bank, "1250");
     g.restart();
     auto* o = g.openOptions();
     o->Btndeletedetails->click();   // the scripted answer is the default, No
     QVERIFY(!Game::options());
     QVERIFY(takesInput(*g.window));
     QCOMPARE(g.state.creditCoins, 1250);
-    QCOMPARE(g.stored("player1", "bank"), QStringLiteral("1250"));
+    QCOMPARE(g.stored("player1", keys::bank), QStringLiteral("1250"));
     QCOMPARE(control<QLabel>(*g.window, "PANELBANK")->text(), QStringLiteral("1250"));
 }
 
@@ -431,8 +411,8 @@ void TestOptions::closeBoxSavesAsOk()
 {
     QFETCH(bool, closeBox);
     Game g;
-    g.store("player2", "bank", "300");
-    g.store("player2", "currentplayer", "Leto");
+    g.store("player2", keys::bank, "300");
+    g.store("player2", keys::currentPlayer, "Leto");
     auto* o = g.openOptions();
     o->machine(2)->click();
     o->Amtpayout(2)->click();
@@ -458,14 +438,14 @@ void TestOptions::closeBoxSavesAsOk()
 void TestOptions::winRollTwoBecomesZero()
 {
     Game g;
-    g.store("player1", "winroll", "2");
+    g.store("player1", keys::winRoll, "2");
     g.restart();
     QCOMPARE(g.state.winRollMode, 2);
     auto* o = g.openOptions();
     QCOMPARE(g.state.winRollMode, 0);
     QVERIFY(o->wincounter(2)->isChecked());
     o->btnokplayer->click();
-    QCOMPARE(g.stored("player1", "winroll"), QStringLiteral("0"));
+    QCOMPARE(g.stored("player1", keys::winRoll), QStringLiteral("0"));
 }
 
 void TestOptions::speedButtons_data()
@@ -484,7 +464,7 @@ void TestOptions::speedButtons()
     QFETCH(int, index);
     QFETCH(int, reelSpeed);
     Game g;
-    g.store("player1", "reelspeed", index == 1 ? "1" : "2");
+    g.store("player1", keys::reelSpeed, index == 1 ? "1" : "2");
     g.restart();
     auto* o = g.openOptions();
     QTest::mouseClick(o->setspeed(index), Qt::LeftButton);
@@ -514,16 +494,16 @@ void TestOptions::optionButtonsSetState()
 void TestOptions::slotThreeSavedThenStartsAtOne()
 {
     Game g;
-    g.store("player1", "bank", "100");
-    g.store("player3", "bank", "300");
+    g.store("player1", keys::bank, "100");
+    g.store("player3", keys::bank, "300");
     g.restart();
     auto* o = g.openOptions();
     o->machine(3)->click();
     o->btnokplayer->click();
     g.state.creditCoins = 333;
     g.window->close();
-    QCOMPARE(g.stored("player3", "bank"), QStringLiteral("333"));
-    QCOMPARE(g.stored("player1", "bank"), QStringLiteral("100"));
+    QCOMPARE(g.stored("player3", keys::bank), QStringLiteral("333"));
+    QCOMPARE(g.stored("player1", keys::bank), QStringLiteral("100"));
     g.restart();
     QCOMPARE(g.state.playerSlot, std::string("1"));
     QCOMPARE(g.state.creditCoins, 100);

@@ -6,6 +6,8 @@
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/game.h"
+#include "support/topwindows.h"
 #include "support/journalsession.h"
 #include "ui/mainwindow.h"
 #include "ui/outlookwindow.h"
@@ -23,12 +25,7 @@ using test::FakePlatform;
 
 namespace {
 
-struct Game {
-    FakePlatform platform;
-    MachineState state;
-    Artwork art;
-    std::unique_ptr<MainWindow> window;
-
+struct Game : test::RestartableGame {
     explicit Game(std::int16_t machinePay)
     {
         PlayerRecord r;
@@ -36,20 +33,10 @@ struct Game {
         r.amountInvested = 5000;
         r.reelSpeed = 1;
         r.machinePay = machinePay;
-        saveRecord(platform.settings(), "player1", r, SaveVariant::WithoutSpinCount);
-        platform.settings().commit();
-        window = std::make_unique<MainWindow>(platform, state, art);
-        if (!window->Form_Load())
-            qFatal("load failed");
-        window->show();
+        storeRecord(r);
+        start();
     }
-    OutlookWindow* outlook() const
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* o = qobject_cast<OutlookWindow*>(w); o && o->isVisible())
-                return o;
-        return nullptr;
-    }
+    static OutlookWindow* outlook() { return test::openWindow<OutlookWindow>(); }
     QByteArray store() const
     {
         QFile f(platform.storePath());

@@ -4,6 +4,7 @@
 #include "engine/reels.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/game.h"
 #include "ui/mainwindow.h"
 #include "ui/texts.h"
 
@@ -16,21 +17,12 @@ using test::FakePlatform;
 
 namespace {
 
-struct Game {
-    FakePlatform platform;
-    MachineState state;
-    Artwork art;
-    MainWindow window{platform, state, art};
-
+struct Game : test::Game {
     explicit Game(int credit = 0)
     {
-        platform.settings().write("player1", "bank", std::to_string(credit));
-        if (!window.Form_Load())
-            qFatal("load failed");
-        window.show();
+        storeCredit(credit);
+        load();
     }
-    // The player's click on the control `name`.
-    void click(const QString& name) { QTest::mouseClick(control<QWidget>(window, name), Qt::LeftButton); }
 };
 
 bool samePicture(const QLabel* label, const QPixmap& pic)

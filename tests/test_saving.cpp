@@ -7,6 +7,7 @@
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/game.h"
 #include "ui/mainwindow.h"
 #include "ui/texts.h"
 
@@ -26,31 +27,13 @@ namespace {
 
 double drawForCard(int card) { return (card - 0.5) / 4.0; }
 
-struct Game {
-    FakePlatform platform;
-    MachineState state;
-    Artwork art;
-    std::unique_ptr<MainWindow> window;
-
+struct Game : test::RestartableGame {
     explicit Game(const PlayerRecord& stored = {}, bool load = true)
     {
-        saveRecord(platform.settings(), "player1", stored, SaveVariant::WithoutSpinCount);
-        platform.settings().commit();
+        storeRecord(stored);
         platform.reopenStore();
         if (load)
-            start();
-    }
-    void start()
-    {
-        window = std::make_unique<MainWindow>(platform, state, art);
-        if (!window->Form_Load())
-            qFatal("load failed");
-    }
-    // The player's click on the control `name` of the shown window.
-    void click(const char* name)
-    {
-        window->show();
-        QTest::mouseClick(control<QWidget>(*window, QString::fromLatin1(name)), Qt::LeftButton);
+            start(false);
     }
     // The record as a new start would read it from the file. QSettings
     // shares what it holds in memory between objects on one file, so the
@@ -259,7 +242,7 @@ void TestSaving::unreadableRecordIsKeptAside()
         f.write(contents);
     }
     g.platform.reopenStore();
-    g.start();
+    g.start(false);
     QCOMPARE(int(g.platform.messages.size()), 1);
     QCOMPARE(g.state.creditCoins, credit);
     const QDir folder = QFileInfo(g.platform.storePath()).absoluteDir();
@@ -279,7 +262,7 @@ void TestSaving::unreadableRecordIsKeptAside()
     g.window.reset();
     g.platform.messages.clear();
     g.platform.reopenStore();
-    g.start();
+    g.start(false);
     QCOMPARE(folder.entryList({QStringLiteral("old.ini.unreadable-*")}, QDir::Files).size(), 1);
     QVERIFY(g.platform.messages.empty());
 }

@@ -430,7 +430,7 @@ void TestStore::commitKeepsWhatItDoesNotKnow()
     }
     {
         SettingsStore store(file);
-        store.write("player1", "bank", "6");
+        store.write("player1", keys::bank, "6");
         QVERIFY(!store.commit());
     }
     QSettings raw(file, QSettings::IniFormat);
@@ -454,7 +454,7 @@ void TestStore::commitWritesThroughALink()
     }
     QVERIFY(QFile::link(target, link));
     SettingsStore store(link);
-    store.write("player1", "bank", "42");
+    store.write("player1", keys::bank, "42");
     QVERIFY(!store.commit());
     QVERIFY(QFileInfo(link).isSymLink());
     QSettings raw(target, QSettings::IniFormat);
@@ -548,9 +548,9 @@ void TestStore::refusesWhatItMustNotOpen()
     // Loads without opening it (a pipe would wait for a writer forever)...
     SettingsStore store(file);
     QVERIFY(store.unusable());
-    QVERIFY(store.read("player1", "bank").empty());
+    QVERIFY(store.read("player1", keys::bank).empty());
     // ...and never writes over it or beside it.
-    store.write("player1", "bank", "1");
+    store.write("player1", keys::bank, "1");
     QVERIFY(store.commit());
     QVERIFY(!store.keepCopyAside({}));
     struct stat after {};
@@ -573,7 +573,7 @@ void TestStore::oversizedRecordIsKeptAsideUnread()
     SettingsStore store(file);
     QVERIFY(!store.unusable());
     QVERIFY(store.unparseable());
-    QVERIFY(store.read("player1", "bank").empty());
+    QVERIFY(store.read("player1", keys::bank).empty());
     const auto copy = store.keepCopyAside({});
     QVERIFY(copy);
     QFile kept(QString::fromStdString(*copy));
@@ -598,7 +598,7 @@ void TestStore::foldersArePrivate()
     SettingsStore store(open + QStringLiteral("/old.ini"));
     QVERIFY(!store.unusable());
     QCOMPARE(int(QFileInfo(open).permissions() & (QFile::WriteGroup | QFile::WriteOther)), 0);
-    store.write("player1", "bank", "7");
+    store.write("player1", keys::bank, "7");
     QVERIFY(!store.commit());
 }
 

@@ -3,6 +3,8 @@
 
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "support/game.h"
+#include "support/topwindows.h"
 #include "support/pixels.h"
 #include "ui/aboutwindow.h"
 #include "ui/mainwindow.h"
@@ -18,37 +20,23 @@
 using namespace morvessa;
 using test::blockedBy;
 using test::control;
+using test::openWindow;
 using test::pixelDifference;
 using test::takesInput;
 using test::FakePlatform;
 
 namespace {
 
-struct Game {
-    FakePlatform platform;
-    MachineState state;
-    Artwork art;
-    MainWindow window{platform, state, art};
-
+struct Game : test::Game {
     Game()
     {
-        platform.settings().write("player1", "soundonoff", "-1");
-        if (!window.Form_Load())
-            qFatal("load failed");
-        window.show();
+        platform.settings().write("player1", keys::soundOnOff, "-1");
+        load();
         platform.sounds.clear();
         platform.busyCursor.clear();
     }
 };
 
-template <class W>
-W* openWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
-            return found;
-    return nullptr;
-}
 
 void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -101,9 +89,7 @@ void TestWindows::mainWindowKeepsItsLook()
     QVERIFY(QApplication::activeModalWidget() != &g.window);
     const QString changed = pixelDifference(before, g.window.grab().toImage());
     QVERIFY2(changed.isEmpty(), qPrintable(changed));
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &g.window && w->isVisible())
-            w->close();
+    test::closeAllBut(g.window);
     settle();
     QVERIFY(takesInput(g.window));
 }

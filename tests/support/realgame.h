@@ -3,6 +3,8 @@
 // The real game binary on a real X server, driven as a player drives it:
 // xdotool clicks and keys, the record read from the file it keeps.
 
+#include "players/record.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace morvessa::test {
 
@@ -171,10 +174,12 @@ inline QString describe(const Record& r)
 inline Record readRecord(const QString& config)
 {
     QSettings file(config + QStringLiteral("/Morvessa/old.ini"), QSettings::IniFormat);
-    const auto value = [&](const char* key) {
-        return file.value(QStringLiteral("player1/") + QLatin1String(key)).toString().toLongLong();
+    const auto value = [&](std::string_view key) {
+        const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        return file.value(QStringLiteral("player1/") + name).toString().toLongLong();
     };
-    return {value("bank"), value("amountinvested"), value("wager"), value("total"), value("games")};
+    return {value(keys::bank), value(keys::amountInvested), value(keys::wager), value(keys::total),
+            value(keys::games)};
 }
 
 // The game's main buttons, centre points in client coordinates.
