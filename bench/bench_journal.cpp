@@ -6,9 +6,9 @@
 #include "platform/journalstore.h"
 #include "platform/settingsstore.h"
 #include "players/recordkeeper.h"
-#include "ui/artwork.h"
-#include "ui/outlookwindow.h"
-#include "ui/recallwindow.h"
+#include "ui/shared/artwork.h"
+#include "ui/windows/outlookwindow.h"
+#include "ui/windows/recallwindow.h"
 
 #include <QApplication>
 #include <QSqlDatabase>

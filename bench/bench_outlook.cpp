@@ -7,8 +7,8 @@
 
 #include "engine/outlook.h"
 #include "par/outlookreport.h"
-#include "ui/artwork.h"
-#include "ui/outlookwindow.h"
+#include "ui/shared/artwork.h"
+#include "ui/windows/outlookwindow.h"
 
 #include <QApplication>
 #include <QEventLoop>

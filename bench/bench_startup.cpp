@@ -17,8 +17,8 @@
 #include "platform/qtplatform.h"
 #include "platform/settingsstore.h"
 #include "players/record.h"
-#include "ui/artwork.h"
-#include "ui/mainwindow.h"
+#include "ui/shared/artwork.h"
+#include "ui/cabinet/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "platform/recordlock.h"
 #include "platform/systemend.h"
 #include "platform/waveplayer.h"
-#include "ui/artwork.h"
-#include "ui/mainwindow.h"
-#include "ui/texts.h"
+#include "ui/shared/artwork.h"
+#include "ui/cabinet/mainwindow.h"
+#include "ui/shared/texts.h"
 
 #include <QApplication>
 #include <QFileInfo>

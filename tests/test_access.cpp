@@ -10,10 +10,10 @@
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
-#include "ui/announcer.h"
-#include "ui/cabinetbutton.h"
-#include "ui/mainwindow.h"
-#include "ui/optionswindow.h"
+#include "ui/shared/announcer.h"
+#include "ui/shared/cabinetbutton.h"
+#include "ui/cabinet/mainwindow.h"
+#include "ui/windows/optionswindow.h"
 
 #include <QAccessible>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/reels.h"
 #include "engine/symbols.h"
-#include "ui/artwork.h"
+#include "ui/shared/artwork.h"
 
 #include <QRegularExpression>
 #include <QSet>

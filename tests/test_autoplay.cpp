@@ -3,8 +3,8 @@
 #include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "support/game.h"
-#include "ui/mainwindow.h"
-#include "ui/texts.h"
+#include "ui/cabinet/mainwindow.h"
+#include "ui/shared/texts.h"
 
 #include <QTest>
 

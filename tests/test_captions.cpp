@@ -6,10 +6,10 @@
 #include "support/fakeplatform.h"
 #include "support/game.h"
 #include "support/topwindows.h"
-#include "ui/aboutwindow.h"
-#include "ui/mainwindow.h"
-#include "ui/optionswindow.h"
-#include "ui/paytablewindow.h"
+#include "ui/windows/aboutwindow.h"
+#include "ui/cabinet/mainwindow.h"
+#include "ui/windows/optionswindow.h"
+#include "ui/windows/paytablewindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,8 +9,8 @@
 
 #include "engine/reels.h"
 #include "platform/journalstore.h"
-#include "ui/artwork.h"
-#include "ui/recallwindow.h"
+#include "ui/shared/artwork.h"
+#include "ui/windows/recallwindow.h"
 
 #include <QDir>
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "support/game.h"
-#include "ui/mainwindow.h"
+#include "ui/cabinet/mainwindow.h"
 
 #include <QTest>
 

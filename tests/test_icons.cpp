@@ -2,14 +2,14 @@
 // for the desktop's menu (drawn at build time) are that same picture, at each
 // size and as the scalable SVG.
 
-#include "ui/optionswindow.h"
+#include "ui/windows/optionswindow.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "support/game.h"
 #include "support/topwindows.h"
-#include "ui/aboutwindow.h"
-#include "ui/mainwindow.h"
-#include "ui/paytablewindow.h"
+#include "ui/windows/aboutwindow.h"
+#include "ui/cabinet/mainwindow.h"
+#include "ui/windows/paytablewindow.h"
 
 #include <QApplication>
 #include <QImage>

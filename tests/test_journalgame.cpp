@@ -11,8 +11,8 @@
 #include "support/fakeplatform.h"
 #include "support/topwindows.h"
 #include "support/pixels.h"
-#include "ui/mainwindow.h"
-#include "ui/recallwindow.h"
+#include "ui/cabinet/mainwindow.h"
+#include "ui/windows/recallwindow.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -8,8 +8,8 @@
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
-#include "ui/cabinetbutton.h"
-#include "ui/mainwindow.h"
+#include "ui/shared/cabinetbutton.h"
+#include "ui/cabinet/mainwindow.h"
 
 #include <QApplication>
 #include <QMenuBar>

@@ -6,8 +6,8 @@
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
-#include "ui/mainwindow.h"
-#include "ui/texts.h"
+#include "ui/cabinet/mainwindow.h"
+#include "ui/shared/texts.h"
 
 #include <QApplication>
 #include <QTest>

@@ -3,13 +3,13 @@
 // statistics, the option buttons, the screen-size buttons, and how opening
 // and closing leave the main window.
 
-#include "ui/optionswindow.h"
+#include "ui/windows/optionswindow.h"
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
 #include "support/game.h"
 #include "support/topwindows.h"
-#include "ui/mainwindow.h"
+#include "ui/cabinet/mainwindow.h"
 
 #include <QApplication>
 #include <QSettings>

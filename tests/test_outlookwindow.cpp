@@ -9,8 +9,8 @@
 #include "support/game.h"
 #include "support/topwindows.h"
 #include "support/journalsession.h"
-#include "ui/mainwindow.h"
-#include "ui/outlookwindow.h"
+#include "ui/cabinet/mainwindow.h"
+#include "ui/windows/outlookwindow.h"
 
 #include <QApplication>
 #include <QFile>

@@ -9,8 +9,8 @@
 
 #include "engine/money.h"
 #include "engine/spoken.h"
-#include "ui/artwork.h"
-#include "ui/recallwindow.h"
+#include "ui/shared/artwork.h"
+#include "ui/windows/recallwindow.h"
 
 #include <QAccessible>
 #include <QApplication>

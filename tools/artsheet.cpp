@@ -6,7 +6,7 @@
 
 #include "engine/reels.h"
 #include "engine/symbols.h"
-#include "ui/artwork.h"
+#include "ui/shared/artwork.h"
 
 #include <QDir>
 #include <QFont>

@@ -7,7 +7,7 @@
 // writes OUTPUT_DIR/hicolor/SIZExSIZE/apps/NAME.png and
 // OUTPUT_DIR/hicolor/scalable/apps/NAME.svg.
 
-#include "ui/artwork.h"
+#include "ui/shared/artwork.h"
 
 #include <QDir>
 #include <QGuiApplication>

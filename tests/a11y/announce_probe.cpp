@@ -1,7 +1,7 @@
 // A window with an Announcer, for the check on the real accessibility bus:
 // once shown it announces each of its arguments in turn, then ends.
 
-#include "ui/announcer.h"
+#include "ui/shared/announcer.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // name, instead of a null pointer failing somewhere later. The kinds of
 // control the windows use come with it.
 
-#include "ui/linesegment.h"
+#include "ui/shared/linesegment.h"
 
 #include <QAction>
 #include <QApplication>

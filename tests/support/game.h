@@ -7,8 +7,8 @@
 #include "support/fakeplatform.h"
 #include "engine/machinestate.h"
 #include "players/record.h"
-#include "ui/artwork.h"
-#include "ui/mainwindow.h"
+#include "ui/shared/artwork.h"
+#include "ui/cabinet/mainwindow.h"
 
 #include <QString>
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/symbols.h"
-#include "ui/artwork.h"
+#include "ui/shared/artwork.h"
 
 #include <QImage>
 

@@ -9,8 +9,8 @@
 #include "engine/machinestate.h"
 #include "engine/reelanimation.h"
 #include "platform/qtplatform.h"
-#include "ui/artwork.h"
-#include "ui/mainwindow.h"
+#include "ui/shared/artwork.h"
+#include "ui/cabinet/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

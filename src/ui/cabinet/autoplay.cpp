@@ -1,0 +1,103 @@
+#include "ui/cabinet/autoplay.h"
+
+#include "engine/spin.h"
+#include "engine/step.h"
+#include "engine/timings.h"
+#include "players/record.h"
+#include "ui/shared/announcer.h"
+#include "ui/cabinet/bookkeeper.h"
+#include "ui/cabinet/cabinet.h"
+#include "ui/cabinet/controlbar.h"
+#include "ui/shared/texts.h"
+
+namespace morvessa {
+
+namespace {
+
+const QString kAutoplayNotice = QStringLiteral(
+    " ..............PLEASE READ.................\r"
+    " When you use AUTOPLAY all other Functions are\r"
+    "   unavailable to you until you turn the AUTOPLAY OFF \r"
+    " To turn AUTOPLAY OFF Click on the AUTOPLAYOFF button.\r"
+    "  \r"
+    "  This message will not appear again");
+
+} // namespace
+
+Autoplay::Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pressBet)
+    : QObject(owner), c(cabinet), m_pressBet(std::move(pressBet))
+{
+    setObjectName(QStringLiteral("autoplay"));
+    tmrautospin = new QTimer(this);
+    tmrautospin->setObjectName(QStringLiteral("tmrautospin"));
+    tmrautospin->setInterval(timings::kAutoplayTickMs);
+    connect(tmrautospin, &QTimer::timeout, this, &Autoplay::due);
+}
+
+void Autoplay::switchOn()
+{
+    Store& store = c.platform.store();
+    if (const auto flag = parseInt16(store.read(keys::noticeSection, keys::autoplayNotice)))
+        m_notice = *flag;
+    if (m_notice == 0)
+        c.platform.messageBox(&c.window, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
+                              kAutoplayNotice);
+    m_notice = -1;
+    store.write(keys::noticeSection, keys::autoplayNotice, "-1");
+    c.books.commitStore();
+    tmrautospin->start();
+    c.s.autoplayOn = 10;
+    // Autoplay's off button takes the place of its on button, the menus it
+    // locks go off; the focus of the on button goes where the mode says.
+    c.mode.setAutoplay(true);
+    c.announcer.announce(QStringLiteral("Autoplay on"));
+    // Switched on where a running spin lets events run, or under an open
+    // gamble, the press is refused: the spin's end or the autoplay timer
+    // carries autoplay on from there.
+    const int button = buttonOfBet(c.s.betPerLine);
+    if (button != 0)
+        m_pressBet(button);
+}
+
+void Autoplay::tick()
+{
+    MachineState& s = c.s;
+    if (s.autoplayOn > 0 && s.autoplayTicks >= s.autoplayDelay) {
+        s.autoplayTicks = 0;
+        s.autoplayDelay = 0;
+        const int button = buttonOfBet(s.betPerLine);
+        if (button == 1)
+            c.platform.processEvents();
+        if (button != 0)
+            m_pressBet(button);
+    }
+}
+
+void Autoplay::end()
+{
+    if (c.s.autoplayOn > 0)
+        c.announcer.announce(QStringLiteral("Autoplay off"));
+    c.s.autoplayOn = 0;
+    // Its on button back, the menus on, the bets, coin and note free.
+    c.mode.setAutoplay(false);
+}
+
+void Autoplay::switchOff()
+{
+    end();
+    tmrautospin->stop();
+    c.mode.keysBack();
+    step([&] { c.bar.focusBet(buttonOfBet(c.s.betPerLine)); });
+}
+
+void Autoplay::pause() { tmrautospin->stop(); }
+
+void Autoplay::resume()
+{
+    if (c.mode.autoplay())
+        tmrautospin->start();
+}
+
+void Autoplay::stopTimer() { tmrautospin->stop(); }
+
+} // namespace morvessa

@@ -1,0 +1,206 @@
+// The design's handlers of the main window, as entry points: the mode says
+// whether the input is taken, and the part or the sequence that owns it
+// acts.
+
+#include "engine/spin.h"
+#include "engine/step.h"
+#include "players/slots.h"
+#include "ui/windows/aboutwindow.h"
+#include "ui/cabinet/autoplay.h"
+#include "ui/cabinet/cabinet.h"
+#include "ui/cabinet/gamblesequence.h"
+#include "ui/cabinet/mainwindow.h"
+#include "ui/cabinet/meterdisplay.h"
+#include "ui/cabinet/moneyin.h"
+#include "ui/windows/optionswindow.h"
+#include "ui/cabinet/paylineview.h"
+#include "ui/windows/paytablewindow.h"
+#include "ui/windows/recallwindow.h"
+#include "ui/cabinet/reelview.h"
+#include "ui/cabinet/spinsequence.h"
+#include "ui/shared/texts.h"
+#include "ui/cabinet/viewersequence.h"
+#include "ui/cabinet/winpresenter.h"
+
+#include <QApplication>
+
+namespace morvessa {
+
+using Input = WindowMode::Input;
+
+void MainWindow::play_Click(int index)
+{
+    // Never a spin inside a spin, under a gamble, or once the window is closing.
+    if (!m_mode.accepts(Input::Bet))
+        return;
+    {
+        DeferredInput::Busy busy(m_input);
+        // Under autoplay a spin without a win presses its bet button again
+        // as its handler's last step, so the next spin starts before the
+        // handler ends. Nothing follows that press, so running the next spin
+        // right here keeps that order at a constant depth, however long the
+        // run of losing spins.
+        while (index != 0)
+            index = m_spin->once(index);
+    }
+    afterHandler();
+}
+
+void MainWindow::doublebutton_Click()
+{
+    // One gamble per win, and none while the window is closing.
+    if (m_mode.accepts(Input::DoubleUp))
+        m_gamble->open();
+}
+
+void MainWindow::betred_Click() { guess(Guess::Red); }
+void MainWindow::betblack_Click() { guess(Guess::Black); }
+void MainWindow::suitbet_Click(int index)
+{
+    step([&] { guess(suitGuess(index)); });
+}
+
+void MainWindow::guess(Guess g)
+{
+    // A press queued behind a lost guess or the collect does nothing.
+    if (!m_mode.accepts(Input::Guess))
+        return;
+    {
+        DeferredInput::Busy busy(m_input);
+        m_gamble->guess(g);
+    }
+    afterHandler();
+}
+
+void MainWindow::cancelbet_Click()
+{
+    if (!m_mode.accepts(Input::Collect))
+        return;
+    m_gamble->collect();
+    if (m_input.recallWanted() && !m_input.busy())
+        openRecall();
+}
+
+void MainWindow::payline_Click(int index)
+{
+    if (m_mode.accepts(Input::Lines))
+        m_money->chooseLines(index);
+}
+
+void MainWindow::COINSIN_Click()
+{
+    if (m_mode.accepts(Input::Coin))
+        m_money->coin();
+}
+
+void MainWindow::notes_Click()
+{
+    if (m_mode.accepts(Input::Note))
+        m_money->note();
+}
+
+void MainWindow::autoplayon_Click()
+{
+    if (m_mode.accepts(Input::AutoplayOn))
+        m_autoplay->switchOn();
+}
+
+void MainWindow::autoplayoff_Click()
+{
+    if (m_mode.accepts(Input::AutoplayOff))
+        m_autoplay->switchOff();
+}
+
+void MainWindow::tmrautospin_Timer()
+{
+    // The spin in progress or the gamble decides what comes next.
+    if (m_mode.accepts(Input::AutoplayTick))
+        m_autoplay->tick();
+}
+
+void MainWindow::tmrlineflash_Timer() { m_presenter->lineFlashTick(); }
+void MainWindow::Tmrscatters_Timer() { m_presenter->scatterTick(); }
+void MainWindow::timerwild_Timer() { m_presenter->wildTick(); }
+void MainWindow::Tmrwincounter_Timer() { m_presenter->counterTick(); }
+
+void MainWindow::Mnupaylines_Click()
+{
+    if (m_mode.accepts(Input::ViewerOpen))
+        m_viewer->enter();
+}
+
+void MainWindow::lin_MouseMove(int index) { m_lines->drawOnly(index); }
+
+void MainWindow::Btnreturn2game_Click()
+{
+    if (m_mode.accepts(Input::ViewerReturn))
+        m_viewer->leave();
+}
+
+// The secondary windows block the main window by their modality while they
+// are open; it keeps its look under them.
+void MainWindow::mnuplayer_Click()
+{
+    // The gamble holds a stake that the options window's saves would miss.
+    if (!m_mode.accepts(Input::Options))
+        return;
+    m_cabinet->click();
+    step([&] { m_mode.setWinToGamble(false); });
+    auto* options = new OptionsWindow(*this, m_books, m_listener, m_platform, s);
+    options->Form_Load();
+}
+
+void MainWindow::mnuptble_Click()
+{
+    if (!m_mode.accepts(Input::PayTable))
+        return;
+    m_cabinet->click();
+    m_meters->showNoMoney(false);
+    auto* pays = new PayTableWindow(*this, m_art);
+    pays->show();
+    pays->activateWindow();
+    pays->CenterForm();
+}
+
+void MainWindow::mnuabout_Click()
+{
+    if (!m_mode.accepts(Input::About))
+        return;
+    m_cabinet->click();
+    auto* about = new AboutWindow(*this, m_platform, m_art);
+    about->Form_Load();
+    about->show();
+    about->activateWindow();   // so that Enter and Escape reach it at once
+    about->lblTitle->show();
+    about->centreform();
+}
+
+void MainWindow::showPlayer(bool capitals)
+{
+    m_cabinet->showCredit();
+    const QString name = QString::fromStdString(s.currentPlayer);
+    setWindowTitle(texts::playerCaption(capitals ? name.toUpper() : name));
+}
+
+void MainWindow::clearCreditMeters() { m_meters->clearCredit(); }
+
+void MainWindow::afterOptions()
+{
+    m_reels->hideBoxes();
+    m_mode.setWinToGamble(false);
+}
+
+void MainWindow::openRecall()
+{
+    m_input.wantRecall(false);
+    JournalStore* journal = m_books.journal();
+    if (!journal || m_mode.down() || QApplication::activeModalWidget() || !m_mode.accepts(Input::Recall))
+        return;
+    const auto slot = slotNumber(s.playerSlot);
+    if (!slot)
+        return;
+    m_cabinet->click();
+    RecallWindow::open(*this, *journal, *slot, m_art);
+}
+
+} // namespace morvessa

@@ -1,0 +1,450 @@
+#include "ui/cabinet/mainwindow.h"
+
+#include "engine/cabinetlook.h"
+#include "engine/spin.h"
+#include "engine/step.h"
+#include "players/record.h"
+#include "players/slots.h"
+#include "ui/windows/aboutwindow.h"
+#include "ui/shared/announcer.h"
+#include "ui/cabinet/autoplay.h"
+#include "ui/shared/cabinetbutton.h"
+#include "ui/cabinet/cabinet.h"
+#include "ui/cabinet/controlbar.h"
+#include "ui/shared/fixedframe.h"
+#include "ui/cabinet/gamblepanel.h"
+#include "ui/cabinet/gamblesequence.h"
+#include "ui/shared/imagecontrol.h"
+#include "ui/cabinet/meterdisplay.h"
+#include "ui/cabinet/moneyin.h"
+#include "ui/windows/optionswindow.h"
+#include "ui/windows/outlookwindow.h"
+#include "ui/cabinet/paylineview.h"
+#include "ui/windows/paytablewindow.h"
+#include "ui/windows/recallwindow.h"
+#include "ui/cabinet/reelview.h"
+#include "ui/cabinet/spinsequence.h"
+#include "ui/shared/texts.h"
+#include "ui/cabinet/viewersequence.h"
+#include "ui/cabinet/winpresenter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <optional>
+
+namespace morvessa {
+
+using Input = WindowMode::Input;
+
+MainWindow::MainWindow(Platform& platform, MachineState& state, Artwork& artwork, QWidget* parent)
+    : QMainWindow(parent), m_platform(platform), s(state), m_art(artwork), m_sounds(platform),
+      m_listener(m_sounds, state), m_books(platform, state, m_mode, *this)
+{
+    setObjectName(QStringLiteral("morvessa"));
+    buildDesign();
+    connectParts();
+    m_mode.onChange([this] { applyMode(); });
+    applyMode();
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+    m_mode.onChange({});
+}
+
+// ---------------------------------------------------------------------------
+// Composition
+
+void MainWindow::buildDesign()
+{
+    setWindowTitle(texts::kDesignCaption);
+    setWindowIcon(m_art.icon());
+    QFont defaultFont(QStringLiteral("Comic Sans MS"));
+    defaultFont.setPointSizeF(8.25);
+    defaultFont.setBold(true);
+    setFont(defaultFont);
+    buildMenus();
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(811, 602);
+    setCentralWidget(client);
+    QPalette pal = client->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    client->setPalette(pal);
+    client->setAutoFillBackground(true);
+
+    // The cabinet picture is wider than the client area: clipped, never scaled.
+    auto* background = new ImageControl(client);
+    background->setPixmap(m_art.background());
+    background->setGeometry(0, 0, 820, 595);
+
+    // Made in stacking order: the payline segments beneath the reel windows,
+    // the markers beside them, the meters and buttons, the gamble panel on top.
+    m_lines = std::make_unique<PaylineView>(client, m_art);
+    m_reels = std::make_unique<ReelView>(client, m_art);
+    m_lines->buildMarkers(client);
+    m_meters = std::make_unique<MeterDisplay>(client);
+    m_bar = std::make_unique<ControlBar>(client, m_art);
+    m_panel = std::make_unique<GamblePanel>(client, m_art);
+    m_announcer = new Announcer(this);
+    m_presenter = std::make_unique<WinPresenter>(this, s, m_art, *m_reels, *m_lines, *m_meters);
+    m_cabinet.reset(new Cabinet{*this, m_platform, s, m_art, m_listener, m_mode, *m_bar, *m_meters, *m_reels,
+                                *m_lines, *m_panel, *m_presenter, m_books, *m_announcer});
+    m_autoplay = std::make_unique<Autoplay>(this, *m_cabinet, [this](int button) { play_Click(button); });
+    m_spin = std::make_unique<SpinSequence>(*m_cabinet, *m_autoplay);
+    m_gamble = std::make_unique<GambleSequence>(*m_cabinet);
+    m_viewer = std::make_unique<ViewerSequence>(*m_cabinet, *m_autoplay);
+    m_money = std::make_unique<MoneyIn>(*m_cabinet);
+
+    // The frame is fixed: the window is exactly the client area and its menu.
+    fixFrame(this, QSize(811, 602 + menuBar()->sizeHint().height()));
+}
+
+void MainWindow::buildMenus()
+{
+    struct Item {
+        const char* name;
+        const char* text;
+        void (MainWindow::*handler)();
+    };
+    // Every item has its key with Alt: the letters the others leave free.
+    const Item items[] = {{"mnuabout", "&about", &MainWindow::mnuabout_Click},
+                          {"mnuptble", "&Paytable", &MainWindow::mnuptble_Click},
+                          {"Mnupaylines", "Pay&Lines", &MainWindow::Mnupaylines_Click},
+                          {"mnuplayer", "&Options", &MainWindow::mnuplayer_Click},
+                          {"mnuexit", "&exit", &MainWindow::mnuexit_Click}};
+    for (const Item& item : items) {
+        QAction* action = menuBar()->addAction(QString::fromLatin1(item.text));
+        action->setObjectName(QString::fromLatin1(item.name));
+        connect(action, &QAction::triggered, this, [this, handler = item.handler] { whenIdle(handler); });
+    }
+}
+
+void MainWindow::connectParts()
+{
+    connect(m_bar.get(), &ControlBar::betPressed, this, &MainWindow::play_Click);
+    connect(m_bar.get(), &ControlBar::linesPressed, this, &MainWindow::payline_Click);
+    connect(m_bar.get(), &ControlBar::coinPressed, this, &MainWindow::COINSIN_Click);
+    connect(m_bar.get(), &ControlBar::notePressed, this, &MainWindow::notes_Click);
+    connect(m_bar.get(), &ControlBar::autoplayOnPressed, this, &MainWindow::autoplayon_Click);
+    connect(m_bar.get(), &ControlBar::autoplayOffPressed, this, &MainWindow::autoplayoff_Click);
+    connect(m_bar.get(), &ControlBar::doubleUpPressed, this, &MainWindow::doublebutton_Click);
+    connect(m_bar.get(), &ControlBar::returnPressed, this, &MainWindow::Btnreturn2game_Click);
+    connect(m_panel.get(), &GamblePanel::guessed, this,
+            [this](Guess g) { g == Guess::Red ? betred_Click() : betblack_Click(); });
+    connect(m_panel.get(), &GamblePanel::suitPressed, this, &MainWindow::suitbet_Click);
+    connect(m_panel.get(), &GamblePanel::takeWinPressed, this, &MainWindow::cancelbet_Click);
+    connect(m_lines.get(), &PaylineView::markerHovered, this, &MainWindow::lin_MouseMove);
+    connect(m_autoplay.get(), &Autoplay::due, this, &MainWindow::tmrautospin_Timer);
+}
+
+QAction* MainWindow::menuItem(const char* name) const
+{
+    return menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void MainWindow::applyMode()
+{
+    const CabinetLook look = cabinetLook(m_mode);
+    m_bar->show(look);
+    const ControlLook& menus = look[CabinetLook::Menus];
+    for (const char* name : {"Mnupaylines", "mnuplayer", "mnuabout", "mnuptble"}) {
+        QAction* item = menuItem(name);
+        item->setEnabled(menus.enabled);
+        item->setVisible(menus.shown);
+    }
+}
+
+void MainWindow::focusFirstBet() { m_bar->focusBet(1); }
+
+// ---------------------------------------------------------------------------
+// Load and shutdown
+
+bool MainWindow::IsScreenFontSmall() { return m_platform.screenLogicalDpi() == 96; }
+
+bool MainWindow::Form_Load()
+{
+    if (!IsScreenFontSmall()) {
+        m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, texts::kLargeFontsTitle,
+                              texts::kLargeFontsText);
+        return false;
+    }
+    move(0, 0);
+    m_sounds.load();
+    Store& store = m_platform.store();
+    // What the game cannot read is rewritten at the first save: keep the
+    // file as it was first, so nothing the player had is gone for good.
+    const std::string damage = store.unparseable() ? std::string() : unreadableNumbers(store);
+    if (store.unparseable() || !damage.empty()) {
+        if (const auto copy = store.keepCopyAside(damage))
+            m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
+                                  texts::unreadableRecordText(QString::fromStdString(store.location()),
+                                                              QString::fromStdString(*copy)));
+    }
+    // An ending asked for during a box above: nothing was loaded, so
+    // nothing may be saved.
+    if (m_mode.endedBySystem())
+        return false;
+    m_books.openJournal();
+    if (m_mode.endedBySystem())
+        return false;
+    loadStartRecord(store, s);
+    m_books.recordLoaded();
+    setWindowTitle(texts::playerCaption(QString::fromStdString(s.currentPlayer)));
+    m_cabinet->showCredit();
+    m_platform.setBusyCursor(false);
+    s.linesPlayed = 25;
+    s.betPerLine = 1;
+    m_lines->setMarkers(s.linesPlayed, true);
+    m_listener.heard(CabinetEvent::Started);
+    move(0, 0);
+    focusFirstBet();
+    return true;
+}
+
+void MainWindow::mnuexit_Click()
+{
+    if (!m_mode.accepts(Input::Exit))
+        return;
+    // The same sequence as the close box; closeEvent runs it once.
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_input.busy()) {
+        // A spin or a guess in progress settles its money before the record
+        // is saved: the close is carried out once its handler has ended.
+        m_mode.requestClose();
+        event->ignore();
+        return;
+    }
+    if (m_mode.gambleOpen()) {
+        // The stake left the credit when the gamble opened; leaving the game
+        // collects it, as the TAKE WIN button would.
+        cancelbet_Click();
+    }
+    runShutdown();
+    event->accept();
+}
+
+void MainWindow::endBySystem()
+{
+    m_mode.endBySystem();
+    // A box open now (a question at closing, meters full, a notice) would
+    // hold the ending until somebody clicks.
+    m_platform.dismissMessages();
+    // During the load the load itself stops; the window was never shown.
+    if (m_books.loaded())
+        close();
+}
+
+void MainWindow::whenIdle(void (MainWindow::*item)())
+{
+    if (!m_mode.accepts(Input::MenuItem))
+        return;
+    if (m_input.busy()) {
+        m_input.defer([this, item] { (this->*item)(); });
+        return;
+    }
+    (this->*item)();
+}
+
+void MainWindow::afterHandler()
+{
+    if (m_input.busy())
+        return;
+    while (!m_mode.closeRequested())
+        if (const auto item = m_input.next())
+            item();
+        else
+            break;
+    m_input.clear();
+    if (m_mode.lifecycle() == WindowMode::Lifecycle::Closing) {
+        close();
+        return;
+    }
+    if (m_input.recallWanted() && !m_mode.gambleShown())
+        openRecall();
+}
+
+void MainWindow::runShutdown()
+{
+    if (m_mode.down())
+        return;
+    m_mode.shutDown();
+    m_cabinet->click();
+    // Nothing is saved of a record that was never read.
+    m_books.saveAtClose();
+    m_platform.restoreScreen();
+    m_presenter->stopAll();
+    m_autoplay->stopTimer();
+    m_platform.processEvents();
+    QCoreApplication::quit();
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+namespace {
+
+// Which input a press of each focusable control of the cabinet is.
+std::optional<Input> inputOf(const QObject* control)
+{
+    const QString name = control->objectName();
+    const auto named = [&name](const char* prefix) { return name.startsWith(QLatin1String(prefix)); };
+    if (named("play"))
+        return Input::Bet;
+    if (named("payline"))
+        return Input::Lines;
+    if (named("autoplayon"))
+        return Input::AutoplayOn;
+    if (named("autoplayoff"))
+        return Input::AutoplayOff;
+    if (named("COINSIN"))
+        return Input::Coin;
+    if (named("notes"))
+        return Input::Note;
+    if (named("doublebutton"))
+        return Input::DoubleUp;
+    if (named("betred") || named("betblack") || named("suitbet"))
+        return Input::Guess;
+    if (named("cancelbet"))
+        return Input::Collect;
+    if (named("Btnreturn2game"))
+        return Input::ViewerReturn;
+    return std::nullopt;
+}
+
+bool movesFocus(int key)
+{
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Left || key == Qt::Key_Right
+        || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+} // namespace
+
+void MainWindow::setKeyboardFocus(bool on)
+{
+    if (m_mode.keyboardFocus() == on)
+        return;
+    m_mode.setKeyboardFocus(on);
+    setProperty(CabinetButton::kKeyboardFocus, on);
+    if (QWidget* focused = focusWidget())
+        focused->update();
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // Qt hands the focus of a control that a state disables or hides to the
+    // next one in the Tab chain, where Space or Return would press it: the
+    // mode says where it goes instead.
+    if (QWidget* focused = focusWidget(); focused && (!focused->isEnabled() || !focused->isVisibleTo(this))) {
+        m_cabinet->placeFocus();
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    if (type == QEvent::MouseButtonPress) {
+        setKeyboardFocus(false);
+        return QMainWindow::eventFilter(watched, event);
+    }
+    // A secondary window takes every key while it is open. The menu bar,
+    // once Alt or F10 put the keyboard in it, keeps its own keys: arrows,
+    // letters and Return choose among its items.
+    if (QApplication::activeModalWidget() || qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget))
+        return QMainWindow::eventFilter(watched, event);
+    if (cabinetKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::cabinetKey(const QKeyEvent& key)
+{
+    const bool press = key.type() == QEvent::KeyPress;
+    const QString text = key.text();
+    // Space never reaches a control, whatever has the focus: a focused
+    // button would take it as a press. It spins, where the mode lets it.
+    if (key.key() == Qt::Key_Space || text == QLatin1String(" ")) {
+        if (press && m_mode.accepts(Input::SpinKey))
+            Form_KeyPress(' ');
+        return true;
+    }
+    if (!press)
+        return false;
+    if (movesFocus(key.key())) {
+        setKeyboardFocus(true);
+        return false;
+    }
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        // Return presses the focused control as a click would, where the
+        // mode takes that control's input.
+        auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+        if (button && !key.isAutoRepeat() && button->isEnabled() && button->isVisible())
+            if (const auto input = inputOf(button); input && m_mode.accepts(*input))
+                button->click();
+        return true;
+    }
+    if (key.key() == Qt::Key_F2) {
+        // The last games show results, never a spin or a gamble half done.
+        if (m_input.busy() || !m_mode.accepts(Input::Recall))
+            m_input.wantRecall(true);
+        else
+            openRecall();
+        return true;
+    }
+    if (key.key() == Qt::Key_F3) {
+        // The session outlook of this bet, between spins only; it changes nothing.
+        if (!m_input.busy() && m_mode.accepts(Input::Outlook))
+            OutlookWindow::open(*this, {s.linesPlayed, s.betPerLine, s.machinePay, s.creditCoins, s.reelSpeed, OutlookWindow::pathOf(m_books.journal()), slotNumber(s.playerSlot).value_or(0)}, m_art);
+        return true;
+    }
+    if (text.size() != 1 || text.at(0).unicode() < 32)
+        return false;   // Escape and the like are not characters
+    // Any other character changes nothing, whether the window previews it
+    // or not.
+    if (m_mode.keyPreview())
+        Form_KeyPress(text.at(0).unicode());
+    return true;
+}
+
+void MainWindow::Form_KeyPress(int keyAscii)
+{
+    // Autoplay's button is off while the key is handled: the focus on it
+    // comes back to it.
+    const QPointer<QWidget> focused = focusWidget();
+    step([&] { m_mode.setKeyInHand(true); });
+    bool busy = false;
+    step([&] {
+        addTo(s.keyPressCount, 1);
+        busy = s.keyPressCount > 1;
+    });
+    if (busy)
+        return;
+    if (keyAscii == ' ')
+        step([&] { m_bar->pressBet(buttonOfBet(s.betPerLine)); });
+    s.keyPressCount = 0;
+    step([&] { m_mode.setKeyInHand(false); });
+    if (focused && focused != focusWidget() && focused->isEnabled() && focused->isVisibleTo(this)
+        && !m_mode.gambleShown() && !m_mode.autoplay())
+        focused->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace morvessa
