@@ -239,6 +239,7 @@ private:
     QTemporaryDir m_soundHome;
     QProcess m_xvfb;
     QProcess m_game;
+    QProcessEnvironment gameEnvironment(const QString& config, const QString& display) const;
     QProcessEnvironment m_env;
     int m_clientTop = 0;
 };
@@ -432,6 +433,17 @@ int TestEndToEnd::recorded(const QString& config, const char* slot, std::string_
     return store.value(QString::fromLatin1(slot) + QLatin1Char('/') + name).toString().toInt();
 }
 
+// The game's environment on a server of its own, its record and journal in
+// `config`.
+QProcessEnvironment TestEndToEnd::gameEnvironment(const QString& config, const QString& display) const
+{
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), config + QStringLiteral("/data"));
+    return env;
+}
+
 void TestEndToEnd::playedByKeysAlone()
 {
     const QString config = m_home.filePath(QStringLiteral("keys"));
@@ -446,10 +458,7 @@ void TestEndToEnd::playedByKeysAlone()
     PrivateX privateX;
     const QString display = privateX.start(config);
     QVERIFY(!display.isEmpty());
-    QProcessEnvironment env = m_env;
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), config + QStringLiteral("/data"));
+    const QProcessEnvironment env = gameEnvironment(config, display);
     m_game.setProcessEnvironment(env);
     m_game.setProcessChannelMode(QProcess::ForwardedChannels);
     m_game.start(QStringLiteral(MORVESSA_GAME), {});
@@ -537,10 +546,7 @@ void TestEndToEnd::mouseSessionKeysChangeNothing()
     PrivateX privateX;
     const QString display = privateX.start(config);
     QVERIFY(!display.isEmpty());
-    QProcessEnvironment env = m_env;
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), config + QStringLiteral("/data"));
+    const QProcessEnvironment env = gameEnvironment(config, display);
     morvessa::test::RealGame real(env);
     real.start(QStringLiteral(MORVESSA_GAME));
     QVERIFY(real.waitForWindow());
