@@ -9,29 +9,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QStandardPaths>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QRegularExpression>
 #include <QUrl>
-#include <QVariant>
 #include <QtGlobal>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
-#include <utility>
-#include <limits>
+#include <vector>
 
 namespace morvessa {
 

@@ -2,35 +2,23 @@
 
 #include "platform/journalstore.h"
 
-#include "platform/privatefiles.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QStandardPaths>
-#include <QStringList>
-#include <QTemporaryDir>
-#include <QTimer>
+#include <QMetaType>
 #include <QRegularExpression>
-#include <QUrl>
+#include <QSqlError>
+#include <QStringList>
 #include <QVariant>
 #include <QtGlobal>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <optional>
-#include <thread>
-#include <utility>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace morvessa::journalrows {
 

@@ -4,35 +4,27 @@
 #include "platform/journalstore.h"
 #include "platform/journalrows.h"
 
-#include "platform/privatefiles.h"
-
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QSqlDriver>
-#include <QSqlError>
-#include <QStandardPaths>
-#include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QVariant>
-#include <QtGlobal>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
-#include <limits>
+#include <vector>
 
 namespace morvessa {
 

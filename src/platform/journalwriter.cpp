@@ -7,31 +7,16 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QStandardPaths>
-#include <QStringList>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QRegularExpression>
-#include <QUrl>
 #include <QVariant>
 #include <QtGlobal>
 
-#include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <functional>
-#include <optional>
-#include <thread>
-#include <utility>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace morvessa {
 
