@@ -1280,15 +1280,7 @@ void TestJournal::eventsStopAtTheMeters32Bits()
     QCOMPARE(unprovenEvent(guess), std::string("the guess would pass a meter's 32 bits"));
 
     MachineState m;
-    m.linesPlayed = 25;
-    m.betPerLine = 1;
-    clearBook(m);
-    for (int reel = 1; reel <= kReelCount; ++reel) {
-        const int stop = kNoWin[static_cast<std::size_t>(reel - 1)];
-        m.reelStop[reel] = static_cast<std::int16_t>(stop);
-        bookReel(m, reel, stop);
-    }
-    scoreSpin(m);
+    scoreAt(m, kNoWin);
     QCOMPARE(m.spinWin, 0);
     JournalEntry game = gameEntry(m, 0, {25, 1000, 975, 0, kTop - 1}, {0, 1000, 1000, 0, kTop});
     QCOMPARE(unprovenEvent(game), std::string());
