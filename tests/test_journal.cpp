@@ -30,6 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -232,6 +233,7 @@ private slots:
     void capKeepsLastGamesAuditable_data();
     void capKeepsLastGamesAuditable();
     void winningLinesAddUpToTheWin();
+    void eventsStopAtTheMeters32Bits();
     void mutatedJournalsProveNothingTheyDoNotHold();
     void killedAtAnyMoment_data();
     void killedAtAnyMoment();
@@ -1238,6 +1240,52 @@ void TestJournal::winningLinesAddUpToTheWin()
         withLines += !e.winningLines.empty();
     }
     QVERIFY(withLines > 1000);
+}
+
+// The game refuses an event that would take a meter past 32 bits, so the
+// audit proves one that lands a meter exactly on the edge and names one
+// that would pass it, whichever of the event's meters that is.
+void TestJournal::eventsStopAtTheMeters32Bits()
+{
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+
+    JournalEntry coin;
+    coin.kind = JournalKind::Coin;
+    coin.amount = 25;
+    coin.before = {kTop - 25, 1000, 0, 0, 0};
+    coin.after = {kTop, 1025, 0, 0, 0};
+    QCOMPARE(unprovenEvent(coin), std::string());
+    coin.before.credit += 1;
+    QCOMPARE(unprovenEvent(coin), std::string("would pass a meter's 32 bits"));
+
+    JournalEntry note;
+    note.kind = JournalKind::Note;
+    note.amount = 50000;
+    note.before = {0, kTop - 49999, 0, 0, 0};
+    QCOMPARE(unprovenEvent(note), std::string("would pass a meter's 32 bits"));
+
+    // Red on hearts doubles the stake: both the credit and the win meter
+    // take what it adds.
+    JournalEntry guess;
+    guess.kind = JournalKind::Guess;
+    guess.guess = static_cast<int>(Guess::Red);
+    guess.card = 1;
+    guess.win = 100;
+    guess.stake = 100;
+    guess.stakeAfter = 200;
+    guess.before = {500, 1000, 400, kTop - 100, 3};
+    guess.after = {600, 1000, 400, kTop, 3};
+    QCOMPARE(unprovenEvent(guess), std::string());
+    guess.before.won += 1;
+    QCOMPARE(unprovenEvent(guess), std::string("the guess would pass a meter's 32 bits"));
+
+    MachineState m;
+    scoreAt(m, kNoWin);
+    QCOMPARE(m.spinWin, 0);
+    JournalEntry game = gameEntry(m, 0, {25, 1000, 975, 0, kTop - 1}, {0, 1000, 1000, 0, kTop});
+    QCOMPARE(unprovenEvent(game), std::string());
+    game.before.games += 1;
+    QCOMPARE(unprovenEvent(game), std::string("the game would pass a meter's 32 bits"));
 }
 
 // Journals mutated from a played one, a seed each (bytes changed in any

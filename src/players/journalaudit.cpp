@@ -7,6 +7,7 @@
 #include "gamble/gamble.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 namespace morvessa {
@@ -21,81 +22,75 @@ std::string whereOf(const JournalEntry& e)
     return std::string(journalKindName(e.kind)) + " " + at;
 }
 
-// Meters after an event that moves credit and one other meter by the same
-// amount, or none when a meter would pass 32 bits (the game refuses those).
-std::optional<std::int64_t> sum(std::int64_t a, std::int64_t b)
-{
-    const std::int64_t r = a + b;
-    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return r;
-}
-
 struct Expected {
     std::optional<Meters> after;
     std::string problem;   // set: the event itself is wrong
 };
 
-Expected expectGame(const JournalEntry& e)
+Expected wrong(std::string problem)
 {
     Expected x;
+    x.problem = std::move(problem);
+    return x;
+}
+
+struct Move {
+    std::int32_t Meters::*meter;
+    std::int64_t by;
+};
+
+// The meters an event leads to from `before`, or `tooFar` as its problem when
+// a meter would pass 32 bits (the game refuses those events). Each move is
+// of a different meter, so their order does not matter.
+Expected moved(Meters before, std::initializer_list<Move> moves, const char* tooFar)
+{
+    for (const Move& m : moves) {
+        const std::int64_t r = before.*m.meter + m.by;
+        if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
+            return wrong(tooFar);
+        before.*m.meter = static_cast<std::int32_t>(r);
+    }
+    Expected x;
+    x.after = before;
+    return x;
+}
+
+Expected expectGame(const JournalEntry& e)
+{
     static constexpr int kLineChoices[] = {1, 5, 10, 15, 25};
     bool linesOk = false;
     for (int l : kLineChoices)
         linesOk = linesOk || e.lines == l;
-    if (!linesOk || buttonOfBet(static_cast<std::int16_t>(e.betPerLine)) == 0 || e.betPerLine > 20) {
-        x.problem = "lines " + std::to_string(e.lines) + " and bet " + std::to_string(e.betPerLine)
-                    + " are no bet the game offers";
-        return x;
-    }
+    if (!linesOk || buttonOfBet(static_cast<std::int16_t>(e.betPerLine)) == 0 || e.betPerLine > 20)
+        return wrong("lines " + std::to_string(e.lines) + " and bet " + std::to_string(e.betPerLine)
+                     + " are no bet the game offers");
     MachineState m;
     m.linesPlayed = static_cast<std::int16_t>(e.lines);
     m.betPerLine = static_cast<std::int16_t>(e.betPerLine);
     clearBook(m);
     for (int reel = 1; reel <= kReelCount; ++reel) {
         const int stop = e.stops[static_cast<std::size_t>(reel - 1)];
-        if (stop < 1 || stop > kStopCount) {
-            x.problem = "reel " + std::to_string(reel) + " stop " + std::to_string(stop) + " does not exist";
-            return x;
-        }
+        if (stop < 1 || stop > kStopCount)
+            return wrong("reel " + std::to_string(reel) + " stop " + std::to_string(stop) + " does not exist");
         m.reelStop[reel] = static_cast<std::int16_t>(stop);
         bookReel(m, reel, stop);
     }
     scoreSpin(m);
-    if (m.spinWin != e.win) {
-        x.problem = "win " + std::to_string(e.win) + " but the stops score " + std::to_string(m.spinWin);
-        return x;
-    }
+    if (m.spinWin != e.win)
+        return wrong("win " + std::to_string(e.win) + " but the stops score " + std::to_string(m.spinWin));
     if (m.scatterCount != e.scatterCount || winningLinesOf(m) != e.winningLines
-        || (m.scatterPaid ? scatterPayOf(m) : 0) != e.scatterPay) {
-        x.problem = "winning lines or scatters differ from what the stops score";
-        return x;
-    }
+        || (m.scatterPaid ? scatterPayOf(m) : 0) != e.scatterPay)
+        return wrong("winning lines or scatters differ from what the stops score");
     const std::int64_t bet = static_cast<std::int64_t>(e.lines) * e.betPerLine;
-    Meters a = e.before;
-    const auto credit = sum(a.credit, e.win - bet);
-    const auto wagered = sum(a.wagered, bet);
-    const auto won = sum(a.won, e.win);
-    const auto games = sum(a.games, 1);
-    if (!credit || !wagered || !won || !games) {
-        x.problem = "the game would pass a meter's 32 bits";
-        return x;
-    }
-    a.credit = static_cast<std::int32_t>(*credit);
-    a.wagered = static_cast<std::int32_t>(*wagered);
-    a.won = static_cast<std::int32_t>(*won);
-    a.games = static_cast<std::int32_t>(*games);
-    x.after = a;
-    return x;
+    return moved(e.before,
+                 {{&Meters::credit, e.win - bet}, {&Meters::wagered, bet}, {&Meters::won, e.win}, {&Meters::games, 1}},
+                 "the game would pass a meter's 32 bits");
 }
 
 Expected expectGuess(const JournalEntry& e)
 {
-    Expected x;
-    if (e.guess < 0 || e.guess > static_cast<int>(Guess::Spades) || e.card < 1 || e.card > 4) {
-        x.problem = "guess " + std::to_string(e.guess) + " or card " + std::to_string(e.card) + " does not exist";
-        return x;
-    }
+    if (e.guess < 0 || e.guess > static_cast<int>(Guess::Spades) || e.card < 1 || e.card > 4)
+        return wrong("guess " + std::to_string(e.guess) + " or card " + std::to_string(e.card) + " does not exist");
     const auto guess = static_cast<Guess>(e.guess);
     std::int32_t stakeAfter = 0;
     if (guessWins(guess, e.card)) {
@@ -103,49 +98,25 @@ Expected expectGuess(const JournalEntry& e)
         // A stake that would pass 32 bits stays as it was.
         stakeAfter = raised > std::numeric_limits<std::int32_t>::max() ? e.stake : static_cast<std::int32_t>(raised);
     }
-    if (stakeAfter != e.stakeAfter) {
-        x.problem = "stake " + std::to_string(e.stake) + " became " + std::to_string(e.stakeAfter) + " but card "
-                    + std::to_string(e.card) + " makes it " + std::to_string(stakeAfter);
-        return x;
-    }
+    if (stakeAfter != e.stakeAfter)
+        return wrong("stake " + std::to_string(e.stake) + " became " + std::to_string(e.stakeAfter) + " but card "
+                     + std::to_string(e.card) + " makes it " + std::to_string(stakeAfter));
     // The record counts the open gamble's stake as collected, the win meter
     // corrected by what the gamble added to the game's win. A won guess moves
     // both by what it adds to the stake; a lost one takes the stake from the
     // credit and leaves the win meter as the game booked it, its win included.
     const std::int64_t delta = static_cast<std::int64_t>(stakeAfter) - e.stake;
     const std::int64_t wonDelta = stakeAfter > 0 ? delta : static_cast<std::int64_t>(e.win) - e.stake;
-    const auto credit = sum(e.before.credit, delta);
-    const auto won = sum(e.before.won, wonDelta);
-    if (!credit || !won) {
-        x.problem = "the guess would pass a meter's 32 bits";
-        return x;
-    }
-    Meters a = e.before;
-    a.credit = static_cast<std::int32_t>(*credit);
-    a.won = static_cast<std::int32_t>(*won);
-    x.after = a;
-    return x;
+    return moved(e.before, {{&Meters::credit, delta}, {&Meters::won, wonDelta}},
+                 "the guess would pass a meter's 32 bits");
 }
 
 Expected expectMoney(const JournalEntry& e)
 {
-    Expected x;
     const std::int32_t amount = e.kind == JournalKind::Coin ? kCoinPress : kNotePress;
-    if (e.amount != amount) {
-        x.problem = "puts in " + std::to_string(e.amount) + " coins, not " + std::to_string(amount);
-        return x;
-    }
-    const auto credit = sum(e.before.credit, amount);
-    const auto invested = sum(e.before.invested, amount);
-    if (!credit || !invested) {
-        x.problem = "would pass a meter's 32 bits";
-        return x;
-    }
-    Meters a = e.before;
-    a.credit = static_cast<std::int32_t>(*credit);
-    a.invested = static_cast<std::int32_t>(*invested);
-    x.after = a;
-    return x;
+    if (e.amount != amount)
+        return wrong("puts in " + std::to_string(e.amount) + " coins, not " + std::to_string(amount));
+    return moved(e.before, {{&Meters::credit, amount}, {&Meters::invested, amount}}, "would pass a meter's 32 bits");
 }
 
 // The meters an entry's own event leads to from its meters before, by the

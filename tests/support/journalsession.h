@@ -27,6 +27,20 @@ inline constexpr std::array<int, 5> kLineWin{1, 1, 5, 1, 1};       // 65, nine l
 inline constexpr std::array<int, 5> kScatterWin{1, 1, 1, 1, 8};    // 125, three scatters
 inline constexpr std::array<int, 5> kBothWin{1, 1, 5, 6, 1};       // 230, lines and scatters
 
+// A spin landed on scripted stops and scored by the game's own booking.
+inline void scoreAt(MachineState& s, const std::array<int, 5>& stops, int lines = 25, int betPerLine = 1)
+{
+    s.linesPlayed = static_cast<std::int16_t>(lines);
+    s.betPerLine = static_cast<std::int16_t>(betPerLine);
+    clearBook(s);
+    for (int reel = 1; reel <= kReelCount; ++reel) {
+        const int stop = stops[static_cast<std::size_t>(reel - 1)];
+        s.reelStop[reel] = static_cast<std::int16_t>(stop);
+        bookReel(s, reel, stop);
+    }
+    scoreSpin(s);
+}
+
 class JournalSession {
 public:
     // Journal and record in the given files; the record's section is that
@@ -57,15 +71,7 @@ public:
     {
         closeGamble();
         const Meters before = recordMeters();
-        s.linesPlayed = static_cast<std::int16_t>(lines);
-        s.betPerLine = static_cast<std::int16_t>(betPerLine);
-        clearBook(s);
-        for (int reel = 1; reel <= kReelCount; ++reel) {
-            const int stop = stops[static_cast<std::size_t>(reel - 1)];
-            s.reelStop[reel] = static_cast<std::int16_t>(stop);
-            bookReel(s, reel, stop);
-        }
-        scoreSpin(s);
+        scoreAt(s, stops, lines, betPerLine);
         bookStatistics(s);
         // The win reaches the credit meter after its presentation; the record
         // has it at once.

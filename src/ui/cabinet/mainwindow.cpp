@@ -296,31 +296,30 @@ void MainWindow::runShutdown()
 
 namespace {
 
-// Which input a press of each focusable control of the cabinet is.
+// Which input a press of each focusable control of the cabinet is, by the
+// start of its name (a control array's names carry its index after it).
 std::optional<Input> inputOf(const QObject* control)
 {
+    struct Named {
+        const char* prefix;
+        Input input;
+    };
+    static constexpr Named kInputs[] = {{"play", Input::Bet},
+                                        {"payline", Input::Lines},
+                                        {"autoplayon", Input::AutoplayOn},
+                                        {"autoplayoff", Input::AutoplayOff},
+                                        {"COINSIN", Input::Coin},
+                                        {"notes", Input::Note},
+                                        {"doublebutton", Input::DoubleUp},
+                                        {"betred", Input::Guess},
+                                        {"betblack", Input::Guess},
+                                        {"suitbet", Input::Guess},
+                                        {"cancelbet", Input::Collect},
+                                        {"Btnreturn2game", Input::ViewerReturn}};
     const QString name = control->objectName();
-    const auto named = [&name](const char* prefix) { return name.startsWith(QLatin1String(prefix)); };
-    if (named("play"))
-        return Input::Bet;
-    if (named("payline"))
-        return Input::Lines;
-    if (named("autoplayon"))
-        return Input::AutoplayOn;
-    if (named("autoplayoff"))
-        return Input::AutoplayOff;
-    if (named("COINSIN"))
-        return Input::Coin;
-    if (named("notes"))
-        return Input::Note;
-    if (named("doublebutton"))
-        return Input::DoubleUp;
-    if (named("betred") || named("betblack") || named("suitbet"))
-        return Input::Guess;
-    if (named("cancelbet"))
-        return Input::Collect;
-    if (named("Btnreturn2game"))
-        return Input::ViewerReturn;
+    for (const Named& n : kInputs)
+        if (name.startsWith(QLatin1String(n.prefix)))
+            return n.input;
     return std::nullopt;
 }
 

@@ -8,30 +8,33 @@
 
 namespace morvessa {
 
-void ViewerSequence::enter()
-{
-    c.presenter.run(WinPresenter::Animation::Lines, false);
-    m_autoplay.pause();
-    c.lines.hideSegments();
-    c.reels.setShown(false);
-    c.lines.showForViewer();
-    c.reels.hideBoxes();
-    // The return bar in place of the buttons, the menus hidden.
-    c.mode.enterViewer();
-    // A player at the keyboard is on the return bar.
-    c.placeFocus();
-}
+void ViewerSequence::enter() { switchTo(true); }
 
-void ViewerSequence::leave()
+void ViewerSequence::leave() { switchTo(false); }
+
+// The viewer and the game give way to each other by the same steps, each
+// undoing what the other did.
+void ViewerSequence::switchTo(bool viewer)
 {
-    c.presenter.run(WinPresenter::Animation::Lines, true);
-    m_autoplay.resume();
+    c.presenter.run(WinPresenter::Animation::Lines, !viewer);
+    if (viewer)
+        m_autoplay.pause();
+    else
+        m_autoplay.resume();
     c.lines.hideSegments();
-    c.reels.setShown(true);
+    c.reels.setShown(!viewer);
     c.reels.hideBoxes();
-    c.lines.showAfterViewer();
-    // The buttons back and free, autoplay's as it runs, the menus shown.
-    c.mode.leaveViewer();
+    if (viewer) {
+        c.lines.showForViewer();
+        // The return bar in place of the buttons, the menus hidden.
+        c.mode.enterViewer();
+    } else {
+        c.lines.showAfterViewer();
+        // The buttons back and free, autoplay's as it runs, the menus shown.
+        c.mode.leaveViewer();
+    }
+    // A player at the keyboard is on the return bar, or where the game
+    // places the focus after it.
     c.placeFocus();
 }
 

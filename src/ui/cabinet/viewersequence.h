@@ -16,6 +16,8 @@ public:
     void leave();
 
 private:
+    void switchTo(bool viewer);
+
     Cabinet& c;
     Autoplay& m_autoplay;
 };

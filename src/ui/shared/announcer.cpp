@@ -1,5 +1,7 @@
 #include "ui/shared/announcer.h"
 
+#include "ui/shared/accessiblefactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QTimer>
@@ -51,14 +53,6 @@ public:
     }
 };
 
-QAccessibleInterface* noteInterface(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("morvessa::AnnouncementNote"))
-        if (auto* note = qobject_cast<AnnouncementNote*>(object))
-            return new NoteInterface(note);
-    return nullptr;
-}
-
 } // namespace
 
 Announcer::Announcer(QWidget* host) : QObject(host)
@@ -66,7 +60,7 @@ Announcer::Announcer(QWidget* host) : QObject(host)
     // Factories installed later are asked first; the widgets' own factory
     // comes with the application object, so ours goes in after it (installing
     // twice is ignored).
-    QAccessible::installFactory(&noteInterface);
+    QAccessible::installFactory(&accessibleAs<AnnouncementNote, NoteInterface>);
     setObjectName(QStringLiteral("announcer"));
     for (auto& note : m_notes)
         note = new AnnouncementNote(host);

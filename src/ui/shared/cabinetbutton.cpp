@@ -1,5 +1,7 @@
 #include "ui/shared/cabinetbutton.h"
 
+#include "ui/shared/accessiblefactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFocusEvent>
@@ -55,14 +57,6 @@ public:
     }
 };
 
-QAccessibleInterface* cabinetButtonInterface(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("morvessa::CabinetButton"))
-        if (auto* b = qobject_cast<CabinetButton*>(object))
-            return new CabinetButtonInterface(b);
-    return nullptr;
-}
-
 } // namespace
 
 const QColor CabinetButton::kRingGold(0xFF, 0xE0, 0x20);
@@ -72,7 +66,7 @@ CabinetButton::CabinetButton(QWidget* parent) : QPushButton(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    QAccessible::installFactory(&cabinetButtonInterface);
+    QAccessible::installFactory(&accessibleAs<CabinetButton, CabinetButtonInterface>);
 }
 
 void CabinetButton::setChosen(bool chosen)

@@ -55,6 +55,18 @@ QString payName(int machinePay)
     return i >= 0 && i < optionstexts::kPayouts.size() ? optionstexts::kPayouts[i] : QString::number(machinePay);
 }
 
+// "25 lines x 1 coin = $ 0.25 a spin, payout Realistic": the setting the
+// figures are for, before they are worked out and above them after.
+QString settingText(int lines, int betPerLine, int machinePay)
+{
+    return QStringLiteral("%1 %2 x %3 %4 = %5 a spin, payout %6")
+        .arg(lines)
+        .arg(lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+        .arg(betPerLine)
+        .arg(betPerLine == 1 ? QStringLiteral("coin") : QStringLiteral("coins"))
+        .arg(QString::fromStdString(moneyText(lines * betPerLine)), payName(machinePay));
+}
+
 // A round step for about five gridlines over `span`.
 double niceStep(double span)
 {
@@ -417,12 +429,7 @@ OutlookWindow::OutlookWindow(QWidget& main, const OutlookAsk& ask, Artwork& art)
     busy->hide();
     setting = figureLabel(this, "setting");
     const int bet = ask.lines * ask.betPerLine;
-    setFigure(setting, QStringLiteral("%1 %2 x %3 %4 = %5 a spin, payout %6.")
-                           .arg(ask.lines)
-                           .arg(ask.lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
-                           .arg(ask.betPerLine)
-                           .arg(ask.betPerLine == 1 ? QStringLiteral("coin") : QStringLiteral("coins"))
-                           .arg(QString::fromStdString(moneyText(bet)), payName(ask.machinePay)));
+    setFigure(setting, settingText(ask.lines, ask.betPerLine, ask.machinePay) + QLatin1Char('.'));
     chart = new FanChartView(this);
     chart->setCredit(ask.creditCoins);
     runsOut = figureLabel(this, "runsout");
@@ -476,14 +483,9 @@ OutlookWindow::OutlookWindow(QWidget& main, const OutlookAsk& ask, Artwork& art)
 
 void OutlookWindow::showChart(const outlook::FanChart& fan)
 {
-    const int bet = fan.lines * fan.betPerLine;
-    setFigure(setting, QStringLiteral("%1 %2 x %3 %4 = %5 a spin, payout %6: on average %7 % of the bet comes back.")
-                           .arg(fan.lines)
-                           .arg(fan.lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
-                           .arg(fan.betPerLine)
-                           .arg(fan.betPerLine == 1 ? QStringLiteral("coin") : QStringLiteral("coins"))
-                           .arg(QString::fromStdString(moneyText(bet)), payName(fan.machinePay),
-                                QString::number(100.0 * fan.returnToPlayer, 'f', 2)));
+    setFigure(setting, settingText(fan.lines, fan.betPerLine, fan.machinePay)
+                           + QStringLiteral(": on average %1 % of the bet comes back.")
+                                 .arg(QString::number(100.0 * fan.returnToPlayer, 'f', 2)));
     chart->setChart(fan);
     QStringList ahead;
     for (std::size_t i = 0; i < kAheadAfter.size(); ++i)
@@ -524,11 +526,7 @@ void OutlookWindow::showRunsOut(const RunsOut& r)
                                + within.join(QStringLiteral(", ")) + QLatin1Char('.'));
         runsOut->show();
     }
-    const bool was = ready();
-    m_runsOutShown = true;
-    updateBusy();
-    if (ready() && !was)
-        emit figuresShown();
+    figureDone(m_runsOutShown);
 }
 
 void OutlookWindow::showStanding(const PlayedStanding& r)
@@ -546,8 +544,14 @@ void OutlookWindow::showStanding(const PlayedStanding& r)
         }
         played->show();
     }
+    figureDone(m_standingShown);
+}
+
+void OutlookWindow::figureDone(bool& shown)
+{
+    // Said once, by the figure that completes the window.
     const bool was = ready();
-    m_standingShown = true;
+    shown = true;
     updateBusy();
     if (ready() && !was)
         emit figuresShown();

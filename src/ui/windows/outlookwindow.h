@@ -120,6 +120,7 @@ private:
     void showChart(const outlook::FanChart& fan);
     void showRunsOut(const RunsOut& r);
     void showStanding(const PlayedStanding& st);
+    void figureDone(bool& shown);
     void updateBusy();
 
     OutlookAsk m_ask;
