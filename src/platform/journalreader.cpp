@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -38,8 +39,8 @@ using namespace journalrows;
 
 namespace {
 
-constexpr JournalKind kAllKinds[] = {JournalKind::Game, JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
-                                     JournalKind::Reset, JournalKind::Gap, JournalKind::Start};
+constexpr std::array kAllKinds{JournalKind::Game, JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
+                               JournalKind::Reset, JournalKind::Gap, JournalKind::Start};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "gamble/gamble.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace morvessa {
@@ -39,7 +40,7 @@ struct Expected {
 Expected expectGame(const JournalEntry& e)
 {
     Expected x;
-    static constexpr int kLineChoices[] = {1, 5, 10, 15, 25};
+    static constexpr std::array kLineChoices{1, 5, 10, 15, 25};
     bool linesOk = false;
     for (int l : kLineChoices)
         linesOk = linesOk || e.lines == l;
