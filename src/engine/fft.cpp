@@ -119,8 +119,10 @@ void RealFft::transform(std::complex<double>* data, bool inverse) const
         // with v = e^(-2 pi i j/4q) and (j+q, j+3q) with -i v.
         const std::size_t q = len / 2;
         // std::complex is laid out as double[2].
-        const double* tw2 = reinterpret_cast<const double*>(m_stageTwiddles.data() + q - 1); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-        const double* tw4 = reinterpret_cast<const double*>(m_stageTwiddles.data() + 2 * q - 1); // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+        // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast)
+        const double* tw2 = reinterpret_cast<const double*>(m_stageTwiddles.data() + q - 1);
+        const double* tw4 = reinterpret_cast<const double*>(m_stageTwiddles.data() + 2 * q - 1);
+        // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
         for (std::size_t start = 0; start < h; start += 4 * q) {
             double* x0 = d + 2 * start;
             double* x1 = x0 + 2 * q;

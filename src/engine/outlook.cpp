@@ -120,7 +120,8 @@ CycleWins countWins(int lines, int firstStop1, int lastStop1, int firstStop2, in
     std::array<std::int64_t, 2 * kRows + 1> pairsWithScatters{};
     for (int s4 = 1; s4 <= kStopCount; ++s4)
         for (int s5 = 1; s5 <= kStopCount; ++s5)
-            ++pairsWithScatters[static_cast<std::size_t>(F[4][s4].scatters) + static_cast<std::size_t>(F[5][s5].scatters)];
+            ++pairsWithScatters[static_cast<std::size_t>(F[4][s4].scatters)
+                                + static_cast<std::size_t>(F[5][s5].scatters)];
 
     CycleWins out;
     out.lines = lines;

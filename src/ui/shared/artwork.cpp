@@ -723,7 +723,8 @@ QPixmap Artwork::payTable()
             p.setFont(pays);
             p.setPen(navy);
             for (std::size_t n = 0; n < rows.size(); ++n)
-                p.drawText(QRectF(b.left() + 64, b.top() + 26 + static_cast<qreal>(n) * 20, b.width() - 66, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                p.drawText(QRectF(b.left() + 64, b.top() + 26 + static_cast<qreal>(n) * 20, b.width() - 66, 20),
+                           Qt::AlignLeft | Qt::AlignVCenter,
                            QStringLiteral("%1 = %2").arg(rows[n].first).arg(rows[n].second));
         }
 
@@ -746,7 +747,8 @@ QPixmap Artwork::payTable()
             wf.setPixelSize(wf.pixelSize() - 1);
         p.setFont(wf);
         for (std::size_t n = 0; n < wildText.size(); ++n)
-            p.drawText(QRectF(x1 + 64, rowTop + 8 + static_cast<qreal>(n) * 21, 500 - x1 - 66, 21), Qt::AlignLeft | Qt::AlignVCenter,
+            p.drawText(QRectF(x1 + 64, rowTop + 8 + static_cast<qreal>(n) * 21, 500 - x1 - 66, 21),
+                       Qt::AlignLeft | Qt::AlignVCenter,
                        QString::fromLatin1(wildText[n]));
     });
 }
