@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test twice: in the normal build, and in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer, where any report
-# fails the test that made it. Every test starts the X server and the sound
-# server it needs for itself and stops them again.
+# Builds everything, runs clang-tidy over src/, and runs every test twice: in
+# the normal build, and in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, where any report fails the test that made it.
+# Every test starts the X server and the sound server it needs for itself and
+# stops them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -14,6 +15,12 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVESSA_SANITIZE=ON -DMORVESSA_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
+# clang-tidy over src/ as the Release build compiles it; files that passed
+# before and have not changed since (headers included) are not checked again.
+echo "== clang-tidy =="
+status=0
+scripts/tidy.py build || status=1
+
 # Each test runs in a session of its own (tests/own-session.sh, set up by
 # ctest): its own home and runtime folders, and the X server and sound server
 # it needs, so the tests run side by side, one per core.
@@ -21,7 +28,6 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-status=0
 echo "== tests (build) =="
 (cd build && ctest --output-on-failure -j"$jobs") || status=1
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer) =="

@@ -2,6 +2,7 @@
 
 #include "engine/windowmode.h"
 
+#include <array>
 #include <cstddef>
 
 namespace morvessa {
@@ -27,7 +28,7 @@ struct CabinetLook {
         Menus,          // PayLines, the options, about and the paytable
     };
     static constexpr std::size_t kGroups = 8;
-    ControlLook group[kGroups];
+    std::array<ControlLook, kGroups> group{};
 
     const ControlLook& operator[](Group g) const { return group[g]; }
     friend bool operator==(const CabinetLook&, const CabinetLook&) = default;
@@ -47,7 +48,7 @@ struct CabinetRules {
         Shown shown;
         Enabled enabled;
     };
-    static constexpr Rule kRules[CabinetLook::kGroups] = {
+    static constexpr std::array<Rule, CabinetLook::kGroups> kRules{{
         /* Bets         */ {Shown::Cabinet, Enabled::BetsFree},
         /* AutoplayOn   */ {Shown::CabinetNoAutoplay, Enabled::NoKeyInHand},
         /* AutoplayOff  */ {Shown::CabinetAutoplay, Enabled::Always},
@@ -57,7 +58,7 @@ struct CabinetRules {
         /* ViewerReturn */ {Shown::Viewer, Enabled::Always},
         // The menus autoplay locks stay locked under the viewer, and show so.
         /* Menus        */ {Shown::Cabinet, Enabled::NoAutoplay},
-    };
+    }};
 };
 
 inline CabinetLook cabinetLook(const WindowMode& mode)

@@ -65,6 +65,7 @@ void RealFft::transform(std::complex<double>* data, bool inverse) const
     for (std::size_t i = 0; i < h; ++i)
         if (i < m_reverse[i])
             std::swap(data[i], data[m_reverse[i]]);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): std::complex is laid out as double[2]
     double* d = reinterpret_cast<double*>(data);
     // Lengths 2 and 4 need no multiplications: twiddles 1 and -i.
     if (h >= 4) {
@@ -93,6 +94,7 @@ void RealFft::transform(std::complex<double>* data, bool inverse) const
         ++stagesLeft;
     if (stagesLeft % 2 == 1) {
         const std::size_t half = len / 2;
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): std::complex is laid out as double[2]
         const double* tw = reinterpret_cast<const double*>(m_stageTwiddles.data() + half - 1);
         for (std::size_t start = 0; start < h; start += len) {
             double* a = d + 2 * start;
@@ -116,8 +118,11 @@ void RealFft::transform(std::complex<double>* data, bool inverse) const
         // with w = e^(-2 pi i j/2q); the stage of length 4q pairs (j, j+2q)
         // with v = e^(-2 pi i j/4q) and (j+q, j+3q) with -i v.
         const std::size_t q = len / 2;
+        // std::complex is laid out as double[2].
+        // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast)
         const double* tw2 = reinterpret_cast<const double*>(m_stageTwiddles.data() + q - 1);
         const double* tw4 = reinterpret_cast<const double*>(m_stageTwiddles.data() + 2 * q - 1);
+        // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
         for (std::size_t start = 0; start < h; start += 4 * q) {
             double* x0 = d + 2 * start;
             double* x1 = x0 + 2 * q;

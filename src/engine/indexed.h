@@ -17,7 +17,7 @@ class Indexed {
 public:
     static constexpr int first = Lo;
     static constexpr int last = Hi;
-    static constexpr std::size_t size = static_cast<std::size_t>(Hi - Lo + 1);
+    static constexpr std::size_t size = std::size_t{Hi - Lo + 1};
 
     constexpr T& operator()(int i)
     {

@@ -5,6 +5,7 @@
 #include "engine/spin.h"
 #include "players/journalaudit.h"
 
+#include <array>
 #include <charconv>
 #include <system_error>
 #include <vector>
@@ -59,8 +60,8 @@ std::optional<OwedGap> parseOwedGap(std::string_view text)
     if (!events || *events < 1)
         return std::nullopt;
     gap.events = *events;
-    std::int32_t* meters[] = {&gap.before.credit, &gap.before.invested, &gap.before.wagered, &gap.before.won,
-                              &gap.before.games};
+    const std::array meters{&gap.before.credit, &gap.before.invested, &gap.before.wagered, &gap.before.won,
+                            &gap.before.games};
     for (std::size_t i = 0; i < 5; ++i) {
         const auto m = parseInt32(fields[i + 2]);
         if (!m || *m < 0)

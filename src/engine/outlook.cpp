@@ -120,7 +120,8 @@ CycleWins countWins(int lines, int firstStop1, int lastStop1, int firstStop2, in
     std::array<std::int64_t, 2 * kRows + 1> pairsWithScatters{};
     for (int s4 = 1; s4 <= kStopCount; ++s4)
         for (int s5 = 1; s5 <= kStopCount; ++s5)
-            ++pairsWithScatters[static_cast<std::size_t>(F[4][s4].scatters + F[5][s5].scatters)];
+            ++pairsWithScatters[static_cast<std::size_t>(F[4][s4].scatters)
+                                + static_cast<std::size_t>(F[5][s5].scatters)];
 
     CycleWins out;
     out.lines = lines;
@@ -143,7 +144,7 @@ CycleWins countWins(int lines, int firstStop1, int lastStop1, int firstStop2, in
                 liveLines.clear();
                 for (int line = 1; line <= lines; ++line) {
                     const auto l = static_cast<std::size_t>(line);
-                    const unsigned c[3] = {r1.carries[l], r2.carries[l], r3.carries[l]};
+                    const std::array<unsigned, 3> c{r1.carries[l], r2.carries[l], r3.carries[l]};
                     for (int p : livePatterns) {
                         // The symbols that reels 1-3 carry on this line in
                         // exactly pattern p.
@@ -158,7 +159,8 @@ CycleWins countWins(int lines, int firstStop1, int lastStop1, int firstStop2, in
                     // Only the scatters can pay: reels 4 and 5 matter only by
                     // how many they show.
                     for (std::size_t k = 0; k < pairsWithScatters.size(); ++k)
-                        hist[static_cast<std::size_t>(lines * scatterMultiplier(scatters123 + static_cast<int>(k)))] +=
+                        hist[static_cast<std::size_t>(lines)
+                             * static_cast<std::size_t>(scatterMultiplier(scatters123 + static_cast<int>(k)))] +=
                             pairsWithScatters[k];
                     continue;
                 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace morvessa {
@@ -19,7 +20,7 @@ public:
     std::uint64_t next();
 
 private:
-    std::uint64_t m_s[4];
+    std::array<std::uint64_t, 4> m_s{};
     std::uint64_t m_reseeds = 0;
 };
 

@@ -87,6 +87,7 @@ std::uint32_t payingLines(const std::int16_t* codes)
         m = _mm_or_si128(m, _mm_cmpeq_epi16(c, _mm_set1_epi16(41)));
         return _mm_or_si128(m, _mm_cmpeq_epi16(c, _mm_set1_epi16(51)));
     };
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the unaligned load takes any address as __m128i*
     const auto load = [&](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + at)); };
     // Lines 0-7, 8-15, 16-23, and 18-25 (overlapping, so no read passes line 25).
     const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isPaying(load(0)), isPaying(load(8)))));

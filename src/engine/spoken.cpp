@@ -3,6 +3,7 @@
 #include "engine/money.h"
 #include "engine/reels.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -10,9 +11,9 @@ namespace morvessa::spoken {
 
 namespace {
 
-constexpr const char* kNumbers[] = {"no", "one", "two", "three", "four", "five"};
-constexpr const char* kSuits[] = {"hearts", "clubs", "diamonds", "spades"};
-constexpr const char* kGuesses[] = {"red", "black", "hearts", "clubs", "diamonds", "spades"};
+constexpr std::array kNumbers{"no", "one", "two", "three", "four", "five"};
+constexpr std::array kSuits{"hearts", "clubs", "diamonds", "spades"};
+constexpr std::array kGuesses{"red", "black", "hearts", "clubs", "diamonds", "spades"};
 
 std::string number(int n) { return n >= 0 && n <= 5 ? kNumbers[n] : std::to_string(n); }
 
@@ -97,7 +98,7 @@ std::string spinResult(const JournalEntry& game)
 
 std::string reels(const std::array<int, 5>& stops)
 {
-    constexpr const char* kRowNames[] = {"Top row: ", "Middle row: ", "Bottom row: "};
+    constexpr std::array kRowNames{"Top row: ", "Middle row: ", "Bottom row: "};
     std::string text;
     for (int row = 0; row < kRows; ++row) {
         if (row > 0)

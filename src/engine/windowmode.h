@@ -62,28 +62,28 @@ public:
     // spin are put off until it ends. Letters are no input at all: they do
     // nothing anywhere. Return is the input of the control it presses.
     static constexpr bool y = true, n = false;
-    static constexpr bool kPhaseAccepts[kPhases][kInputs] = {
+    static constexpr std::array<std::array<bool, kInputs>, kPhases> kPhaseAccepts{{
         //             Bet Doub Gues Coll AOn Tick Menu Opt Rec Line Coin Note AOff VOpn VRet Pay About Exit Outl Key
         /* Idle     */ {y, y, n, n, y, y, y, y, y, y, y, y, y, y, n, y, y, y, y, y},
         /* Spinning */ {n, y, n, n, y, n, y, y, n, n, n, n, y, y, n, y, y, y, n, n},
         /* Open     */ {n, n, y, y, y, n, y, n, n, n, n, y, y, y, n, y, y, y, n, n},
         /* Lost     */ {n, n, n, n, y, n, y, n, n, n, n, y, y, y, n, y, y, y, n, n},
         /* Viewer   */ {y, y, n, n, y, y, y, y, y, n, n, n, n, n, y, n, n, y, y, n},
-    };
+    }};
     // Which input each stage of the window's life takes. A close collects an
     // open gamble, so a closing window still takes the collect (and a guess
     // queued before it); nothing new starts once it is closing.
-    static constexpr bool kLifecycleAccepts[kLifecycles][kInputs] = {
+    static constexpr std::array<std::array<bool, kInputs>, kLifecycles> kLifecycleAccepts{{
         //             Bet Doub Gues Coll AOn Tick Menu Opt Rec Line Coin Note AOff VOpn VRet Pay About Exit Outl Key
         /* Running */ {y, y, y, y, y, y, y, y, y, y, y, y, y, y, y, y, y, y, y, y},
         /* Closing */ {n, n, y, y, y, y, y, y, y, n, n, n, y, n, y, n, n, y, n, n},
         /* Down    */ {n, n, y, y, n, y, n, n, n, n, n, n, n, n, n, n, n, n, n, n},
-    };
+    }};
     // What autoplay running refuses: the windows behind the menu items it
     // locks, the last games and the outlook. The buttons it disables say the
     // rest (the gamble frees the bets and the coin); the viewer, entered
     // from code, holds autoplay while it is up.
-    static constexpr bool kAutoplayAccepts[kInputs] = {
+    static constexpr std::array<bool, kInputs> kAutoplayAccepts{
         // Bet Doub Gues Coll AOn Tick Menu Opt Rec Line Coin Note AOff VOpn VRet Pay About Exit Outl Key
         y, y, y, y, y, y, y, n, n, y, y, y, y, y, y, n, n, y, n, y};
 

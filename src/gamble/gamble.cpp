@@ -91,7 +91,7 @@ PlayerRecord recordWithStakeCollected(const MachineState& s)
 {
     MachineState collected = s;
     collectGamble(collected);
-    return collected;
+    return static_cast<const PlayerRecord&>(collected);
 }
 
 } // namespace morvessa

@@ -12,8 +12,9 @@ namespace morvessa {
 namespace {
 
 // Xlib's default error handler ends the process; a refused RandR request must
-// only fail the switch. Errors are collected here while a Connection lives.
-int g_xError = 0;
+// only fail the switch. Errors are collected here while a Connection lives;
+// the handler Xlib calls can reach nothing but a global.
+int g_xError = 0; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 int recordXError(Display*, XErrorEvent* event)
 {
     g_xError = event->error_code;

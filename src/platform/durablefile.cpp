@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -39,6 +40,7 @@ bool writeAll(int fd, const char* data, std::size_t size)
 // A rename is on the disk only once its folder is.
 std::optional<std::string> syncFolder(const QByteArray& folder)
 {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): POSIX declares open() variadic
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return failed("opening its folder");
@@ -107,6 +109,7 @@ std::optional<std::string> replaceFileDurably(const QString& path, const QByteAr
 
 std::optional<std::string> copyFileDurably(const QString& source, const QString& destination)
 {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): POSIX declares open() variadic
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return failed("reading the original");
@@ -117,16 +120,16 @@ std::optional<std::string> copyFileDurably(const QString& source, const QString&
         return failed("reading the original");
     }
     auto result = writeThenRename(destination, st.st_mode & 0777, false, [in](int fd) {
-        char buffer[65536];
+        std::array<char, 65536> buffer{};
         for (;;) {
-            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            const ssize_t n = ::read(in, buffer.data(), buffer.size());
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 return false;
             if (n == 0)
                 return true;
-            if (!writeAll(fd, buffer, static_cast<std::size_t>(n)))
+            if (!writeAll(fd, buffer.data(), static_cast<std::size_t>(n)))
                 return false;
         }
     });

@@ -17,10 +17,12 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -32,7 +34,7 @@ namespace {
 
 // The schema, one step per version; a new file runs them all, an older one
 // the steps it lacks. Each step and its version number commit together.
-const char* const kStepToV1[] = {
+const auto kStepToV1 = std::to_array<const char*>({
     "CREATE TABLE entries ("
     " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
     " slot INTEGER NOT NULL, kind INTEGER NOT NULL, time_ms INTEGER NOT NULL, player TEXT NOT NULL,"
@@ -50,15 +52,15 @@ const char* const kStepToV1[] = {
     " stake INTEGER NOT NULL DEFAULT 0, stake_after INTEGER NOT NULL DEFAULT 0,"
     " amount INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX entries_slot_seq ON entries(slot, seq)",
-};
+});
 // Version 2 counts the results the payout control turned down before each
 // game (unknown, NULL, for games journaled before), and indexes entries by
 // kind so that the recall finds a player's games without reading the rest.
-const char* const kStepToV2[] = {
+const auto kStepToV2 = std::to_array<const char*>({
     "ALTER TABLE entries ADD COLUMN rejected INTEGER",
     "DROP INDEX IF EXISTS entries_slot_seq",
     "CREATE INDEX entries_slot_kind_seq ON entries(slot, kind, seq)",
-};
+});
 
 } // namespace
 
@@ -388,13 +390,12 @@ bool JournalStore::migrate(int fromVersion, QString& error)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     struct Step {
         int version;
-        const char* const* sql;
-        std::size_t count;
+        std::span<const char* const> sql;
     };
-    const Step steps[] = {
-        {1, kStepToV1, std::size(kStepToV1)},
-        {2, kStepToV2, std::size(kStepToV2)},
-    };
+    const std::array<Step, 2> steps{{
+        {1, kStepToV1},
+        {2, kStepToV2},
+    }};
     for (const Step& step : steps) {
         if (step.version <= fromVersion)
             continue;
@@ -404,7 +405,7 @@ bool JournalStore::migrate(int fromVersion, QString& error)
         }
         QSqlQuery q(db);
         bool ok = true;
-        for (std::size_t i = 0; ok && i < step.count; ++i)
+        for (std::size_t i = 0; ok && i < step.sql.size(); ++i)
             ok = q.exec(QString::fromLatin1(step.sql[i]));
         ok = ok && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(step.version));
         if (!ok) {
@@ -426,7 +427,7 @@ bool JournalStore::migrate(int fromVersion, QString& error)
 QString JournalStore::renameAside()
 {
     close();
-    const QString aside = m_path + QStringLiteral(".unreadable-")
+    QString aside = m_path + QStringLiteral(".unreadable-")
                           + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::rename(m_path, aside))
         return {};

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -21,8 +22,8 @@ using namespace journalrows;
 
 namespace {
 
-constexpr JournalKind kAllKinds[] = {JournalKind::Game, JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
-                                     JournalKind::Reset, JournalKind::Gap, JournalKind::Start};
+constexpr std::array kAllKinds{JournalKind::Game, JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
+                               JournalKind::Reset, JournalKind::Gap, JournalKind::Start};
 
 } // namespace
 

@@ -13,10 +13,11 @@ RecordLock::RecordLock(const QString& folder)
 {
     // Close-on-exec: a browser started from the about window must not
     // inherit the lock and outlive the game holding it.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): POSIX declares open() variadic
     m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd < 0)
         return;
-    int taken;
+    int taken = 0;
     do
         taken = ::flock(m_fd, LOCK_EX | LOCK_NB);
     while (taken != 0 && errno == EINTR);

@@ -17,7 +17,9 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,7 +37,7 @@ constexpr qint64 kLargestRecord = 1 << 20;
 // digits, '_', '-' and '.' as they are, every other character %-escaped.
 void appendKey(QByteArray& out, const QString& key)
 {
-    static const char hex[] = "0123456789ABCDEF";
+    constexpr std::string_view hex = "0123456789ABCDEF";
     for (const QChar c : key) {
         const char16_t ch = c.unicode();
         if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_'
@@ -93,16 +95,16 @@ std::optional<QByteArray> readWhole(const QString& path, QString& why)
         return std::nullopt;
     }
     QByteArray data;
-    char buffer[16384];
+    std::array<char, 16384> buffer{};
     for (;;) {
-        const qint64 n = file.read(buffer, sizeof buffer);
+        const qint64 n = file.read(buffer.data(), buffer.size());
         if (n < 0) {
             why = file.errorString();
             return std::nullopt;
         }
         if (n == 0 || data.size() > kLargestRecord)
             return data;
-        data.append(buffer, n);
+        data.append(buffer.data(), n);
     }
 }
 
@@ -244,7 +246,7 @@ std::optional<std::string> SettingsStore::commit()
     // Never written over: what the game refused to read stays as it is.
     if (m_unusable)
         return m_unusable;
-    if (const auto moved = folderMoved())
+    if (auto moved = folderMoved())
         return moved;
     if (auto failure = preparePrivateFolder(QFileInfo(m_path).absolutePath()))
         return "its folder cannot be made: " + *failure;

@@ -22,6 +22,8 @@ public:
     // A store in a file of the caller's choosing (tests).
     explicit SettingsStore(const QString& iniPath);
     ~SettingsStore() override;
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     std::string read(std::string_view section, std::string_view key) override;
     void write(std::string_view section, std::string_view key, std::string_view value) override;

@@ -12,7 +12,8 @@ namespace morvessa {
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
+// The signal handler can reach nothing but a global.
+std::array g_pipe{-1, -1}; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void onSignal(int signalNumber)
@@ -27,7 +28,7 @@ extern "C" void onSignal(int signalNumber)
 
 SystemEnd::SystemEnd(QObject* parent) : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe.data()) != 0)
         return;   // the game still runs; a signal then ends it the default way
     m_notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SystemEnd::readSignal);

@@ -16,6 +16,7 @@ class SystemEnd : public QObject {
 public:
     explicit SystemEnd(QObject* parent = nullptr);
     ~SystemEnd() override;
+    Q_DISABLE_COPY_MOVE(SystemEnd)
 
 signals:
     void endRequested(int signalNumber);

@@ -28,9 +28,9 @@ public:
     {
         return static_cast<std::uint32_t>(u16(at)) | (static_cast<std::uint32_t>(u16(at + 2)) << 16);
     }
-    bool tagIs(std::size_t at, const char (&tag)[5]) const
+    bool tagIs(std::size_t at, std::string_view tag) const
     {
-        for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < tag.size(); ++i)
             if (u8(at + i) != static_cast<std::uint8_t>(tag[i]))
                 return false;
         return true;
@@ -98,7 +98,7 @@ std::optional<WaveImage> WaveImage::parse(const char* data, std::size_t size)
 {
     if (data == nullptr)
         return std::nullopt;
-    return parse(std::span<const std::byte>(reinterpret_cast<const std::byte*>(data), size));
+    return parse(std::as_bytes(std::span(data, size)));
 }
 
 std::optional<WaveImage> WaveImage::parse(std::span<const std::byte> image)

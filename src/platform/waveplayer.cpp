@@ -92,6 +92,8 @@ public:
         if (m_loop)
             m_thread = std::thread([this] { run(); });
     }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     ~Engine()
     {

@@ -7,6 +7,7 @@
 #include "gamble/gamble.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <limits>
 
@@ -57,7 +58,7 @@ Expected moved(Meters before, std::initializer_list<Move> moves, const char* too
 
 Expected expectGame(const JournalEntry& e)
 {
-    static constexpr int kLineChoices[] = {1, 5, 10, 15, 25};
+    static constexpr std::array kLineChoices{1, 5, 10, 15, 25};
     bool linesOk = false;
     for (int l : kLineChoices)
         linesOk = linesOk || e.lines == l;

@@ -14,7 +14,7 @@ struct PaylineDrawing {
     std::uint8_t r, g, b;
     int segmentCount;
     std::array<std::array<std::int16_t, 4>, 6> segments;   // x1, y1, x2, y2
-    std::array<std::int8_t, kReelCount> boxes;
+    std::array<std::uint8_t, kReelCount> boxes;
 };
 
 const PaylineDrawing& paylineDrawing(int line);   // 1..25

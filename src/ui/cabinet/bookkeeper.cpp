@@ -34,7 +34,7 @@ PlayerRecord Bookkeeper::recordToKeep() const
 {
     if (m_mode.gambleOpen())
         return recordWithStakeCollected(s);
-    PlayerRecord record = s;
+    PlayerRecord record = static_cast<const PlayerRecord&>(s);
     if (m_winPending)
         step([&] { addTo(record.creditCoins, s.spinWin); });
     return record;

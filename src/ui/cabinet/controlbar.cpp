@@ -5,6 +5,7 @@
 #include "ui/shared/designlook.h"
 #include "ui/shared/press.h"
 
+#include <array>
 #include <vector>
 
 namespace morvessa {
@@ -38,10 +39,10 @@ ControlBar::ControlBar(QWidget* cabinet, Artwork& art) : QObject(cabinet)
 {
     setObjectName(QStringLiteral("controlbar"));
     using F = Artwork::Face;
-    const F lineFaces[5] = {F::Play1, F::Play5, F::Play10, F::Play15, F::Play25};
-    const F betFaces[6] = {F::Bet1, F::Bet2, F::Bet3, F::Bet5, F::Bet10, F::Bet20};
-    const int lineCounts[5] = {1, 5, 10, 15, 25};
-    const int bets[6] = {1, 2, 3, 5, 10, 20};
+    const std::array<F, 5> lineFaces{F::Play1, F::Play5, F::Play10, F::Play15, F::Play25};
+    const std::array<F, 6> betFaces{F::Bet1, F::Bet2, F::Bet3, F::Bet5, F::Bet10, F::Bet20};
+    const std::array<int, 5> lineCounts{1, 5, 10, 15, 25};
+    const std::array<int, 6> bets{1, 2, 3, 5, 10, 20};
     for (int i = 1; i <= 5; ++i) {
         const QByteArray name = "payline" + QByteArray::number(i);
         const int n = lineCounts[i - 1];
@@ -137,8 +138,8 @@ void ControlBar::focusBet(int index) { play(index)->setFocus(); }
 
 void ControlBar::markChoice(int lines, int betPerLine)
 {
-    constexpr int lineCounts[5] = {1, 5, 10, 15, 25};
-    constexpr int bets[6] = {1, 2, 3, 5, 10, 20};
+    constexpr std::array<int, 5> lineCounts{1, 5, 10, 15, 25};
+    constexpr std::array<int, 6> bets{1, 2, 3, 5, 10, 20};
     for (int i = 1; i <= 5; ++i)
         if (auto* b = qobject_cast<CabinetButton*>(payline(i)))
             b->setChosen(lineCounts[i - 1] == lines);

@@ -95,7 +95,7 @@ GamblePanel::GamblePanel(QWidget* cabinet, Artwork& art) : QObject(cabinet), m_a
     piccardholder->setFrameStyle(QFrame::Box | QFrame::Plain);
     piccardholder->setPixmap(art.card(5));
 
-    const QPoint suitPlaces[4] = {{16, 72}, {179, 72}, {16, 176}, {179, 176}};
+    const std::array<QPoint, 4> suitPlaces{{{16, 72}, {179, 72}, {16, 176}, {179, 176}}};
     for (int i = 1; i <= 4; ++i) {
         suitbet(i) = panelButton(panel, QStringLiteral("suitbet%1").arg(i), QRect(suitPlaces[i - 1], QSize(54, 54)),
                                  QPixmap(), QString::fromLatin1(kSuits.at(static_cast<std::size_t>(i - 1))),
@@ -163,7 +163,7 @@ void GamblePanel::showStake(std::int32_t stake, bool showWins)
 
 void GamblePanel::showCard(int card) { piccardholder->setPixmap(m_art.card(card)); }
 
-void GamblePanel::placeHistory(int cardCount, int card)
+void GamblePanel::placeHistory(std::int16_t cardCount, int card)
 {
     const HistoryLayout layout = historyLayout(cardCount);
     for (int b = 1; b <= 5; ++b)

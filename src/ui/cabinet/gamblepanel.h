@@ -31,7 +31,7 @@ public:
     void showStake(std::int32_t stake, bool showWins);
     void showCard(int card);
     // The history after `cardCount` cards, the newest one `card`.
-    void placeHistory(int cardCount, int card);
+    void placeHistory(std::int16_t cardCount, int card);
     void enableGuesses(bool on);
     void showWonBanner();
     void hideWonBanner();

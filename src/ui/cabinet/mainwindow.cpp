@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <array>
 #include <optional>
 
 namespace morvessa {
@@ -116,11 +117,11 @@ void MainWindow::buildMenus()
         void (MainWindow::*handler)();
     };
     // Every item has its key with Alt: the letters the others leave free.
-    const Item items[] = {{"mnuabout", "&about", &MainWindow::mnuabout_Click},
-                          {"mnuptble", "&Paytable", &MainWindow::mnuptble_Click},
-                          {"Mnupaylines", "Pay&Lines", &MainWindow::Mnupaylines_Click},
-                          {"mnuplayer", "&Options", &MainWindow::mnuplayer_Click},
-                          {"mnuexit", "&exit", &MainWindow::mnuexit_Click}};
+    const std::array<Item, 5> items{{{"mnuabout", "&about", &MainWindow::mnuabout_Click},
+                                     {"mnuptble", "&Paytable", &MainWindow::mnuptble_Click},
+                                     {"Mnupaylines", "Pay&Lines", &MainWindow::Mnupaylines_Click},
+                                     {"mnuplayer", "&Options", &MainWindow::mnuplayer_Click},
+                                     {"mnuexit", "&exit", &MainWindow::mnuexit_Click}}};
     for (const Item& item : items) {
         QAction* action = menuBar()->addAction(QString::fromLatin1(item.text));
         action->setObjectName(QString::fromLatin1(item.name));

@@ -44,6 +44,7 @@ class MainWindow : public QMainWindow {
 public:
     MainWindow(Platform& platform, MachineState& state, Artwork& artwork, QWidget* parent = nullptr);
     ~MainWindow() override;
+    Q_DISABLE_COPY_MOVE(MainWindow)
 
     // The window's load. False when the program must end at once (a screen
     // that is not 96 dpi); nothing has then been loaded or saved.

@@ -14,6 +14,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 namespace morvessa {
 
 namespace {
@@ -25,7 +27,7 @@ constexpr std::int32_t kNoteCreditLimit = 500000;
 void MoneyIn::chooseLines(int index)
 {
     step([&] {
-        constexpr std::int16_t lines[5] = {1, 5, 10, 15, 25};
+        constexpr std::array<std::int16_t, 5> lines{1, 5, 10, 15, 25};
         if (index < 1 || index > 5)
             failStep("no such line button");
         c.s.linesPlayed = lines[index - 1];

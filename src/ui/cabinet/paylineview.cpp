@@ -6,21 +6,24 @@
 #include "ui/shared/designlook.h"
 #include "ui/shared/imagecontrol.h"
 
+#include <array>
+
 namespace morvessa {
 
 namespace {
 
 // Line markers beside the reels, top to bottom: left column, right column.
-constexpr int kLeftMarkers[13] = {4, 6, 2, 12, 8, 10, 1, 11, 9, 13, 3, 7, 5};
-constexpr int kRightMarkers[13] = {25, 14, 18, 15, 22, 21, 26, 20, 23, 17, 16, 19, 24};
+constexpr std::array<int, 13> kLeftMarkers{4, 6, 2, 12, 8, 10, 1, 11, 9, 13, 3, 7, 5};
+constexpr std::array<int, 13> kRightMarkers{25, 14, 18, 15, 22, 21, 26, 20, 23, 17, 16, 19, 24};
 
 } // namespace
 
 PaylineView::PaylineView(QWidget* cabinet, Artwork& art) : QObject(cabinet), m_art(art)
 {
     setObjectName(QStringLiteral("paylines"));
-    constexpr int seg[6][4] = {{840, 6720, 840, 6840},   {1080, 6840, 1440, 6840}, {1800, 6840, 2040, 6840},
-                               {2400, 6840, 2640, 6840}, {2880, 6840, 3240, 6840}, {3480, 6840, 3840, 6840}};
+    constexpr std::array<std::array<int, 4>, 6> seg{{{840, 6720, 840, 6840},   {1080, 6840, 1440, 6840},
+                                                     {1800, 6840, 2040, 6840}, {2400, 6840, 2640, 6840},
+                                                     {2880, 6840, 3240, 6840}, {3480, 6840, 3840, 6840}}};
     for (int i = 1; i <= 6; ++i) {
         auto* line = new LineSegment(cabinet);
         const auto& p = seg[i - 1];

@@ -8,13 +8,14 @@
 
 #include <QShortcut>
 
+#include <array>
 #include <cmath>
 
 namespace morvessa {
 
 namespace {
 
-constexpr int kReelLeft[5] = {67, 203, 339, 475, 611};
+constexpr std::array<int, 5> kReelLeft{67, 203, 339, 475, 611};
 constexpr int kReelTop = 68;
 
 } // namespace

@@ -129,20 +129,24 @@ void withShadow(QPainter& p, QSize size, qreal dpr, qreal offsetScale, const std
     }
     const int w = layer.width();
     const int h = layer.height();
-    std::vector<int> alpha(static_cast<std::size_t>(w * h));
+    std::vector<int> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a scan line of this format is its pixels
         const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (int x = 0; x < w; ++x)
-            alpha[static_cast<std::size_t>(y * w + x)] = qAlpha(line[x]);
+            alpha[row + static_cast<std::size_t>(x)] = qAlpha(line[x]);
     }
     blurAlpha(alpha, w, h, qRound(2 * dpr));
     QImage shade(w, h, QImage::Format_ARGB32_Premultiplied);
     shade.setDevicePixelRatio(dpr);
     const QColor sc(ink::shadow);
     for (int y = 0; y < h; ++y) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a scan line of this format is its pixels
         QRgb* line = reinterpret_cast<QRgb*>(shade.scanLine(y));
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (int x = 0; x < w; ++x) {
-            const int al = alpha[static_cast<std::size_t>(y * w + x)] * 115 / 255;
+            const int al = alpha[row + static_cast<std::size_t>(x)] * 115 / 255;
             line[x] = qRgba(sc.red() * al / 255, sc.green() * al / 255, sc.blue() * al / 255, al);
         }
     }
@@ -719,7 +723,8 @@ QPixmap Artwork::payTable()
             p.setFont(pays);
             p.setPen(navy);
             for (std::size_t n = 0; n < rows.size(); ++n)
-                p.drawText(QRectF(b.left() + 64, b.top() + 26 + n * 20, b.width() - 66, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                p.drawText(QRectF(b.left() + 64, b.top() + 26 + static_cast<qreal>(n) * 20, b.width() - 66, 20),
+                           Qt::AlignLeft | Qt::AlignVCenter,
                            QStringLiteral("%1 = %2").arg(rows[n].first).arg(rows[n].second));
         }
 
@@ -742,7 +747,8 @@ QPixmap Artwork::payTable()
             wf.setPixelSize(wf.pixelSize() - 1);
         p.setFont(wf);
         for (std::size_t n = 0; n < wildText.size(); ++n)
-            p.drawText(QRectF(x1 + 64, rowTop + 8 + n * 21, 500 - x1 - 66, 21), Qt::AlignLeft | Qt::AlignVCenter,
+            p.drawText(QRectF(x1 + 64, rowTop + 8 + static_cast<qreal>(n) * 21, 500 - x1 - 66, 21),
+                       Qt::AlignLeft | Qt::AlignVCenter,
                        QString::fromLatin1(wildText[n]));
     });
 }

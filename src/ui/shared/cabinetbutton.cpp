@@ -33,7 +33,7 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        const QString own = QAccessibleWidget::text(t);
+        QString own = QAccessibleWidget::text(t);
         if (t != QAccessible::Description || !button()->chosen())
             return own;
         return own.isEmpty() ? CabinetButton::kChosen : own + QStringLiteral(". ") + CabinetButton::kChosen;

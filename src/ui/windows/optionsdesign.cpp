@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 
+#include <array>
+
 namespace morvessa {
 
 namespace T = optionstexts;
@@ -180,8 +182,8 @@ void OptionsWindow::buildDesign()
 
     payout(1) = frame(Framemain, T::kPayout, twips(4740, 3700, 3660, 735), black);
     auto* payouts = new QButtonGroup(this);
-    const int payoutLeft[3] = {120, 1200, 1920};
-    const int payoutWidth[3] = {1000, 735, 1635};
+    const std::array<int, 3> payoutLeft{120, 1200, 1920};
+    const std::array<int, 3> payoutWidth{1000, 735, 1635};
     for (int i = 0; i <= 2; ++i) {
         Amtpayout(i) = option(payout(1), T::kPayouts.at(i), twips(payoutLeft[i], 360, payoutWidth[i], 300),
                               optionFont, kDarkBlue);

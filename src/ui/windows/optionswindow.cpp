@@ -16,6 +16,8 @@
 #include <QTextBoundaryFinder>
 #include <QWindow>
 
+#include <array>
+
 namespace morvessa {
 
 namespace T = optionstexts;
@@ -265,7 +267,7 @@ void OptionsWindow::showWinCounter(const QString& onCaption)
 void OptionsWindow::selectReelSpeed()
 {
     step([&] {
-        constexpr std::int16_t kSpeeds[5] = {1, 2, 4, 8, 10};
+        constexpr std::array<std::int16_t, 5> kSpeeds{1, 2, 4, 8, 10};
         for (int k = 0; k <= 4; ++k)
             if (s.reelSpeed == kSpeeds[k])
                 setspeed(k)->setChecked(true);
@@ -274,14 +276,14 @@ void OptionsWindow::selectReelSpeed()
 
 void OptionsWindow::Amtpayout_Click(int index)
 {
-    constexpr std::int16_t kPay[3] = {4, 3, 2};
+    constexpr std::array<std::int16_t, 3> kPay{4, 3, 2};
     if (index >= 0 && index <= 2)
         s.machinePay = kPay[index];
 }
 
 void OptionsWindow::setspeed_Click(int index)
 {
-    constexpr std::int16_t kSpeeds[5] = {1, 2, 4, 8, 10};
+    constexpr std::array<std::int16_t, 5> kSpeeds{1, 2, 4, 8, 10};
     if (index < 0 || index > 4)
         return;
     s.reelSpeed = kSpeeds[index];

@@ -272,7 +272,8 @@ void FanChartView::paintEvent(QPaintEvent*)
     double keyWidth = 0;
     for (const Key& k : keys)
         keyWidth = std::max(keyWidth, fm.horizontalAdvance(k.text));
-    const QRectF box(plot.right() - keyWidth - 40, plot.top() + 4, keyWidth + 36, fm.height() * keys.size() + 8);
+    const QRectF box(plot.right() - keyWidth - 40, plot.top() + 4, keyWidth + 36,
+                     fm.height() * static_cast<qreal>(keys.size()) + 8);
     p.setPen(QPen(kGrid, 1));
     p.setBrush(QColor(0xFF, 0xFB, 0xE8, 230));
     p.drawRect(box);

@@ -21,12 +21,13 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 
 namespace morvessa {
 
 namespace {
 
-const char* const kGuessWords[] = {"Red", "Black", "Hearts", "Clubs", "Diamonds", "Spades"};
+constexpr std::array kGuessWords{"Red", "Black", "Hearts", "Clubs", "Diamonds", "Spades"};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
