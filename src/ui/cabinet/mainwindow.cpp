@@ -305,7 +305,7 @@ std::optional<Input> inputOf(const QObject* control)
         const char* prefix;
         Input input;
     };
-    static constexpr Named kInputs[] = {{"play", Input::Bet},
+    static constexpr std::array<Named, 12> kInputs{{{"play", Input::Bet},
                                         {"payline", Input::Lines},
                                         {"autoplayon", Input::AutoplayOn},
                                         {"autoplayoff", Input::AutoplayOff},
@@ -316,7 +316,7 @@ std::optional<Input> inputOf(const QObject* control)
                                         {"betblack", Input::Guess},
                                         {"suitbet", Input::Guess},
                                         {"cancelbet", Input::Collect},
-                                        {"Btnreturn2game", Input::ViewerReturn}};
+                                        {"Btnreturn2game", Input::ViewerReturn}}};
     const QString name = control->objectName();
     for (const Named& n : kInputs)
         if (name.startsWith(QLatin1String(n.prefix)))

@@ -64,7 +64,7 @@ QString settingText(int lines, int betPerLine, int machinePay)
         .arg(lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
         .arg(betPerLine)
         .arg(betPerLine == 1 ? QStringLiteral("coin") : QStringLiteral("coins"))
-        .arg(QString::fromStdString(moneyText(lines * betPerLine)), payName(machinePay));
+        .arg(QString::fromStdString(moneyText(static_cast<std::int64_t>(lines) * betPerLine)), payName(machinePay));
 }
 
 // A round step for about five gridlines over `span`.
