@@ -36,6 +36,7 @@ const QList<Option>& gameOptions()
 // two dashes. Listed so they are accepted here and shown in the help.
 const QList<Option>& qtOptions()
 {
+// clang-format off
     static const QList<Option> options{
         {{QStringLiteral("platform")}, QStringLiteral("name[:options]"),
          QStringLiteral("Platform plugin (xcb, wayland, offscreen, ...).")},
@@ -55,6 +56,7 @@ const QList<Option>& qtOptions()
         {{QStringLiteral("reverse")}, {}, QStringLiteral("Lay the windows out right to left.")},
         {{QStringLiteral("widgetcount")}, {}, QStringLiteral("Print the number of widgets left at exit.")},
     };
+// clang-format on
     return options;
 }
 

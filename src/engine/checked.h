@@ -16,7 +16,7 @@ struct StepFailed {
 [[noreturn]] inline void failStep(const char* why) { throw StepFailed{why}; }
 
 template <class T>
-inline constexpr bool kGameInteger = std::is_integral_v<T> && std::is_signed_v<T>;
+inline constexpr bool kGameInteger = (std::is_integral_v<T> && std::is_signed_v<T>);
 
 // Game integers are 16 or 32 bits wide and their overflow is behaviour: the
 // step fails. These helpers compute in the result type and never wrap.

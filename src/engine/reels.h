@@ -24,6 +24,7 @@ using Strip = std::array<Symbol, kStripCells>;
 
 namespace detail {
 using S = Symbol;
+// clang-format off
 inline constexpr std::array<Strip, kReelCount> kStrips{{
     {S::Ten, S::Scatter, S::Jack, S::King, S::Ten, S::Vase, S::Jack, S::DiscusThrower, S::Ten,
      S::Queen, S::OwlCoin, S::Ten, S::Temple, S::Horseman, S::King, S::Queen, S::Vase,
@@ -46,6 +47,7 @@ inline constexpr std::array<Strip, kReelCount> kStrips{{
      S::Vase, S::Temple, S::King, S::Horseman, S::Temple, S::King, S::Jack, S::Ten, S::Vase,
      S::Queen, S::King, S::OwlCoin, S::Jack},
 }};
+// clang-format on
 } // namespace detail
 
 // Cell 1..29 of reel 1..5, top of the strip picture first.
@@ -57,6 +59,7 @@ constexpr Symbol stripCell(int reel, int cell)
 // The row each payline crosses on reels 1..5.
 namespace detail {
 using R = Row;
+// clang-format off
 inline constexpr std::array<std::array<Row, kReelCount>, kLineCount> kPaylineRows{{
     {R::Middle, R::Middle, R::Middle, R::Middle, R::Middle},
     {R::Top, R::Top, R::Top, R::Top, R::Top},
@@ -84,6 +87,7 @@ inline constexpr std::array<std::array<Row, kReelCount>, kLineCount> kPaylineRow
     {R::Top, R::Top, R::Top, R::Middle, R::Bottom},
     {R::Bottom, R::Bottom, R::Bottom, R::Middle, R::Top},
 }};
+// clang-format on
 } // namespace detail
 
 constexpr Row paylineRow(int line, int reel)

@@ -16,6 +16,7 @@ struct Column {
     bool spinCount;      // the stored "howmanyspins" text follows the free-spin text
 };
 
+// clang-format off
 constexpr Column kOpeningPlayed{"Current Player    ",
                                 "Games Played            ",
                                 "Total Wagered           ",
@@ -62,6 +63,7 @@ constexpr Column kReset{"Current Player   ",
                         "Total Invested             ",
                         "Freespins Won     ",
                         true, false, true};
+// clang-format on
 
 const Column& columnFor(StatisticsMoment moment, bool played)
 {

@@ -5,6 +5,7 @@ namespace morvessa {
 namespace {
 
 using D = PaylineDrawing;
+// clang-format off
 constexpr std::array<D, kLineCount> kDrawings{{
     {0, 255, 255, 1, {{{870, 3825, 11160, 3825}}}, {2, 5, 8, 11, 14}},
     {0, 255, 0, 1, {{{870, 1920, 11160, 1920}}}, {1, 6, 7, 12, 13}},
@@ -58,6 +59,7 @@ constexpr std::array<D, kLineCount> kDrawings{{
     {192, 0, 192, 2, {{{870, 1920, 6000, 1920}, {6000, 1890, 11160, 6500}}}, {1, 6, 7, 11, 15}},
     {192, 0, 192, 2, {{{870, 5750, 6000, 5750}, {6000, 5750, 11160, 1100}}}, {3, 4, 9, 11, 13}},
 }};
+// clang-format on
 
 } // namespace
 
