@@ -86,8 +86,12 @@ void BM_JournalCommitPerGame(benchmark::State& state)
         meters = e.after;
     }
 }
-BENCHMARK(BM_JournalCommitPerGame)->Iterations(1)->Repetitions(400)->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JournalCommitPerGame)
+    ->Iterations(1)
+    ->Repetitions(400)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same commit followed by the record's own save, as the game makes it
 // after each game: the whole record written aside, flushed to disk, renamed
@@ -112,8 +116,12 @@ void BM_JournalCommitAndRecordSave(benchmark::State& state)
             state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_JournalCommitAndRecordSave)->Iterations(1)->Repetitions(400)->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JournalCommitAndRecordSave)
+    ->Iterations(1)
+    ->Repetitions(400)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A journal with 100,000 games of player 1 (the cap), made by doubling the
 // rows of one appended game to 131,072 in one transaction, then trimmed.
@@ -145,7 +153,7 @@ QString bigJournal()
             q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("grow"));
-        JournalStore trimmed(p);   // its open keeps the last 100,000
+        JournalStore trimmed(p); // its open keeps the last 100,000
         trimmed.open();
         return p;
     }();

@@ -24,7 +24,8 @@ namespace {
 void BM_OutlookTool10000(benchmark::State& state)
 {
     for (auto _ : state) {
-        const par::OutlookReport report = par::computeOutlook({.spins = {10000}, .lines = 25, .machinePay = 4, .betPerLine = 1, .bankrollCoins = {}});
+        const par::OutlookReport report =
+            par::computeOutlook({.spins = {10000}, .lines = 25, .machinePay = 4, .betPerLine = 1, .bankrollCoins = {}});
         benchmark::DoNotOptimize(par::outlookText(report));
     }
 }
@@ -34,8 +35,8 @@ BENCHMARK(BM_OutlookTool10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_OutlookToolDefault(benchmark::State& state)
 {
     for (auto _ : state) {
-        const par::OutlookReport report =
-            par::computeOutlook({.spins = par::defaultOutlookSpins(), .lines = 25, .machinePay = 4, .betPerLine = 1, .bankrollCoins = {}});
+        const par::OutlookReport report = par::computeOutlook(
+            {.spins = par::defaultOutlookSpins(), .lines = 25, .machinePay = 4, .betPerLine = 1, .bankrollCoins = {}});
         benchmark::DoNotOptimize(par::outlookText(report));
     }
 }
@@ -92,10 +93,7 @@ void standingOf(benchmark::State& state, const std::vector<outlook::PlayedSpins>
     state.counters["transformMB"] = static_cast<double>(points) * (8 + 2 * 8 + 8 + 16) / 1e6;
 }
 
-void BM_StandingOneSetting(benchmark::State& state)
-{
-    standingOf(state, {{25, 1, 4, 100'000}});
-}
+void BM_StandingOneSetting(benchmark::State& state) { standingOf(state, {{25, 1, 4, 100'000}}); }
 BENCHMARK(BM_StandingOneSetting)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StandingWorstMix(benchmark::State& state)
@@ -122,7 +120,7 @@ struct Scene {
     {
         main.resize(811, 602);
         main.show();
-        art.icon();   // made at the game's start, before any F3
+        art.icon(); // made at the game's start, before any F3
     }
 };
 
@@ -172,7 +170,9 @@ void BM_OutlookFiguresFirstTime(benchmark::State& state)
     constexpr std::array<int, 3> lines{5, 10, 15};
     for (auto _ : state) {
         const int i = next++;
-        OutlookWindow* w = OutlookWindow::open(scene.main, OutlookAsk{lines[static_cast<std::size_t>(i % 3)], 1, 4 - (i / 3) % 3, 2000, 1, {}, 0}, scene.art);
+        OutlookWindow* w = OutlookWindow::open(
+            scene.main, OutlookAsk{lines[static_cast<std::size_t>(i % 3)], 1, 4 - (i / 3) % 3, 2000, 1, {}, 0},
+            scene.art);
         QEventLoop loop;
         QObject::connect(w, &OutlookWindow::figuresShown, &loop, &QEventLoop::quit);
         if (!w->ready())

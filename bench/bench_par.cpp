@@ -42,7 +42,8 @@ BENCHMARK(BM_EnumeratePair);
 // booked, at each payout setting with 25 lines (one thread).
 void BM_SimulatedSpins(benchmark::State& state)
 {
-    Simulator sim({.spins = 0, .seed = 11, .lines = 25, .machinePay = static_cast<int>(state.range(0)), .betPerLine = 1});
+    Simulator sim(
+        {.spins = 0, .seed = 11, .lines = 25, .machinePay = static_cast<int>(state.range(0)), .betPerLine = 1});
     constexpr std::int64_t kSlice = 1000;
     for (auto _ : state)
         sim.play(kSlice);

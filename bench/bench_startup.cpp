@@ -142,13 +142,33 @@ Home historyOf(int games)
                                  .arg(QString::fromLatin1(symbolName(w.symbol).data()))
                                  .arg(w.count)
                                  .arg(w.pay);
-                const QVariantList values{slot, static_cast<int>(JournalKind::Game),
-                                          static_cast<qlonglong>(e.timeMs + g), QString::fromStdString(e.player),
-                                          e.before.credit, e.before.invested, e.before.wagered, e.before.won,
-                                          e.before.games, e.after.credit, e.after.invested, e.after.wagered,
-                                          e.after.won, e.after.games, e.lines, e.betPerLine, e.stops[0], e.stops[1],
-                                          e.stops[2], e.stops[3], e.stops[4], e.machinePay, 0, e.scatterCount,
-                                          e.scatterPay, e.win, lines.isEmpty() ? QStringLiteral("") : lines.trimmed()};
+                const QVariantList values{slot,
+                                          static_cast<int>(JournalKind::Game),
+                                          static_cast<qlonglong>(e.timeMs + g),
+                                          QString::fromStdString(e.player),
+                                          e.before.credit,
+                                          e.before.invested,
+                                          e.before.wagered,
+                                          e.before.won,
+                                          e.before.games,
+                                          e.after.credit,
+                                          e.after.invested,
+                                          e.after.wagered,
+                                          e.after.won,
+                                          e.after.games,
+                                          e.lines,
+                                          e.betPerLine,
+                                          e.stops[0],
+                                          e.stops[1],
+                                          e.stops[2],
+                                          e.stops[3],
+                                          e.stops[4],
+                                          e.machinePay,
+                                          0,
+                                          e.scatterCount,
+                                          e.scatterPay,
+                                          e.win,
+                                          lines.isEmpty() ? QStringLiteral("") : lines.trimmed()};
                 for (const QVariant& v : values)
                     q.addBindValue(v);
                 if (!q.exec())
@@ -249,14 +269,22 @@ void BM_StartToFirstPaint(benchmark::State& state, int games)
         }
         state.SetIterationTime(ms(*game->paint.at - t0) / 1000.0);
         state.PauseTiming();
-        game.reset();   // waits for the journal's work after the start
+        game.reset(); // waits for the journal's work after the start
         state.ResumeTiming();
     }
 }
 BENCHMARK_CAPTURE(BM_StartToFirstPaint, empty_journal, 0)
-    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(false);
 BENCHMARK_CAPTURE(BM_StartToFirstPaint, six_players_at_cap, JournalStore::kGameCap)
-    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(false);
 
 // The first game's commit right after the window's first paint, while the
 // journal's work after the start is still under way.
@@ -286,9 +314,17 @@ void BM_FirstCommitAfterStart(benchmark::State& state, int games)
     }
 }
 BENCHMARK_CAPTURE(BM_FirstCommitAfterStart, empty_journal, 0)
-    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(false);
 BENCHMARK_CAPTURE(BM_FirstCommitAfterStart, six_players_at_cap, JournalStore::kGameCap)
-    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(false);
 
 // The game closed right after its first paint: the window and the journal
 // gone, while the journal's whole-file check may still be reading.
@@ -312,9 +348,17 @@ void BM_CloseRightAfterStart(benchmark::State& state, int games)
     }
 }
 BENCHMARK_CAPTURE(BM_CloseRightAfterStart, empty_journal, 0)
-    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(false);
 BENCHMARK_CAPTURE(BM_CloseRightAfterStart, six_players_at_cap, JournalStore::kGameCap)
-    ->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(false);
 
 // Ten seconds of the event loop after the first paint, a 1 ms precise timer
 // ticking and a game committed every 500 ms: the longest the GUI thread went
@@ -323,9 +367,8 @@ BENCHMARK_CAPTURE(BM_CloseRightAfterStart, six_players_at_cap, JournalStore::kGa
 // (until work_done_ms), and the longest commit. On a shared machine a hold
 // can also be the scheduler giving the core to another process:
 // longest_hold_busy_ms is, of the holds, the most processor time the GUI
-// thread itself spent in one, and longest_trim_slice_ms the trim's own part. On a journal 999 games over the cap for each
-// player (the most the game lets it grow between trims), so that the trim
-// has its full work.
+// thread itself spent in one, and longest_trim_slice_ms the trim's own part. On a journal 999 games over the cap for
+// each player (the most the game lets it grow between trims), so that the trim has its full work.
 void BM_StallProbe(benchmark::State& state, int games)
 {
     const Home home = historyOf(games);
@@ -343,9 +386,9 @@ void BM_StallProbe(benchmark::State& state, int games)
         double longest = 0;
         double longestCommit = 0;
         double workDone = -1;
-        double longestDuringWork = 0;   // while the check or the trim was under way
+        double longestDuringWork = 0; // while the check or the trim was under way
         int over16DuringWork = 0;
-        double longestBusy = 0;         // of a hold, the time the GUI thread itself was running
+        double longestBusy = 0; // of a hold, the time the GUI thread itself was running
         double lastCpu = threadCpuMs();
         int over16 = 0;
         auto last = Clock::now();
@@ -395,7 +438,7 @@ void BM_StallProbe(benchmark::State& state, int games)
         state.counters["holds_over_16ms_during_work"] = over16DuringWork;
         state.counters["work_done_ms"] = workDone;
         state.counters["longest_trim_slice_ms"] = game->journal.longestTrimSliceMs();
-        state.counters["longest_hold_busy_ms"] = longestBusy;   // from the start; -1: not within the ten seconds
+        state.counters["longest_hold_busy_ms"] = longestBusy; // from the start; -1: not within the ten seconds
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
             db.setDatabaseName(run.journal());
@@ -411,7 +454,11 @@ void BM_StallProbe(benchmark::State& state, int games)
     }
 }
 BENCHMARK_CAPTURE(BM_StallProbe, six_players_999_over_cap, JournalStore::kGameCap + JournalStore::kTrimEvery - 1)
-    ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(false);
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ReportAggregatesOnly(false);
 
 } // namespace
 

@@ -212,7 +212,7 @@ void TestAccess::controlsAreNamed_data()
     };
     row("payline1", "Play 1 line", false);
     row("payline4", "Play 15 lines", false);
-    row("payline5", "Play 25 lines", true);   // the current choice
+    row("payline5", "Play 25 lines", true); // the current choice
     row("play1", "Bet 1 coin per line and spin", true);
     row("play4", "Bet 5 coins per line and spin", false);
     row("play6", "Bet 20 coins per line and spin", false);
@@ -281,9 +281,9 @@ void TestAccess::tabFollowsTheRows()
     g.showActive();
     control<QPushButton>(g.window, "doublebutton")->setEnabled(true);
     g.tabTo(QStringLiteral("payline1"));
-    const QStringList rows = {"payline1", "payline2", "payline3", "payline4", "payline5", "play1",
-                              "play2",    "play3",    "play4",    "play5",    "play6",    "autoplayon",
-                              "COINSIN",  "notes",    "doublebutton"};
+    const QStringList rows = {"payline1", "payline2",   "payline3", "payline4", "payline5",
+                              "play1",    "play2",      "play3",    "play4",    "play5",
+                              "play6",    "autoplayon", "COINSIN",  "notes",    "doublebutton"};
     QCOMPARE(walk(g, Qt::Key_Tab, Qt::NoModifier, 15), rows.mid(1) + QStringList{"payline1"});
     QStringList back = rows;
     std::reverse(back.begin(), back.end());
@@ -366,8 +366,8 @@ void TestAccess::spinAndGambleByKeyboardAreSpoken()
     QCOMPARE(g.spoken(), QStringLiteral("Not enough credit !"));
     g.state.creditCoins = 1000;
 
-    g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: twice the total bet
-    g.platform.draws.push_back(0.0);            // the payout control lets it stand
+    g.platform.stopsForSpin({1, 8, 2, 2, 2}); // two scatters: twice the total bet
+    g.platform.draws.push_back(0.0);          // the payout control lets it stand
     g.tabTo(QStringLiteral("play1"));
     g.key(Qt::Key_Return);
     QCOMPARE(g.state.spinWin, 50);
@@ -386,7 +386,7 @@ void TestAccess::spinAndGambleByKeyboardAreSpoken()
     QCOMPARE(walk(g, Qt::Key_Tab, Qt::NoModifier, 2), (QStringList{"cancelbet", "betblack"}));
     g.key(Qt::Key_Backtab, Qt::ShiftModifier);
     g.key(Qt::Key_Backtab, Qt::ShiftModifier);
-    g.platform.draws.push_back(0.1);   // the first card: the ace of hearts
+    g.platform.draws.push_back(0.1); // the first card: the ace of hearts
     g.key(Qt::Key_Return);
     QCOMPARE(g.spoken(), QStringLiteral("Ace of hearts, red: gamble won, $ 1 at risk"));
     QCOMPARE(nameOf(control<QPushButton>(g.window, "historypic", 1)), QStringLiteral("Past card: Hearts"));
@@ -427,7 +427,7 @@ void TestAccess::secondaryWindowsCloseOnEscape()
     QWidget* w = openSecondary(g, menu.toLatin1().constData());
     QVERIFY(w);
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
-    g.state.creditCoins = 777;   // what the options window's close saves
+    g.state.creditCoins = 777; // what the options window's close saves
     g.key(Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(test::takesInput(g.window));
@@ -542,8 +542,8 @@ void TestAccess::everyEventSpokenOnce()
          "No win"},
         {"winning spin",
          [&] {
-             g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: twice the bet
-             g.platform.draws.push_back(0.0);            // the payout control lets it stand
+             g.platform.stopsForSpin({1, 8, 2, 2, 2}); // two scatters: twice the bet
+             g.platform.draws.push_back(0.0);          // the payout control lets it stand
              click(g, "play", 1);
          },
          "You won $ 0.02: two scatters"},
@@ -551,19 +551,19 @@ void TestAccess::everyEventSpokenOnce()
          "Double up: $ 0.02 at risk. Red or black doubles it, a suit makes it four times"},
         {"red, won",
          [&] {
-             g.platform.draws.push_back(0.1);   // hearts
+             g.platform.draws.push_back(0.1); // hearts
              click(g, "betred");
          },
          "Ace of hearts, red: gamble won, $ 0.04 at risk"},
         {"black, won",
          [&] {
-             g.platform.draws.push_back(0.9);   // spades
+             g.platform.draws.push_back(0.9); // spades
              click(g, "betblack");
          },
          "Ace of spades, black: gamble won, $ 0.08 at risk"},
         {"hearts, lost",
          [&] {
-             g.platform.draws.push_back(0.6);   // diamonds
+             g.platform.draws.push_back(0.6); // diamonds
              click(g, "suitbet", 1);
          },
          "Ace of diamonds, red: gamble lost, no win"},
@@ -581,7 +581,7 @@ void TestAccess::everyEventSpokenOnce()
 
 void TestAccess::autoplayStartAndStopSpoken()
 {
-    Loaded g(0);   // no credit: the first press is refused and autoplay ends
+    Loaded g(0); // no credit: the first press is refused and autoplay ends
     g.showActive();
     // The autoplay notice is answered by the test's platform.
     const qsizetype before = g.announced();
@@ -642,9 +642,10 @@ void TestAccess::reelsReadOnDemand()
     g.showActive();
     auto* area = control<QLabel>(g.window, "reelarea");
     QCOMPARE(area->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(nameOf(area), QStringLiteral("Reels. Top row: Ten, King, Vase, Scatter, King. "
-                                          "Middle row: Scatter, Ten, Scatter, Temple, Ten. "
-                                          "Bottom row: Jack, Wild, Ten, Horseman, Vase"));
+    QCOMPARE(nameOf(area),
+             QStringLiteral("Reels. Top row: Ten, King, Vase, Scatter, King. "
+                            "Middle row: Scatter, Ten, Scatter, Temple, Ten. "
+                            "Bottom row: Jack, Wild, Ten, Horseman, Vase"));
     // It draws nothing: the cabinet is the same without it.
     const QImage with = g.window.grab().toImage();
     area->hide();

@@ -130,8 +130,10 @@ private slots:
         for (int cell = 1; cell <= kStripCells; ++cell) {
             const QImage want = art.symbol(stripCell(reel, cell)).toImage().convertToFormat(strip.format());
             const QImage got = strip.copy(0, (cell - 1) * cellPx, cellPx, cellPx);
-            QVERIFY2(got == want, qPrintable(QStringLiteral("cell %1 is not %2").arg(cell).arg(
-                                      QString::fromLatin1(symbolName(stripCell(reel, cell)).data()))));
+            QVERIFY2(got == want,
+                     qPrintable(QStringLiteral("cell %1 is not %2")
+                                    .arg(cell)
+                                    .arg(QString::fromLatin1(symbolName(stripCell(reel, cell)).data()))));
         }
     }
 

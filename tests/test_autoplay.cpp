@@ -15,7 +15,7 @@ using test::FakePlatform;
 namespace {
 
 const std::initializer_list<int> kLosing{3, 3, 3, 3, 3};
-const std::initializer_list<int> kTwoScatters{1, 8, 2, 2, 2};   // 2 x the total bet, no line win
+const std::initializer_list<int> kTwoScatters{1, 8, 2, 2, 2}; // 2 x the total bet, no line win
 
 struct Game : test::Game {
     explicit Game(int credit)
@@ -53,9 +53,9 @@ void TestAutoplay::longRunOfLosingSpinsKeepsItsDepth()
 {
     constexpr int kSpins = 2000;
     Game g(kSpins);
-    g.window.payline_Click(1);   // one line at 1 coin: the credit pays for 2000 spins
+    g.window.payline_Click(1); // one line at 1 coin: the credit pays for 2000 spins
     g.losingSpins(kSpins);
-    g.platform.answers.push_back(Platform::Answer::Ok);   // the notice
+    g.platform.answers.push_back(Platform::Answer::Ok); // the notice
     std::uintptr_t firstFrame = 0;
     std::uintptr_t deepest = 0;
     g.platform.onProcessEvents = [&](int) {
@@ -68,7 +68,7 @@ void TestAutoplay::longRunOfLosingSpinsKeepsItsDepth()
     g.window.autoplayon_Click();
     QCOMPARE(g.state.gamesPlayed, kSpins);
     QCOMPARE(g.state.creditCoins, 0);
-    QCOMPARE(g.state.autoplayOn, 0);   // the 2001st press found no credit
+    QCOMPARE(g.state.autoplayOn, 0); // the 2001st press found no credit
     QVERIFY(control<QLabel>(g.window, "pannomoney")->isVisibleTo(&g.window));
     // Each spin runs at the same depth: the stack did not grow with the run.
     QVERIFY2(firstFrame - deepest < 64 * 1024, qPrintable(QString::number(firstFrame - deepest)));
@@ -76,7 +76,7 @@ void TestAutoplay::longRunOfLosingSpinsKeepsItsDepth()
 
 void TestAutoplay::switchOnPressesCurrentBet()
 {
-    Game g(1000);   // two spins at 20 x 25
+    Game g(1000); // two spins at 20 x 25
     g.window.show();
     g.losingSpins(2);
     g.click("play6");
@@ -84,7 +84,7 @@ void TestAutoplay::switchOnPressesCurrentBet()
     g.click("autoplayon");
     QCOMPARE(g.state.betPerLine, 20);
     QCOMPARE(g.state.gamesPlayed, 2);
-    QCOMPARE(g.state.autoplayOn, 0);   // then the credit ran out
+    QCOMPARE(g.state.autoplayOn, 0); // then the credit ran out
     g.state.autoplayOn = 10;
     g.window.autoplayoff_Click();
     QCOMPARE(g.window.focusWidget(), control<QPushButton>(g.window, "play", 6));
@@ -95,7 +95,7 @@ void TestAutoplay::switchOnPressesCurrentBet()
 void TestAutoplay::noticeOnlyOnceEver()
 {
     Game g(0);
-    g.click("autoplayon");   // no credit: autoplay stops at once
+    g.click("autoplayon"); // no credit: autoplay stops at once
     QCOMPARE(int(g.platform.messages.size()), 1);
     QCOMPARE(g.platform.messages[0].title, QStringLiteral("SLOT MORVESSA"));
     QVERIFY(g.platform.messages[0].text.startsWith(QStringLiteral(" ..............PLEASE READ.................\r")));
@@ -131,7 +131,7 @@ void TestAutoplay::winHoldsAutoplayForItsDelay()
     Game g(1000);
     g.state.soundOn = static_cast<std::int16_t>(soundOn);
     g.platform.answers.push_back(Platform::Answer::Ok);
-    g.platform.stopsForSpin(kTwoScatters);   // 50 coins
+    g.platform.stopsForSpin(kTwoScatters); // 50 coins
     g.platform.draws.push_back(0.0);
     g.click("autoplayon");
     QCOMPARE(g.state.spinWin, 50);
@@ -159,7 +159,7 @@ void TestAutoplay::winHoldsAutoplayForItsDelay()
 
 void TestAutoplay::tooLittleCreditEndsAutoplay()
 {
-    Game g(50);   // two spins at 25 lines
+    Game g(50); // two spins at 25 lines
     g.state.soundOn = -1;
     g.losingSpins(2);
     g.click("autoplayon");
@@ -182,7 +182,7 @@ void TestAutoplay::switchOffMidSpinStartsNoOther()
         if (!done && g.state.autoplayOn == 10) {
             done = true;
             g.window.autoplayoff_Click();
-            g.window.play_Click(1);   // the re-enabled bet button, clicked mid-spin
+            g.window.play_Click(1); // the re-enabled bet button, clicked mid-spin
         }
     };
     g.click("autoplayon");
@@ -193,7 +193,7 @@ void TestAutoplay::switchOffMidSpinStartsNoOther()
 
 void TestAutoplay::switchOnMidSpinStartsNoNestedSpin()
 {
-    Game g(50);   // two spins
+    Game g(50); // two spins
     g.losingSpins(2);
     g.platform.answers.push_back(Platform::Answer::Ok);
     bool done = false;
@@ -207,8 +207,8 @@ void TestAutoplay::switchOnMidSpinStartsNoNestedSpin()
         }
     };
     g.click("play1");
-    QCOMPARE(depthAtSwitch, 0);        // nothing spun inside the running spin
-    QCOMPARE(g.state.gamesPlayed, 2);  // autoplay went on after it, then ran dry
+    QCOMPARE(depthAtSwitch, 0);       // nothing spun inside the running spin
+    QCOMPARE(g.state.gamesPlayed, 2); // autoplay went on after it, then ran dry
     QCOMPARE(g.state.autoplayOn, 0);
 }
 
@@ -235,14 +235,14 @@ void TestAutoplay::waitsForTheGamble()
     g.click("doublebutton");
     g.state.autoplayTicks = 100;
     g.window.tmrautospin_Timer();
-    QCOMPARE(g.state.gamesPlayed, 1);          // no spin under the open gamble
+    QCOMPARE(g.state.gamesPlayed, 1); // no spin under the open gamble
     QCOMPARE(g.state.gambleStake, 50);
     g.click("cancelbet");
     QCOMPARE(g.state.creditCoins, 1000 - 25 + 50);
-    g.state.creditCoins = 25;                  // one more spin's worth
+    g.state.creditCoins = 25; // one more spin's worth
     g.platform.stopsForSpin(kLosing);
     g.window.tmrautospin_Timer();
-    QCOMPARE(g.state.gamesPlayed, 2);          // on it went after collecting
+    QCOMPARE(g.state.gamesPlayed, 2); // on it went after collecting
     QCOMPARE(g.state.creditCoins, 0);
 }
 
@@ -286,7 +286,7 @@ void TestAutoplay::viewerPausesAutoplayAndFlashing()
     g.platform.answers.push_back(Platform::Answer::Ok);
     g.platform.stopsForSpin(kTwoScatters);
     g.platform.draws.push_back(0.0);
-    g.state.lineWon[3] = 3;   // something to flash
+    g.state.lineWon[3] = 3; // something to flash
     g.click("autoplayon");
     g.state.lineWon[3] = 3;
     g.state.lineMatchCount[3] = 3;
@@ -295,7 +295,8 @@ void TestAutoplay::viewerPausesAutoplayAndFlashing()
     const auto phase = g.state.flashPhase;
     const auto count = g.state.lineFlashCount[3];
 
-    control<QAction>(g.window, "Mnupaylines")->setEnabled(true);   // autoplay disables the menu; the viewer is entered anyway
+    control<QAction>(g.window, "Mnupaylines")
+        ->setEnabled(true); // autoplay disables the menu; the viewer is entered anyway
     g.window.Mnupaylines_Click();
     QVERIFY(!control<QTimer>(g.window, "tmrautospin")->isActive());
     QVERIFY(!control<QTimer>(g.window, "tmrlineflash")->isActive());

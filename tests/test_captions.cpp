@@ -27,8 +27,8 @@
 
 using namespace morvessa;
 using test::control;
-using test::openWindow;
 using test::FakePlatform;
+using test::openWindow;
 
 namespace {
 
@@ -36,8 +36,8 @@ QString describe(const QWidget* w, const QString& text)
 {
     const QFontInfo info(w->font());
     return QStringLiteral("%1 \"%2\" (%3 %4 px%5)")
-        .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(),
-             text, info.family())
+        .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(), text,
+             info.family())
         .arg(info.pixelSize())
         .arg(info.bold() ? QStringLiteral(" bold") : QString());
 }
@@ -62,10 +62,10 @@ std::vector<std::pair<QString, QRect>> inkLines(const QLabel* l)
                                             QSize(content.width(), fm.lineSpacing() * int(lines.size())), content);
     std::vector<std::pair<QString, QRect>> found;
     for (int i = 0; i < lines.size(); ++i) {
-        const QRect line = QStyle::alignedRect(
-            l->layoutDirection(), l->alignment() & Qt::AlignHorizontal_Mask,
-            QSize(fm.horizontalAdvance(lines[i]), fm.height()),
-            QRect(block.left(), block.top() + i * fm.lineSpacing(), block.width(), fm.height()));
+        const QRect line =
+            QStyle::alignedRect(l->layoutDirection(), l->alignment() & Qt::AlignHorizontal_Mask,
+                                QSize(fm.horizontalAdvance(lines[i]), fm.height()),
+                                QRect(block.left(), block.top() + i * fm.lineSpacing(), block.width(), fm.height()));
         found.emplace_back(lines[i], line);
     }
     return found;
@@ -102,8 +102,8 @@ std::vector<std::pair<const QWidget*, QRect>> coveringRects(const QWidget* w, co
                 const QFontMetrics fm(label->font());
                 for (const auto& [text, line] : inkLines(label))
                     if (!text.trimmed().isEmpty())
-                        found.emplace_back(sibling, ink(fm, text, line.left(), line)
-                                                        .translated(sibling->mapTo(top, QPoint(0, 0))));
+                        found.emplace_back(
+                            sibling, ink(fm, text, line.left(), line).translated(sibling->mapTo(top, QPoint(0, 0))));
             } else {
                 found.emplace_back(sibling, QRect(sibling->mapTo(top, QPoint(0, 0)), sibling->size()));
             }
@@ -133,9 +133,8 @@ void checkNotCovered(const QLabel* l, const QWidget* top, QStringList& faults)
             for (const auto& [cover, rect] : covers)
                 if (rect.intersects(wordInk))
                     faults << describe(l, word) + QStringLiteral(" lies under ")
-                                  + (cover->objectName().isEmpty()
-                                         ? QString::fromLatin1(cover->metaObject()->className())
-                                         : cover->objectName());
+                            + (cover->objectName().isEmpty() ? QString::fromLatin1(cover->metaObject()->className())
+                                                             : cover->objectName());
             start = end;
         }
     }
@@ -255,7 +254,7 @@ void TestCaptions::everyCaptionShowsWhole()
     Game g(slotName);
     QWidget* shown = &g.window;
     if (window == QLatin1String("gamble")) {
-        g.state.spinWin = 1250;   // a win to gamble with
+        g.state.spinWin = 1250; // a win to gamble with
         control<QPushButton>(g.window, "doublebutton")->setEnabled(true);
         g.window.doublebutton_Click();
         QVERIFY(control<QLabel>(g.window, "pandouble")->isVisible());

@@ -64,10 +64,10 @@ void TestDisplayMode::initTestCase()
 {
     m_display = qEnvironmentVariable("MORVESSA_TEST_DISPLAY");
     if (m_display.isEmpty()) {
-        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                              QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                      QStringLiteral("-noreset")});
         if (!m_xvfb.waitForStarted(5000))
             QSKIP("Xvfb is not installed");
         QByteArray number;
@@ -143,7 +143,7 @@ Seen TestDisplayMode::seen()
 void TestDisplayMode::switchesAndRestores()
 {
     const Seen before = seen();
-    QVERIFY(!before.listed.contains(QSize(800, 600)));   // the mode has to be added
+    QVERIFY(!before.listed.contains(QSize(800, 600))); // the mode has to be added
     DisplayMode mode(m_display.toStdString());
     QVERIFY(mode.switchTo(800, 600));
     const Seen during = seen();
@@ -156,7 +156,7 @@ void TestDisplayMode::switchesAndRestores()
     const Seen after = seen();
     QCOMPARE(after.mode, before.mode);
     QCOMPARE(after.screen, before.screen);
-    QCOMPARE(after.listed, before.listed);   // the added mode is taken away again
+    QCOMPARE(after.listed, before.listed); // the added mode is taken away again
     QVERIFY(!mode.switched());
 }
 
@@ -171,7 +171,7 @@ void TestDisplayMode::secondSwitchStillRestoresTheOriginal()
     const Seen after = seen();
     QCOMPARE(after.mode, m_start);
     QCOMPARE(after.screen, before.screen);
-    QCOMPARE(after.listed, before.listed);   // both added modes are gone
+    QCOMPARE(after.listed, before.listed); // both added modes are gone
 }
 
 void TestDisplayMode::restoreWithoutSwitchChangesNothing()
@@ -214,10 +214,10 @@ void TestDisplayMode::usesAListedModeAndKeepsIt()
     DisplayMode mode(m_display.toStdString());
     QVERIFY(mode.switchTo(800, 600));
     QCOMPARE(seen().mode, QSize(800, 600));
-    QCOMPARE(seen().listed.count(QSize(800, 600)), 1);   // no second mode of that size
+    QCOMPARE(seen().listed.count(QSize(800, 600)), 1); // no second mode of that size
     QVERIFY(mode.restore());
     QCOMPARE(seen().mode, m_start);
-    QCOMPARE(seen().listed, before.listed);   // the output's own mode stays
+    QCOMPARE(seen().listed, before.listed); // the output's own mode stays
 
     XRRDeleteOutputMode(m_dpy, output, listed);
     XRRDestroyMode(m_dpy, listed);
@@ -231,7 +231,7 @@ void TestDisplayMode::noServerNoSwitch()
     QVERIFY(mode.currentSize().isEmpty());
     QVERIFY(!mode.available());
     QVERIFY(DisplayMode(m_display.toStdString()).available());
-    QVERIFY(mode.restore());   // nothing to give back
+    QVERIFY(mode.restore()); // nothing to give back
 }
 
 void TestDisplayMode::refusedScreenSizeLeavesNothingSwitched()
@@ -247,10 +247,10 @@ void TestDisplayMode::refusedScreenSizeLeavesNothingSwitched()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     weston.setProcessEnvironment(env);
     weston.setProcessChannelMode(QProcess::MergedChannels);
-    weston.start(QStringLiteral("weston"), {QStringLiteral("--backend=headless-backend.so"),
-                                            QStringLiteral("--socket=morvessa-xwayland"), QStringLiteral("--xwayland"),
-                                            QStringLiteral("--width=1024"), QStringLiteral("--height=768"),
-                                            QStringLiteral("--idle-time=0")});
+    weston.start(QStringLiteral("weston"),
+                 {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=morvessa-xwayland"),
+                  QStringLiteral("--xwayland"), QStringLiteral("--width=1024"), QStringLiteral("--height=768"),
+                  QStringLiteral("--idle-time=0")});
     if (!weston.waitForStarted(5000))
         QSKIP("weston is not installed");
     QString log, display;
@@ -295,11 +295,12 @@ void TestDisplayMode::refusedScreenSizeLeavesNothingSwitched()
     if (seenByXrandr.isEmpty()) {
         weston.kill();
         weston.waitForFinished();
-        QSKIP(qPrintable(QStringLiteral("XWayland did not come up on %1 here (xrandr: %2):\n")
-                             .arg(display, xrandrSaid) + log.right(1500)));
+        QSKIP(qPrintable(QStringLiteral("XWayland did not come up on %1 here (xrandr: %2):\n").arg(display, xrandrSaid)
+                         + log.right(1500)));
     }
     DisplayMode mode(display.toStdString());
-    QVERIFY2(mode.available(), qPrintable(QStringLiteral("xrandr sees the screen, the switch does not:\n") + seenByXrandr));
+    QVERIFY2(mode.available(),
+             qPrintable(QStringLiteral("xrandr sees the screen, the switch does not:\n") + seenByXrandr));
     const QSize before = mode.currentSize();
     QCOMPARE(before, QSize(1024, 768));
     QVERIFY(!mode.switchTo(800, 600));
@@ -346,8 +347,7 @@ void TestDisplayMode::gameOnXSwitchesAndRestores()
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForStarted(5000));
     const auto line = [&child] {
-        while (!child.canReadLine() && child.waitForReadyRead(10000)) {
-        }
+        while (!child.canReadLine() && child.waitForReadyRead(10000)) {}
         return QString::fromLatin1(child.readLine().trimmed());
     };
     QCOMPARE(line(), QStringLiteral("switched 1"));

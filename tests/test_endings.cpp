@@ -83,18 +83,28 @@ QImage TestEndings::grab(const QProcessEnvironment& env, const QString& file)
 
 void TestEndings::everyEndingKeepsWhatWasComplete_data()
 {
-    QTest::addColumn<QString>("moment");   // idle, spinning, presenting, gambling
-    QTest::addColumn<QString>("ending");   // kill, term, hup, int, x
-    QTest::newRow("killed idle") << "idle" << "kill";
-    QTest::newRow("killed while the reels turn") << "spinning" << "kill";
-    QTest::newRow("killed during the win presentation") << "presenting" << "kill";
-    QTest::newRow("killed with the gamble open") << "gambling" << "kill";
-    QTest::newRow("SIGTERM idle") << "idle" << "term";
-    QTest::newRow("SIGTERM while the reels turn") << "spinning" << "term";
-    QTest::newRow("SIGTERM with the gamble open") << "gambling" << "term";
-    QTest::newRow("SIGHUP") << "presenting" << "hup";
-    QTest::newRow("SIGINT") << "idle" << "int";
-    QTest::newRow("X server killed") << "presenting" << "x";
+    QTest::addColumn<QString>("moment"); // idle, spinning, presenting, gambling
+    QTest::addColumn<QString>("ending"); // kill, term, hup, int, x
+    QTest::newRow("killed idle") << "idle"
+                                 << "kill";
+    QTest::newRow("killed while the reels turn") << "spinning"
+                                                 << "kill";
+    QTest::newRow("killed during the win presentation") << "presenting"
+                                                        << "kill";
+    QTest::newRow("killed with the gamble open") << "gambling"
+                                                 << "kill";
+    QTest::newRow("SIGTERM idle") << "idle"
+                                  << "term";
+    QTest::newRow("SIGTERM while the reels turn") << "spinning"
+                                                  << "term";
+    QTest::newRow("SIGTERM with the gamble open") << "gambling"
+                                                  << "term";
+    QTest::newRow("SIGHUP") << "presenting"
+                            << "hup";
+    QTest::newRow("SIGINT") << "idle"
+                            << "int";
+    QTest::newRow("X server killed") << "presenting"
+                                     << "x";
 }
 
 void TestEndings::everyEndingKeepsWhatWasComplete()
@@ -130,8 +140,8 @@ void TestEndings::everyEndingKeepsWhatWasComplete()
         QVERIFY2(waitUntil([&] { return read(config).games == spins; }, 5000),
                  qPrintable(QStringLiteral("spin %1 was not saved: ").arg(spins) + describe(read(config))));
         if (moment == QLatin1String("spinning"))
-            break;   // the spin is on disk, the reels still turn
-        QThread::msleep(2200);   // the reels land
+            break;             // the spin is on disk, the reels still turn
+        QThread::msleep(2200); // the reels land
         if (!wantWin || read(config).total > before.total)
             break;
     }
@@ -149,7 +159,7 @@ void TestEndings::everyEndingKeepsWhatWasComplete()
             for (int x = panel.left(); x <= panel.right(); x += 4)
                 changed += before.pixel(x, y) != after.pixel(x, y);
         QVERIFY2(changed * 16 > panel.width() * panel.height() / 2, "the gamble panel did not open");
-        QCOMPARE(read(config), complete);   // the stake counts as collected
+        QCOMPARE(read(config), complete); // the stake counts as collected
     }
 
     const qint64 pid = game.process().processId();
@@ -223,8 +233,8 @@ void TestEndings::secondCopyRefusesAndStaleLockIsTakenOver()
                                  QStringLiteral("--name"), QStringLiteral("SLOT MORVESSA")},
                                 second.env(), 20000);
     QVERIFY2(!box.isEmpty(), "the second copy did not say the game is running");
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box.split('\n').first()},
-            second.env());
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box.split('\n').first()}, second.env());
     second.key(QStringLiteral("Return"));
     QVERIFY(second.waitForExit());
     QCOMPARE(second.process().exitCode(), 1);
@@ -256,8 +266,8 @@ void TestEndings::lastGamesShowTheReelsOnScreen()
     QVERIFY(game.waitForWindow());
     game.click(at::bet1.x(), at::bet1.y());
     QVERIFY(waitUntil([&] { return read(config).games == 1; }, 5000));
-    QThread::msleep(2200);   // the reels land
-    game.click(700, 40);     // the keyboard, without a window manager
+    QThread::msleep(2200); // the reels land
+    game.click(700, 40);   // the keyboard, without a window manager
     QThread::msleep(200);
     game.key(QStringLiteral("F2"));
     const QString id = runTool(QStringLiteral("xdotool"),
@@ -266,17 +276,16 @@ void TestEndings::lastGamesShowTheReelsOnScreen()
                                game.env(), 20000);
     QVERIFY2(!id.isEmpty(), "F2 opened no Last Games window");
     QPoint origin;
-    for (const QString& line : runTool(QStringLiteral("xdotool"),
-                                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                        id.split('\n').first()},
-                                       game.env())
-                                   .split('\n')) {
+    for (const QString& line :
+         runTool(QStringLiteral("xdotool"),
+                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.split('\n').first()}, game.env())
+             .split('\n')) {
         if (line.startsWith(QStringLiteral("X=")))
             origin.setX(line.mid(2).toInt());
         if (line.startsWith(QStringLiteral("Y=")))
             origin.setY(line.mid(2).toInt());
     }
-    QThread::msleep(500);   // painted
+    QThread::msleep(500); // painted
     const QImage screen = grab(game.env(), home.filePath(QStringLiteral("recall.png")));
 
     // The game the window names, from the journal the game wrote.

@@ -50,13 +50,16 @@ double changed(const QImage& a, const QImage& b, QRect r)
     return double(diff) / (r.width() * r.height());
 }
 
-constexpr int kRate = 16000;   // of the recordings, mono
+constexpr int kRate = 16000; // of the recordings, mono
 
 // A PulseAudio server of the test's own, with a null sink, listening on a
 // fixed socket so that a replacement takes over the same address.
 class SoundServer {
 public:
-    explicit SoundServer(const QString& dir) : m_dir(dir) {}
+    explicit SoundServer(const QString& dir)
+        : m_dir(dir)
+    {
+    }
     ~SoundServer() { kill(); }
 
     QString address() const { return QStringLiteral("unix:") + m_dir + QStringLiteral("/native"); }
@@ -77,15 +80,15 @@ public:
                        QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
                        QStringLiteral("--use-pid-file=no"), QStringLiteral("-n"),
                        QStringLiteral("--load=module-null-sink sink_name=nullsink"),
-                       QStringLiteral("--load=module-native-protocol-unix socket=") + m_dir
-                           + QStringLiteral("/native"),
+                       QStringLiteral("--load=module-native-protocol-unix socket=") + m_dir + QStringLiteral("/native"),
                        QStringLiteral("--log-level=error")});
         if (!m_proc->waitForStarted(5000))
             return false;
         QProcessEnvironment client = QProcessEnvironment::systemEnvironment();
         client.insert(QStringLiteral("PULSE_SERVER"), address());
         for (int i = 0; i < 100; ++i) {
-            if (runTool(QStringLiteral("pactl"), {QStringLiteral("info")}, client, 3000).contains(QStringLiteral("nullsink")))
+            if (runTool(QStringLiteral("pactl"), {QStringLiteral("info")}, client, 3000)
+                    .contains(QStringLiteral("nullsink")))
                 return true;
             QThread::msleep(50);
         }
@@ -115,7 +118,8 @@ private:
 // what is played, and SIGINT (not a kill) lets it write out its tail.
 class Recorder {
 public:
-    Recorder(const QString& file, const QString& server) : m_file(file)
+    Recorder(const QString& file, const QString& server)
+        : m_file(file)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PULSE_SERVER"), server);
@@ -181,7 +185,7 @@ std::vector<qint64> onsets(const std::vector<std::int16_t>& s)
     }
     std::vector<qint64> found;
     constexpr int back = window / hop;
-    constexpr double floor = 0.02 * 0.02;   // RMS 2 % of full scale
+    constexpr double floor = 0.02 * 0.02; // RMS 2 % of full scale
     for (std::size_t k = back; k < energy.size(); ++k) {
         const qint64 at = static_cast<qint64>(k) * hop;
         if (!found.empty() && at - found.back() < refractory)
@@ -257,9 +261,9 @@ void TestEndToEnd::initTestCase()
         // No server given by the test run: start a private one.
         const QString displayFile = m_home.filePath(QStringLiteral("display"));
         m_xvfb.setStandardOutputFile(displayFile);
-        m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QVERIFY(m_xvfb.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(displayFile).size() > 0, 5000);
         QFile f(displayFile);
@@ -319,9 +323,10 @@ QImage TestEndToEnd::grabSettled(const std::function<bool(const QImage&)>& paint
 
 void TestEndToEnd::click(int x, int y)
 {
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y + m_clientTop),
-                                    QStringLiteral("click"), QStringLiteral("1")},
-        m_env);
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(x), QString::number(y + m_clientTop), QStringLiteral("click"),
+             QStringLiteral("1")},
+            m_env);
 }
 
 void TestEndToEnd::coinsAndSpinChangeTheScreen()
@@ -332,19 +337,19 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
     QVERIFY(m_game.waitForStarted());
 
     const QString id = runTool(QStringLiteral("xdotool"),
-                           {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--name"), QStringLiteral("Current Player")},
-                           m_env, 15000);
+                               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--name"), QStringLiteral("Current Player")},
+                               m_env, 15000);
     QVERIFY2(!id.isEmpty(), "the game's window did not appear");
-    const QString geometry = runTool(QStringLiteral("xdotool"),
-                                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.split('\n').first()},
-                                 m_env);
+    const QString geometry =
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.split('\n').first()}, m_env);
     int height = 0;
     for (const QString& line : geometry.split('\n'))
         if (line.startsWith(QStringLiteral("HEIGHT=")))
             height = line.mid(7).toInt();
     QVERIFY(height > 602);
-    m_clientTop = height - 602;   // the menu bar sits above the client area
+    m_clientTop = height - 602; // the menu bar sits above the client area
 
     const QRect creditMeter(120, 28 + m_clientTop, 80, 22);
     QRect reels[5];
@@ -372,14 +377,14 @@ void TestEndToEnd::coinsAndSpinChangeTheScreen()
     QVERIFY(!start.isNull());
     QVERIFY2(reelsDrawn(start), "the reels were never drawn");
 
-    click(582 + 45, 463 + 20);   // COINS
+    click(582 + 45, 463 + 20); // COINS
     const auto creditShown = [&](const QImage& shot) { return changed(start, shot, creditMeter) > 0.01; };
     const QImage afterCoins = grabSettled(creditShown);
     QVERIFY2(changed(start, afterCoins, creditMeter) > 0.01, "the credit meter did not change");
     for (const QRect& r : reels)
         QCOMPARE(changed(start, afterCoins, r), 0.0);
 
-    click(42 + 45, 503 + 20);    // Bet 1: 25 lines x 1 coin
+    click(42 + 45, 503 + 20); // Bet 1: 25 lines x 1 coin
     // The reels run out and land; a win then flashes, so the screen need not
     // settle. Every reel must show something else than before the spin.
     std::array<double, 5> moved{};
@@ -605,13 +610,13 @@ void TestEndToEnd::startGame(const QString& server)
     m_game.start(QStringLiteral(MORVESSA_GAME), {});
     QVERIFY(m_game.waitForStarted());
     const QString id = runTool(QStringLiteral("xdotool"),
-                           {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--name"), QStringLiteral("Current Player")},
-                           m_env, 15000);
+                               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--name"), QStringLiteral("Current Player")},
+                               m_env, 15000);
     QVERIFY2(!id.isEmpty(), "the game's window did not appear");
-    const QString geometry = runTool(QStringLiteral("xdotool"),
-                                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.split('\n').first()},
-                                 m_env);
+    const QString geometry =
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.split('\n').first()}, m_env);
     for (const QString& line : geometry.split('\n'))
         if (line.startsWith(QStringLiteral("HEIGHT=")))
             m_clientTop = line.mid(7).toInt() - 602;
@@ -623,7 +628,7 @@ void TestEndToEnd::startGame(const QString& server)
 void TestEndToEnd::spinAndSeeTheReelsMove()
 {
     const QImage before = grab();
-    click(42 + 45, 503 + 20);   // Bet 1
+    click(42 + 45, 503 + 20); // Bet 1
     const int lefts[5] = {67, 203, 339, 475, 611};
     std::array<double, 5> moved{};
     for (int attempt = 0; attempt < 40; ++attempt) {
@@ -636,7 +641,7 @@ void TestEndToEnd::spinAndSeeTheReelsMove()
     }
     for (int r = 0; r < 5; ++r)
         QVERIFY2(moved[r] > 0.2, qPrintable(QStringLiteral("reel %1 did not move").arg(r + 1)));
-    QThread::msleep(3000);   // the rest of the spin
+    QThread::msleep(3000); // the rest of the spin
 }
 
 TestEndToEnd::HeardSpin TestEndToEnd::recordSpin(const QString& server)
@@ -649,9 +654,9 @@ TestEndToEnd::HeardSpin TestEndToEnd::recordSpin(const QString& server)
     }
     QThread::msleep(300);
     heard.pressFrom = rec.position();
-    click(42 + 45, 503 + 20);   // Bet 1
+    click(42 + 45, 503 + 20); // Bet 1
     heard.pressTo = rec.position();
-    QThread::msleep(4000);      // speed 1 lands all five reels well within this
+    QThread::msleep(4000); // speed 1 lands all five reels well within this
     const auto samples = rec.finish();
     for (qint64 at : onsets(samples))
         if (at >= heard.pressFrom - kRate / 50)

@@ -37,7 +37,10 @@ QByteArray bytesOf(const QString& file)
 // One game under test: its folders, the faults in force and the boxes it shows.
 class Table {
 public:
-    explicit Table(const QString& display) : m_display(display) {}
+    explicit Table(const QString& display)
+        : m_display(display)
+    {
+    }
 
     QString config() const { return m_home.filePath(QStringLiteral("config")); }
     QString data() const { return m_home.filePath(QStringLiteral("data")); }
@@ -65,8 +68,9 @@ public:
         QDir().mkpath(config() + QStringLiteral("/Morvessa"));
         QFile file(record());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[player1]\nbank=%1\namountinvested=%1\nreelspeed=1\nsoundonoff=0\n")
-                       .arg(credit).toLatin1() + extra);
+        file.write(
+            QStringLiteral("[player1]\nbank=%1\namountinvested=%1\nreelspeed=1\nsoundonoff=0\n").arg(credit).toLatin1()
+            + extra);
     }
 
     Record read() const { return readRecord(config()); }
@@ -91,8 +95,8 @@ public:
     QStringList boxes() const
     {
         const QString ids = runTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                     QStringLiteral("^") + kBoxTitle + QStringLiteral("$")},
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), QStringLiteral("^") + kBoxTitle + QStringLiteral("$")},
                                     env());
         return ids.isEmpty() ? QStringList() : ids.split(QLatin1Char('\n'));
     }
@@ -175,7 +179,7 @@ void TestFaults::initTestCase()
 void TestFaults::everyFailingCallIsToldAndLosesNothing_data()
 {
     QTest::addColumn<QString>("call");
-    QTest::addColumn<QString>("file");   // part of the path the fault hits
+    QTest::addColumn<QString>("file"); // part of the path the fault hits
     // Each call fails with every error once: at a coin, a spin, another coin
     // and the closing save.
     const QStringList errors{QStringLiteral("ENOSPC"), QStringLiteral("EIO"), QStringLiteral("EDQUOT"),
@@ -206,7 +210,7 @@ void TestFaults::everyFailingCallIsToldAndLosesNothing()
     // (when its call was made at all), and the record on disk is the last
     // whole save; the next good save holds both.
     struct Outcome {
-        bool hit = false;   // the call was made, and failed
+        bool hit = false; // the call was made, and failed
         QString problem;
     };
     const auto underFault = [&](const QString& error, const std::function<void()>& event) {
@@ -229,10 +233,12 @@ void TestFaults::everyFailingCallIsToldAndLosesNothing()
         ++coins;
     };
     const auto savedWhole = [&] {
-        return waitUntil([&] {
-            const Record r = t.read();
-            return r.invested == kStartCredit + 25 * coins && r.games == games;
-        }, 5000);
+        return waitUntil(
+            [&] {
+                const Record r = t.read();
+                return r.invested == kStartCredit + 25 * coins && r.games == games;
+            },
+            5000);
     };
 
     const int madeBefore = t.faultsMade();
@@ -247,7 +253,7 @@ void TestFaults::everyFailingCallIsToldAndLosesNothing()
         ++games;
     });
     QVERIFY2(atSpin.problem.isEmpty(), qPrintable(atSpin.problem));
-    QThread::msleep(2200);   // the reels land
+    QThread::msleep(2200); // the reels land
     coin();
     QVERIFY2(savedWhole(), qPrintable(describe(t.read())));
     const Outcome again = underFault(QStringLiteral("EDQUOT"), coin);
@@ -313,11 +319,9 @@ void TestFaults::aFullDiskLosesNothing()
         QFile filler(folder + QStringLiteral("/filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
+        while (filler.write(block) == block.size()) {}
         const QByteArray byte(1, 'x');
-        while (filler.write(byte) == 1) {
-        }
+        while (filler.write(byte) == 1) {}
     }
     RealGame game(t.env());
     game.start(QStringLiteral(MORVESSA_GAME));
@@ -341,7 +345,7 @@ void TestFaults::aFullDiskLosesNothing()
     const int boxes = t.boxes().size();
     game.exitByMenu();
     QVERIFY2(t.waitForBoxes(boxes + 1), "a failing closing save did not ask");
-    game.key(QStringLiteral("Tab"));   // from Retry to Close Anyway
+    game.key(QStringLiteral("Tab")); // from Retry to Close Anyway
     game.key(QStringLiteral("Return"));
     QVERIFY2(game.waitForExit(), "the game did not end");
     QCOMPARE(bytesOf(t.record()), record);
@@ -403,13 +407,14 @@ void TestFaults::aSignalEndsEveryBox()
         QVERIFY(game.waitForWindow());
         t.fail(QStringLiteral("write"), QStringLiteral("ENOSPC"), QStringLiteral("config/Morvessa"));
         game.click(at::coins.x(), at::coins.y());
-        QVERIFY(t.waitForBoxes(1));   // the notice of the failing save
+        QVERIFY(t.waitForBoxes(1)); // the notice of the failing save
         game.exitByMenu();
     }
     const int expected = box == QLatin1String("closing") ? 2 : 1;
     QVERIFY2(t.waitForBoxes(expected, 20000), "the box did not come up");
     QThread::msleep(200);
-    QVERIFY2(!game.waitForExit(0), qPrintable(QStringLiteral("the game ended by itself, code %1").arg(game.process().exitCode())));
+    QVERIFY2(!game.waitForExit(0),
+             qPrintable(QStringLiteral("the game ended by itself, code %1").arg(game.process().exitCode())));
     ::kill(game.process().processId(), SIGTERM);
     QVERIFY2(game.waitForExit(5000), "the game waited for a click");
     QCOMPARE(game.process().exitStatus(), QProcess::NormalExit);
@@ -480,15 +485,22 @@ void TestFaults::aReadErrorIsNotDamage_data()
 {
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("part");
-    QTest::addColumn<int>("times");   // -1: until healed
-    QTest::addColumn<int>("after");   // reads let through first: past the check's open, into its pages
-    QTest::newRow("journal's check, passing") << "bgread" << "journal.sqlite" << 3 << 0;
-    QTest::newRow("journal's check, lasting") << "bgread" << "journal.sqlite" << -1 << 0;
-    QTest::newRow("journal's check of its pages, passing") << "bgread" << "journal.sqlite" << 3 << 4;
-    QTest::newRow("journal's check of its pages, lasting") << "bgread" << "journal.sqlite" << -1 << 4;
-    QTest::newRow("journal at start, passing") << "read" << "journal.sqlite" << 2 << 0;
-    QTest::newRow("record at start, passing") << "read" << "Morvessa/old.ini" << 2 << 0;
-    QTest::newRow("record at start, lasting") << "read" << "Morvessa/old.ini" << -1 << 0;
+    QTest::addColumn<int>("times"); // -1: until healed
+    QTest::addColumn<int>("after"); // reads let through first: past the check's open, into its pages
+    QTest::newRow("journal's check, passing") << "bgread"
+                                              << "journal.sqlite" << 3 << 0;
+    QTest::newRow("journal's check, lasting") << "bgread"
+                                              << "journal.sqlite" << -1 << 0;
+    QTest::newRow("journal's check of its pages, passing") << "bgread"
+                                                           << "journal.sqlite" << 3 << 4;
+    QTest::newRow("journal's check of its pages, lasting") << "bgread"
+                                                           << "journal.sqlite" << -1 << 4;
+    QTest::newRow("journal at start, passing") << "read"
+                                               << "journal.sqlite" << 2 << 0;
+    QTest::newRow("record at start, passing") << "read"
+                                              << "Morvessa/old.ini" << 2 << 0;
+    QTest::newRow("record at start, lasting") << "read"
+                                              << "Morvessa/old.ini" << -1 << 0;
 }
 
 void TestFaults::aReadErrorIsNotDamage()
@@ -601,7 +613,10 @@ void TestFaults::oneCopyPerRecordAndJournal()
         QCOMPARE(readRecord(t.path(QStringLiteral("other"))).bank, qint64(25));
         second.exitByMenu();
         QVERIFY(second.waitForExit());
-        QCOMPARE(QDir(t.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files).size(), 1);
+        QCOMPARE(QDir(t.data() + QStringLiteral("/Morvessa"))
+                     .entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files)
+                     .size(),
+                 1);
         QCOMPARE(t.read().invested, qint64(kStartCredit + 25));
         return;
     }
@@ -633,7 +648,8 @@ void TestFaults::oneCopyPerRecordAndJournal()
     }
     if (how == QLatin1String("renamed"))
         QCOMPARE(QSettings(folder + QStringLiteral(".moved/old.ini"), QSettings::IniFormat)
-                     .value(QStringLiteral("player1/amountinvested")).toLongLong(),
+                     .value(QStringLiteral("player1/amountinvested"))
+                     .toLongLong(),
                  qint64(kStartCredit + 25));
     if (moved) {
         QThread::msleep(300);
@@ -674,7 +690,7 @@ void TestFaults::aGapOutlivesTheGame()
         game.click(at::coins.x(), at::coins.y());
         QVERIFY2(t.waitForBoxes(1), "the failing journal was not told");
         game.click(at::bet1.x(), at::bet1.y());
-        QThread::msleep(2500);   // the reels land
+        QThread::msleep(2500); // the reels land
         game.click(at::coins.x(), at::coins.y());
         QVERIFY(waitUntil([&] { return t.read().invested == kStartCredit + 75 && t.read().games == 1; }, 5000));
         if (killed) {
@@ -722,7 +738,7 @@ void TestFaults::aSeededCampaignKeepsEveryPromise()
         const QString where = QStringLiteral("seed %1, run %2: ").arg(seed).arg(run);
         Table t(m_display);
         t.prepare();
-        qint64 held = kStartCredit;   // the most the record on disk ever held in
+        qint64 held = kStartCredit; // the most the record on disk ever held in
         {
             RealGame game(t.env());
             game.start(QStringLiteral(MORVESSA_GAME));
@@ -732,7 +748,7 @@ void TestFaults::aSeededCampaignKeepsEveryPromise()
             for (int event = 0; event < 6; ++event) {
                 if (event == 2 || event == 4) {
                     game.click(at::bet1.x(), at::bet1.y());
-                    QThread::msleep(2500);   // the reels land
+                    QThread::msleep(2500); // the reels land
                 } else {
                     game.click(at::coins.x(), at::coins.y());
                     put += 25;
@@ -742,8 +758,8 @@ void TestFaults::aSeededCampaignKeepsEveryPromise()
                 const Record disk = t.read();
                 held = std::max(held, disk.invested);
                 if (disk.invested != put)
-                    QVERIFY2(!t.boxes().isEmpty(), qPrintable(where + QStringLiteral("record behind the game, untold: ")
-                                                               + describe(disk)));
+                    QVERIFY2(!t.boxes().isEmpty(),
+                             qPrintable(where + QStringLiteral("record behind the game, untold: ") + describe(disk)));
             }
             switch (run % 3) {
             case 0:
@@ -756,11 +772,8 @@ void TestFaults::aSeededCampaignKeepsEveryPromise()
                         t.answer(game, boxes.last());
                 }
                 break;
-            case 1:
-                ::kill(game.process().processId(), SIGTERM);
-                break;
-            default:
-                ::kill(game.process().processId(), SIGKILL);
+            case 1: ::kill(game.process().processId(), SIGTERM); break;
+            default: ::kill(game.process().processId(), SIGKILL);
             }
             QVERIFY2(game.process().state() == QProcess::NotRunning || game.waitForExit(20000),
                      qPrintable(where + QStringLiteral("the game hung")));

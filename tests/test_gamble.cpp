@@ -104,14 +104,14 @@ void TestGamble::stakeCannotOverflow()
     s.gambleStake = 600'000'000;
     winGuess(s, Guess::Red);
     QCOMPARE(s.gambleStake, 1'200'000'000);
-    winGuess(s, Guess::Black);   // 2.4e9 passes the limit: the stake stays
+    winGuess(s, Guess::Black); // 2.4e9 passes the limit: the stake stays
     QCOMPARE(s.gambleStake, 1'200'000'000);
     QCOMPARE(atRiskText(1'200'000'000), std::string("At Risk  1200000000"));
     bool threw = false;
     try {
         suitWinText(1'200'000'000);
     } catch (const StepFailed&) {
-        threw = true;   // the label keeps its old text
+        threw = true; // the label keeps its old text
     }
     QVERIFY(threw);
 }
@@ -129,7 +129,7 @@ void TestGamble::suitsAreEvenOverManyDraws()
         const double e = kDraws / 4.0;
         chi += (count[card] - e) * (count[card] - e) / e;
     }
-    QVERIFY2(chi < 27.9, qPrintable(QString::number(chi)));   // df 3, p about 4e-6
+    QVERIFY2(chi < 27.9, qPrintable(QString::number(chi))); // df 3, p about 4e-6
 }
 
 void TestGamble::wonOnRedThenCollected()
@@ -142,7 +142,7 @@ void TestGamble::wonOnRedThenCollected()
     QVERIFY(!control<QPushButton>(g.window, "doublebutton")->isEnabled());
     QCOMPARE(control<QLabel>(g.window, "risklab")->text(), QStringLiteral("At Risk  40"));
 
-    g.nextCard(3);   // diamonds: red
+    g.nextCard(3); // diamonds: red
     g.click("betred");
     QCOMPARE(g.state.gambleStake, 80);
     QCOMPARE(control<QLabel>(g.window, "risklab")->text(), QStringLiteral("At Risk  80"));
@@ -175,7 +175,7 @@ void TestGamble::lostGuessLosesOnlyTheStake()
     g.state.soundOn = -1;
     g.click("doublebutton");
     g.platform.sounds.clear();
-    g.nextCard(2);   // clubs: black
+    g.nextCard(2); // clubs: black
     g.click("betred");
     QCOMPARE(g.state.creditCoins, 1000);
     QCOMPARE(g.state.totalWon, 500);
@@ -216,7 +216,7 @@ void TestGamble::sixthAndEleventhCards()
         QCOMPARE(control<QPushButton>(g.window, "historypic", i)->x(), 24 + 40 * (i - 1));
         QVERIFY(control<QPushButton>(g.window, "historypic", i)->isVisible());
     }
-    g.nextCard(2);   // the sixth card: a loss, into historypic(1) on the right
+    g.nextCard(2); // the sixth card: a loss, into historypic(1) on the right
     g.click("betred");
     QCOMPARE(g.state.gambleCardCount, 6);
     QCOMPARE(control<QPushButton>(g.window, "historypic", 1)->x(), 184);
@@ -226,7 +226,7 @@ void TestGamble::sixthAndEleventhCards()
     // Cards seven to ten, then the eleventh counts as the sixth again.
     for (int i = 7; i <= 11; ++i) {
         g.state.spinWin = 10;
-        g.window.doublebutton_Click();   // from code: the collect disabled the button
+        g.window.doublebutton_Click(); // from code: the collect disabled the button
         g.nextCard(1);
         g.click("betred");
         g.click("cancelbet");
@@ -240,7 +240,7 @@ void TestGamble::closingWhileOpenCollectsTheStake()
     Game g(1040, 40);
     g.click("doublebutton");
     g.nextCard(1);
-    g.click("betred");   // stake 80, credit 1000
+    g.click("betred"); // stake 80, credit 1000
     g.window.close();
     QVERIFY(g.window.hasShutDown());
     g.platform.reopenStore();

@@ -55,7 +55,7 @@ double meanDifference(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
-                   + std::abs(qAlpha(p) - qAlpha(q));
+                + std::abs(qAlpha(p) - qAlpha(q));
         }
     return sum / (4.0 * a.width() * a.height());
 }
@@ -76,9 +76,12 @@ void TestIcons::secondaryWindowsShowTheMainWindowsIcon_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("window");
-    QTest::newRow("options") << "mnuplayer" << "morvessa::OptionsWindow";
-    QTest::newRow("pay table") << "mnuptble" << "morvessa::PayTableWindow";
-    QTest::newRow("about") << "mnuabout" << "morvessa::AboutWindow";
+    QTest::newRow("options") << "mnuplayer"
+                             << "morvessa::OptionsWindow";
+    QTest::newRow("pay table") << "mnuptble"
+                               << "morvessa::PayTableWindow";
+    QTest::newRow("about") << "mnuabout"
+                           << "morvessa::AboutWindow";
 }
 
 void TestIcons::secondaryWindowsShowTheMainWindowsIcon()
@@ -86,9 +89,9 @@ void TestIcons::secondaryWindowsShowTheMainWindowsIcon()
     QFETCH(QString, menu);
     QFETCH(QString, window);
     Game g;
-    QAction* action = menu == QLatin1String("mnuplayer")  ? control<QAction>(g.window, "mnuplayer")
-                      : menu == QLatin1String("mnuptble") ? control<QAction>(g.window, "mnuptble")
-                                                          : control<QAction>(g.window, "mnuabout");
+    QAction* action = menu == QLatin1String("mnuplayer") ? control<QAction>(g.window, "mnuplayer")
+        : menu == QLatin1String("mnuptble")              ? control<QAction>(g.window, "mnuptble")
+                                                         : control<QAction>(g.window, "mnuabout");
     action->trigger();
     QWidget* w = openTopLevel(window.toLatin1().constData());
     QVERIFY(w);

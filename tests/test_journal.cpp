@@ -57,10 +57,10 @@ void playSession(JournalSession& p)
     p.spin(kLineWin);
     p.spin(kNoWin);
     p.spin(kBothWin, 25, 2);
-    p.guess(Guess::Red, 1);      // hearts: won, 460 -> 920
-    p.guess(Guess::Hearts, 2);   // clubs: lost
+    p.guess(Guess::Red, 1);    // hearts: won, 460 -> 920
+    p.guess(Guess::Hearts, 2); // clubs: lost
     p.spin(kScatterWin, 25, 1, 2);
-    p.guess(Guess::Black, 4);    // spades: won, 125 -> 250
+    p.guess(Guess::Black, 4); // spades: won, 125 -> 250
     p.collect();
     p.spin(kLineWin, 10, 5);
     p.coin();
@@ -131,25 +131,29 @@ QStringList csvFields(const QString& line)
 QStringList version1Journal()
 {
     return {
-        QStringLiteral("CREATE TABLE entries (seq INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL, "
-                       "kind INTEGER NOT NULL, time_ms INTEGER NOT NULL, player TEXT NOT NULL, "
-                       "credit_before INTEGER NOT NULL, invested_before INTEGER NOT NULL, wagered_before INTEGER NOT NULL, "
-                       "won_before INTEGER NOT NULL, games_before INTEGER NOT NULL, credit_after INTEGER NOT NULL, "
-                       "invested_after INTEGER NOT NULL, wagered_after INTEGER NOT NULL, won_after INTEGER NOT NULL, "
-                       "games_after INTEGER NOT NULL, lines INTEGER NOT NULL DEFAULT 0, bet_per_line INTEGER NOT NULL DEFAULT 0, "
-                       "stop1 INTEGER NOT NULL DEFAULT 0, stop2 INTEGER NOT NULL DEFAULT 0, stop3 INTEGER NOT NULL DEFAULT 0, "
-                       "stop4 INTEGER NOT NULL DEFAULT 0, stop5 INTEGER NOT NULL DEFAULT 0, machine_pay INTEGER NOT NULL DEFAULT 0, "
-                       "scatter_count INTEGER NOT NULL DEFAULT 0, scatter_pay INTEGER NOT NULL DEFAULT 0, "
-                       "win INTEGER NOT NULL DEFAULT 0, winning_lines TEXT NOT NULL DEFAULT '', guess INTEGER NOT NULL DEFAULT 0, "
-                       "card INTEGER NOT NULL DEFAULT 0, stake INTEGER NOT NULL DEFAULT 0, stake_after INTEGER NOT NULL DEFAULT 0, "
-                       "amount INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral(
+            "CREATE TABLE entries (seq INTEGER PRIMARY KEY AUTOINCREMENT, slot INTEGER NOT NULL, "
+            "kind INTEGER NOT NULL, time_ms INTEGER NOT NULL, player TEXT NOT NULL, "
+            "credit_before INTEGER NOT NULL, invested_before INTEGER NOT NULL, wagered_before INTEGER NOT NULL, "
+            "won_before INTEGER NOT NULL, games_before INTEGER NOT NULL, credit_after INTEGER NOT NULL, "
+            "invested_after INTEGER NOT NULL, wagered_after INTEGER NOT NULL, won_after INTEGER NOT NULL, "
+            "games_after INTEGER NOT NULL, lines INTEGER NOT NULL DEFAULT 0, bet_per_line INTEGER NOT NULL DEFAULT 0, "
+            "stop1 INTEGER NOT NULL DEFAULT 0, stop2 INTEGER NOT NULL DEFAULT 0, stop3 INTEGER NOT NULL DEFAULT 0, "
+            "stop4 INTEGER NOT NULL DEFAULT 0, stop5 INTEGER NOT NULL DEFAULT 0, machine_pay INTEGER NOT NULL DEFAULT "
+            "0, "
+            "scatter_count INTEGER NOT NULL DEFAULT 0, scatter_pay INTEGER NOT NULL DEFAULT 0, "
+            "win INTEGER NOT NULL DEFAULT 0, winning_lines TEXT NOT NULL DEFAULT '', guess INTEGER NOT NULL DEFAULT 0, "
+            "card INTEGER NOT NULL DEFAULT 0, stake INTEGER NOT NULL DEFAULT 0, stake_after INTEGER NOT NULL DEFAULT "
+            "0, "
+            "amount INTEGER NOT NULL DEFAULT 0)"),
         QStringLiteral("CREATE INDEX entries_slot_seq ON entries(slot, seq)"),
-        QStringLiteral("INSERT INTO entries (slot, kind, time_ms, player, credit_before, invested_before, wagered_before, "
-                       "won_before, games_before, credit_after, invested_after, wagered_after, won_after, games_after, "
-                       "lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, scatter_count, win) "
-                       "VALUES (1, 1, 1700000000000, 'Ada', 100, 100, 0, 0, 0, 75, 100, 25, 0, 1, 25, 1, 1, 1, 3, 1, 1, 4, 1, 0)"),
+        QStringLiteral(
+            "INSERT INTO entries (slot, kind, time_ms, player, credit_before, invested_before, wagered_before, "
+            "won_before, games_before, credit_after, invested_after, wagered_after, won_after, games_after, "
+            "lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, scatter_count, win) "
+            "VALUES (1, 1, 1700000000000, 'Ada', 100, 100, 0, 0, 0, 75, 100, 25, 0, 1, 25, 1, 1, 1, 3, 1, 1, 4, 1, 0)"),
         QStringLiteral("PRAGMA user_version = 1"),
-        };
+    };
 }
 
 // Player 1's journal after 25 sessions (some 50 kB: pages past the ones the
@@ -265,7 +269,7 @@ void TestJournal::roundTripInOrder()
     const auto games = gamesIn(appended);
     QCOMPARE(recalled.size(), games.size());
     for (std::size_t i = 0; i < recalled.size(); ++i)
-        QCOMPARE(recalled[i].game, games[games.size() - 1 - i]);   // newest first
+        QCOMPARE(recalled[i].game, games[games.size() - 1 - i]); // newest first
     // The 230 win at 2 a line was gambled twice, the scatter win once.
     QCOMPARE(recalled[2].game.win, 460);
     QCOMPARE(recalled[2].guesses.size(), std::size_t{2});
@@ -279,24 +283,28 @@ void TestJournal::roundTripInOrder()
 
 void TestJournal::auditFindsTampering_data()
 {
-    QTest::addColumn<int>("entry");          // index into the session's entries; -1: none
-    QTest::addColumn<QString>("sql");        // %1: that entry's seq
-    QTest::addColumn<int>("bankChange");     // coins added to the record by hand
-    QTest::addColumn<QString>("finding");    // text the audit must print; empty: clean
+    QTest::addColumn<int>("entry");       // index into the session's entries; -1: none
+    QTest::addColumn<QString>("sql");     // %1: that entry's seq
+    QTest::addColumn<int>("bankChange");  // coins added to the record by hand
+    QTest::addColumn<QString>("finding"); // text the audit must print; empty: clean
 
     QTest::newRow("clean") << -1 << QString() << 0 << QString();
     QTest::newRow("record edited") << -1 << QString() << 100 << QStringLiteral("MISMATCH record: holds credit");
-    QTest::newRow("win raised") << 5 << QStringLiteral("UPDATE entries SET win = win + 5, credit_after = credit_after + 5, "
-                                                       "won_after = won_after + 5 WHERE seq = %1")
+    QTest::newRow("win raised") << 5
+                                << QStringLiteral("UPDATE entries SET win = win + 5, credit_after = credit_after + 5, "
+                                                  "won_after = won_after + 5 WHERE seq = %1")
                                 << 0 << QStringLiteral("MISMATCH game 1 (entry %1): win 70 but the stops score 65");
     QTest::newRow("stop changed") << 5 << QStringLiteral("UPDATE entries SET stop3 = 3 WHERE seq = %1") << 0
                                   << QStringLiteral("MISMATCH game 1 (entry %1): win 65 but the stops score 0");
-    QTest::newRow("coin credited twice") << 2 << QStringLiteral("UPDATE entries SET credit_after = credit_after + 25 WHERE seq = %1")
+    QTest::newRow("coin credited twice") << 2
+                                         << QStringLiteral(
+                                                "UPDATE entries SET credit_after = credit_after + 25 WHERE seq = %1")
                                          << 0 << QStringLiteral("MISMATCH coin (entry %1): ends at credit 100");
     QTest::newRow("entry removed") << 4 << QStringLiteral("DELETE FROM entries WHERE seq = %1") << 0
                                    << QStringLiteral("but the entry before ended at credit 100,");
-    QTest::newRow("losing card made hearts") << 9 << QStringLiteral("UPDATE entries SET card = 1 WHERE seq = %1") << 0
-                                             << QStringLiteral("MISMATCH guess (entry %1): stake 920 became 0 but card 1 makes it 3680");
+    QTest::newRow("losing card made hearts")
+        << 9 << QStringLiteral("UPDATE entries SET card = 1 WHERE seq = %1") << 0
+        << QStringLiteral("MISMATCH guess (entry %1): stake 920 became 0 but card 1 makes it 3680");
 }
 
 void TestJournal::auditFindsTampering()
@@ -350,8 +358,8 @@ void TestJournal::csvAndJsonParse()
         games = gamesIn(p.appended);
     }
 
-    const Run csv = history(f, {QStringLiteral("--player"), QStringLiteral("3"), QStringLiteral("--format"),
-                                QStringLiteral("csv")});
+    const Run csv = history(
+        f, {QStringLiteral("--player"), QStringLiteral("3"), QStringLiteral("--format"), QStringLiteral("csv")});
     QCOMPARE(csv.exitCode, 0);
     const QStringList lines = csv.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), static_cast<qsizetype>(games.size() + 1));
@@ -364,14 +372,16 @@ void TestJournal::csvAndJsonParse()
         QCOMPARE(field("player"), QStringLiteral("Ada, \"the\" Bold"));
         QCOMPARE(field("game").toInt(), g.after.games);
         for (int reel = 1; reel <= 5; ++reel)
-            QCOMPARE(field(qPrintable(QStringLiteral("stop%1").arg(reel))).toInt(), g.stops[static_cast<std::size_t>(reel - 1)]);
+            QCOMPARE(field(qPrintable(QStringLiteral("stop%1").arg(reel))).toInt(),
+                     g.stops[static_cast<std::size_t>(reel - 1)]);
         QCOMPARE(field("win").toInt(), g.win);
         QCOMPARE(field("credit_before").toInt(), g.before.credit);
         QCOMPARE(field("credit_after").toInt(), g.after.credit);
     }
 
-    const Run json = history(f, {QStringLiteral("--player"), QStringLiteral("3"), QStringLiteral("--format"),
-                                 QStringLiteral("json"), QStringLiteral("--last"), QStringLiteral("3")});
+    const Run json = history(f,
+                             {QStringLiteral("--player"), QStringLiteral("3"), QStringLiteral("--format"),
+                              QStringLiteral("json"), QStringLiteral("--last"), QStringLiteral("3")});
     QCOMPARE(json.exitCode, 0);
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json.out.toUtf8(), &error);
@@ -512,7 +522,7 @@ void TestJournal::migratesFromVersion1()
     QCOMPARE(journal.open(), std::nullopt);
     auto entries = journal.entries(1);
     QCOMPARE(entries.size(), std::size_t{1});
-    QCOMPARE(entries[0].rejected, -1);   // not known for the old game
+    QCOMPARE(entries[0].rejected, -1); // not known for the old game
     QCOMPARE(entries[0].stops, (std::array<int, 5>{1, 1, 3, 1, 1}));
     QCOMPARE(entries[0].after.credit, 75);
     QVERIFY(auditJournal(entries, Meters{75, 100, 25, 0, 1}).empty());
@@ -530,7 +540,8 @@ void TestJournal::migratesFromVersion1()
         QSqlQuery v(check);
         QVERIFY(v.exec(QStringLiteral("PRAGMA user_version")) && v.next());
         QCOMPARE(v.value(0).toInt(), JournalStore::kSchemaVersion);
-        QVERIFY(v.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'entries_slot_kind_seq'")) && v.next());
+        QVERIFY(v.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'entries_slot_kind_seq'"))
+                && v.next());
         QCOMPARE(v.value(0).toInt(), 1);
         QVERIFY(v.exec(QStringLiteral("PRAGMA journal_mode")) && v.next());
         QCOMPARE(v.value(0).toString(), QStringLiteral("wal"));
@@ -557,8 +568,8 @@ void TestJournal::newerSchemaIsLeftAlone()
     MachineState s;
     s.playerSlot = "1";
     JournalEntry coin = moneyEntry(s, JournalKind::Coin, 25, {}, {25, 25, 0, 0, 0});
-    QVERIFY(journal.append(coin).has_value());      // told once
-    QCOMPARE(journal.append(coin), std::nullopt);   // then only logged; play goes on
+    QVERIFY(journal.append(coin).has_value());    // told once
+    QCOMPARE(journal.append(coin), std::nullopt); // then only logged; play goes on
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
     QVERIFY(QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("*unreadable*")}).isEmpty());
@@ -566,8 +577,8 @@ void TestJournal::newerSchemaIsLeftAlone()
 
 void TestJournal::damagedFileSetAside_data()
 {
-    QTest::addColumn<QByteArray>("garbage");   // written over the journal
-    QTest::addColumn<int>("at");               // from this byte; -1: the file is replaced
+    QTest::addColumn<QByteArray>("garbage"); // written over the journal
+    QTest::addColumn<int>("at");             // from this byte; -1: the file is replaced
 
     QTest::newRow("not a database") << QByteArray("this is a note, not a database\n").repeated(40) << -1;
     QTest::newRow("header overwritten") << QByteArray(100, '\x5a') << 0;
@@ -605,8 +616,8 @@ void TestJournal::damagedFileSetAside()
     const std::optional<QString> told = notices.front();
     QVERIFY2(told->contains(QStringLiteral("a new journal was started")), qPrintable(*told));
     QVERIFY(journal.isOpen());
-    const QStringList aside =
-        QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files);
+    const QStringList aside = QDir(f.data() + QStringLiteral("/Morvessa"))
+                                  .entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files);
     QCOMPARE(aside.size(), 1);
     QVERIFY(told->contains(aside[0]));
     QFile kept(f.data() + QStringLiteral("/Morvessa/") + aside[0]);
@@ -625,8 +636,8 @@ void TestJournal::damagedFileSetAside()
 // next ones, the player is told once, and the damaged file is kept aside.
 void TestJournal::damageFoundAfterTheStartLosesNothing_data()
 {
-    QTest::addColumn<bool>("middle");   // a page from the middle of the file; else the first pages after the header
-    QTest::addColumn<bool>("held");     // the check held back until the events are in
+    QTest::addColumn<bool>("middle"); // a page from the middle of the file; else the first pages after the header
+    QTest::addColumn<bool>("held");   // the check held back until the events are in
     QTest::newRow("early pages") << false << false;
     QTest::newRow("a middle page") << true << false;
     QTest::newRow("a middle page, found after the events") << true << true;
@@ -654,7 +665,7 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
     QStringList notices;
     journal.setNoticeHandler([&](const QString& m) { notices << m; });
     journal.holdBackgroundWork(held);
-    QCOMPARE(journal.open(), std::nullopt);   // what the start reads is whole
+    QCOMPARE(journal.open(), std::nullopt); // what the start reads is whole
     // Player 2 puts coins in: told either by the event that runs into the
     // damage or by the check, once.
     MachineState s;
@@ -679,11 +690,12 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
     }
     QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 20000);
     if (held)
-        QVERIFY2(notices.front().contains(QStringLiteral("The 3 events journaled since the game started were carried over")),
-                 qPrintable(notices.front()));
+        QVERIFY2(
+            notices.front().contains(QStringLiteral("The 3 events journaled since the game started were carried over")),
+            qPrintable(notices.front()));
     QVERIFY2(notices.front().contains(QStringLiteral("a new journal was started")), qPrintable(notices.front()));
     coin();
-    const auto kept = journal.entries(2);   // every event, in the new journal
+    const auto kept = journal.entries(2); // every event, in the new journal
     QCOMPARE(kept.size(), appended.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
         QCOMPARE(kept[i].before, appended[i].before);
@@ -691,7 +703,10 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
     }
     QVERIFY(auditJournal(kept, m).empty());
     takenUpAt(journal.entries(1), played);
-    QCOMPARE(QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files).size(), 1);
+    QCOMPARE(QDir(f.data() + QStringLiteral("/Morvessa"))
+                 .entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files)
+                 .size(),
+             1);
     QCOMPARE(notices.size(), 1);
 }
 
@@ -734,8 +749,8 @@ void TestJournal::unwritableJournalNeverBlocks()
 // journals the gap as it closes if it can by then.
 void TestJournal::gapAfterFailedWrites_data()
 {
-    QTest::addColumn<bool>("fullDisk");        // else the folder is blocked
-    QTest::addColumn<bool>("closedFailing");   // the fault gone only after the last event
+    QTest::addColumn<bool>("fullDisk");      // else the folder is blocked
+    QTest::addColumn<bool>("closedFailing"); // the fault gone only after the last event
 
     QTest::newRow("folder blocked") << false << false;
     QTest::newRow("folder blocked, closed failing") << false << true;
@@ -760,8 +775,9 @@ void TestJournal::gapAfterFailedWrites()
         }
     } unmount;
     if (fullDisk) {
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                        QStringLiteral("size=512k"), QStringLiteral("tmpfs"), folder})
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=512k"), QStringLiteral("tmpfs"), folder})
             != 0)
             QSKIP("no tmpfs can be mounted here (it needs root)");
         unmount.at = folder;
@@ -793,11 +809,10 @@ void TestJournal::gapAfterFailedWrites()
         QFile fill(filler);
         QVERIFY(fill.open(QIODevice::WriteOnly));
         const QByteArray block(4096, 'x');
-        while (fill.write(block) == block.size() && fill.flush()) {
-        }
+        while (fill.write(block) == block.size() && fill.flush()) {}
         fill.close();
     } else {
-        journal.reset();   // closed, and its folder taken by a file
+        journal.reset(); // closed, and its folder taken by a file
         QVERIFY(QDir(folder).removeRecursively());
         QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -807,7 +822,7 @@ void TestJournal::gapAfterFailedWrites()
     const auto told = coin();
     QVERIFY(told.has_value());
     QVERIFY2(told->contains(QStringLiteral("cannot")), qPrintable(*told));
-    QCOMPARE(coin(), std::nullopt);   // told once
+    QCOMPARE(coin(), std::nullopt); // told once
     QCOMPARE(coin(), std::nullopt);
     const Meters gapAfter = m;
 
@@ -869,8 +884,8 @@ void TestJournal::readingToolOnlyReads_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<int>("auditExit");
-    QTest::addColumn<QString>("auditSays");   // in the audit's output
-    QTest::addColumn<int>("listExit");        // of the table, CSV and JSON
+    QTest::addColumn<QString>("auditSays"); // in the audit's output
+    QTest::addColumn<int>("listExit");      // of the table, CSV and JSON
 
     const QString cannotProve = QStringLiteral("The audit cannot prove the record");
     QTest::newRow("missing") << "missing" << 1 << cannotProve << 1;
@@ -881,7 +896,8 @@ void TestJournal::readingToolOnlyReads_data()
     QTest::newRow("pages overwritten") << "pages" << 1 << cannotProve << 1;
     QTest::newRow("slot 2^32") << "slot" << 1 << QStringLiteral("slot 4294967296 is no player's slot") << 0;
     QTest::newRow("meter 2^32") << "meter" << 1
-                                << QStringLiteral("cannot be read: credit_after = 4294967376 is not a whole number") << 1;
+                                << QStringLiteral("cannot be read: credit_after = 4294967376 is not a whole number")
+                                << 1;
     QTest::newRow("text for a number") << "text" << 1 << QStringLiteral("cannot be read: won_after = lots") << 1;
     QTest::newRow("first layout") << "version1" << 0 << QStringLiteral("The journal proves the record.") << 0;
     QTest::newRow("game running") << "running" << 0 << QStringLiteral("The journal proves the record.") << 0;
@@ -919,7 +935,7 @@ void TestJournal::readingToolOnlyReads()
             p.coin();
             p.spin(kLineWin);
             record = p.recordMeters();
-            running->finishBackgroundWork();   // the game's own writes are over before the tool runs
+            running->finishBackgroundWork(); // the game's own writes are over before the tool runs
             QVERIFY(QFileInfo(f.journal() + QStringLiteral("-wal")).size() > 0);
             if (damage == QLatin1String("orphan")) {
                 QTemporaryDir kept;
@@ -942,9 +958,7 @@ void TestJournal::readingToolOnlyReads()
         ini.setValue(QStringLiteral("player1/total"), QString::number(record.won));
         ini.setValue(QStringLiteral("player1/games"), QString::number(record.games));
     }
-    const auto last = [&] {
-        return QStringLiteral("(SELECT max(seq) FROM entries WHERE slot = 1)");
-    };
+    const auto last = [&] { return QStringLiteral("(SELECT max(seq) FROM entries WHERE slot = 1)"); };
     QFile file(f.journal());
     const auto overwrite = [&](qint64 at, const QByteArray& bytes) {
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -965,12 +979,14 @@ void TestJournal::readingToolOnlyReads()
     else if (damage == QLatin1String("pages"))
         overwrite(8192, QByteArray(16384, '\xa5'));
     else if (damage == QLatin1String("slot"))
-        editJournal(f.journal(), {QStringLiteral("INSERT INTO entries (slot, kind, time_ms, player, credit_before, "
-                                                 "invested_before, wagered_before, won_before, games_before, credit_after, "
-                                                 "invested_after, wagered_after, won_after, games_after) "
-                                                 "VALUES (4294967296, 3, 0, 'x', 0, 0, 0, 0, 0, 25, 25, 0, 0, 0)")});
+        editJournal(f.journal(),
+                    {QStringLiteral("INSERT INTO entries (slot, kind, time_ms, player, credit_before, "
+                                    "invested_before, wagered_before, won_before, games_before, credit_after, "
+                                    "invested_after, wagered_after, won_after, games_after) "
+                                    "VALUES (4294967296, 3, 0, 'x', 0, 0, 0, 0, 0, 25, 25, 0, 0, 0)")});
     else if (damage == QLatin1String("meter"))
-        editJournal(f.journal(), {QStringLiteral("UPDATE entries SET credit_after = 4294967376 WHERE seq = ") + last()});
+        editJournal(f.journal(),
+                    {QStringLiteral("UPDATE entries SET credit_after = 4294967376 WHERE seq = ") + last()});
     else if (damage == QLatin1String("text"))
         editJournal(f.journal(), {QStringLiteral("UPDATE entries SET won_after = 'lots' WHERE seq = ") + last()});
 
@@ -981,9 +997,11 @@ void TestJournal::readingToolOnlyReads()
         return std::make_pair(listing, bytes);
     };
     const auto before = snapshot();
-    const QList<QStringList> commands{
-        {}, {QStringLiteral("--format"), QStringLiteral("csv")}, {QStringLiteral("--format"), QStringLiteral("json")},
-        {QStringLiteral("--audit")}, {QStringLiteral("--audit"), QStringLiteral("--player"), QStringLiteral("1")}};
+    const QList<QStringList> commands{{},
+                                      {QStringLiteral("--format"), QStringLiteral("csv")},
+                                      {QStringLiteral("--format"), QStringLiteral("json")},
+                                      {QStringLiteral("--audit")},
+                                      {QStringLiteral("--audit"), QStringLiteral("--player"), QStringLiteral("1")}};
     for (const QStringList& command : commands) {
         const Run run = history(f, command);
         const QString what = command.join(QLatin1Char(' ')) + QStringLiteral(": ") + run.out;
@@ -1059,7 +1077,7 @@ void TestJournal::journalOnlyInAPrivateFolder()
         for (const QString& made : {f.data(), folder}) {
             struct stat st {};
             QVERIFY(::stat(QFile::encodeName(made).constData(), &st) == 0);
-            QCOMPARE(st.st_mode & 022, 0u);   // nobody else writes here
+            QCOMPARE(st.st_mode & 022, 0u); // nobody else writes here
             if (place == QLatin1String("missing"))
                 QCOMPARE(st.st_mode & 0777, 0700u);
         }
@@ -1069,11 +1087,11 @@ void TestJournal::journalOnlyInAPrivateFolder()
         QVERIFY2(told->contains(QStringLiteral("not safe to use")) && told->contains(QStringLiteral("Play goes on")),
                  qPrintable(*told));
         QVERIFY(!journal.isOpen());
-        QVERIFY(journal.append(coin).has_value());      // the first event tells it again
-        QCOMPARE(journal.append(coin), std::nullopt);   // then play goes on without a word
+        QVERIFY(journal.append(coin).has_value());    // the first event tells it again
+        QCOMPARE(journal.append(coin), std::nullopt); // then play goes on without a word
         QVERIFY(!QFile::exists(target));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(),
-                 place == QLatin1String("link") ? 1 : 0);   // the link, and nothing beside it
+                 place == QLatin1String("link") ? 1 : 0); // the link, and nothing beside it
         // Nor does the reading tool read through it.
         const Run run = history(f, {QStringLiteral("--audit")});
         QCOMPARE(run.exitCode, 1);
@@ -1083,11 +1101,11 @@ void TestJournal::journalOnlyInAPrivateFolder()
 
 void TestJournal::reconcile_data()
 {
-    QTest::addColumn<int>("events");     // a note, then spins: how many were journaled
-    QTest::addColumn<int>("saved");      // of those, how many reached the record
+    QTest::addColumn<int>("events"); // a note, then spins: how many were journaled
+    QTest::addColumn<int>("saved");  // of those, how many reached the record
     QTest::addColumn<int>("bankChange");
-    QTest::addColumn<int>("broken");     // this entry's credit before nudged by hand; -1: none
-    QTest::addColumn<int>("raised");     // this entry's credit after raised by 9,000,000 by hand; -1: none
+    QTest::addColumn<int>("broken"); // this entry's credit before nudged by hand; -1: none
+    QTest::addColumn<int>("raised"); // this entry's credit after raised by 9,000,000 by hand; -1: none
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("restored");
 
@@ -1137,13 +1155,16 @@ void TestJournal::reconcile()
         records.push_back(r);
     }
     if (broken >= 0)
-        editJournal(f.journal(), {QStringLiteral("UPDATE entries SET credit_before = credit_before + 1 WHERE seq = %1")
-                                      .arg(p.appended[static_cast<std::size_t>(broken)].seq)});
+        editJournal(f.journal(),
+                    {QStringLiteral("UPDATE entries SET credit_before = credit_before + 1 WHERE seq = %1")
+                         .arg(p.appended[static_cast<std::size_t>(broken)].seq)});
     if (raised >= 0) {
         // The claim carried on down the chain, so that only the event itself is wrong.
         const qint64 seq = p.appended[static_cast<std::size_t>(raised)].seq;
-        editJournal(f.journal(), {QStringLiteral("UPDATE entries SET credit_after = credit_after + 9000000 WHERE seq >= %1").arg(seq),
-                                  QStringLiteral("UPDATE entries SET credit_before = credit_before + 9000000 WHERE seq > %1").arg(seq)});
+        editJournal(
+            f.journal(),
+            {QStringLiteral("UPDATE entries SET credit_after = credit_after + 9000000 WHERE seq >= %1").arg(seq),
+             QStringLiteral("UPDATE entries SET credit_before = credit_before + 9000000 WHERE seq > %1").arg(seq)});
     }
     PlayerRecord loaded = records[static_cast<std::size_t>(saved)];
     loaded.creditCoins += bankChange;
@@ -1169,7 +1190,7 @@ void TestJournal::reconcile()
 
 void TestJournal::capKeepsLastGamesAuditable_data()
 {
-    QTest::addColumn<bool>("eventLoop");   // the trim's slices run between events; else finished at once
+    QTest::addColumn<bool>("eventLoop"); // the trim's slices run between events; else finished at once
     QTest::newRow("finished") << false;
     QTest::newRow("between events") << true;
 }
@@ -1185,11 +1206,11 @@ void TestJournal::capKeepsLastGamesAuditable()
         JournalStore journal(f.journal(), kCap);
         JournalSession p(journal, f.record());
         for (int i = 0; i < 4; ++i)
-            playSession(p);   // 5 games each
+            playSession(p); // 5 games each
         appended = p.appended;
         record = p.recordMeters();
     }
-    JournalStore journal(f.journal(), kCap);   // trims after it opens
+    JournalStore journal(f.journal(), kCap); // trims after it opens
     QCOMPARE(journal.open(), std::nullopt);
     if (eventLoop)
         QTRY_VERIFY_WITH_TIMEOUT(journal.backgroundWorkDone(), 20000);
@@ -1302,7 +1323,7 @@ void TestJournal::mutatedJournalsProveNothingTheyDoNotHold()
     std::vector<JournalEntry> original;
     {
         JournalStore reader(f.journal(), JournalStore::ReadOnly{});
-        bool ok = true;   // set false on failure only
+        bool ok = true; // set false on failure only
         original = reader.entries(1, &ok);
         QVERIFY2(ok && !original.empty(), qPrintable(reader.lastError()));
     }
@@ -1323,7 +1344,9 @@ void TestJournal::mutatedJournalsProveNothingTheyDoNotHold()
             const qsizetype at = qsizetype(random.bounded(quint32(m.size())));
             switch (random.bounded(5)) {
             case 0: m.truncate(qMax<qsizetype>(at, 1)); break;
-            case 1: m.replace(at / 4096 * 4096, qMin<qsizetype>(4096, m.size() - at / 4096 * 4096), QByteArray(4096, '\0')); break;
+            case 1:
+                m.replace(at / 4096 * 4096, qMin<qsizetype>(4096, m.size() - at / 4096 * 4096), QByteArray(4096, '\0'));
+                break;
             default:
                 for (int b = 0; b < 1 + int(random.bounded(8)) && at + b < m.size(); ++b)
                     m[at + b] = char(random.bounded(256));
@@ -1337,7 +1360,7 @@ void TestJournal::mutatedJournalsProveNothingTheyDoNotHold()
         out.close();
         {
             JournalStore reader(mutant, JournalStore::ReadOnly{});
-            bool ok = true;   // set false on failure only
+            bool ok = true; // set false on failure only
             const auto entries = reader.entries(1, &ok);
             unreadable += !ok;
             if (ok && auditJournal(entries, played).empty()) {
@@ -1353,8 +1376,9 @@ void TestJournal::mutatedJournalsProveNothingTheyDoNotHold()
                 };
                 QCOMPARE(entries.size(), original.size());
                 for (std::size_t i = 0; i < entries.size(); ++i)
-                    QVERIFY2(proves(entries[i]) == proves(original[i]),
-                             qPrintable(QStringLiteral("mutant %1 proved another entry %2").arg(n).arg(original[i].seq)));
+                    QVERIFY2(
+                        proves(entries[i]) == proves(original[i]),
+                        qPrintable(QStringLiteral("mutant %1 proved another entry %2").arg(n).arg(original[i].seq)));
             }
         }
         {
@@ -1362,12 +1386,13 @@ void TestJournal::mutatedJournalsProveNothingTheyDoNotHold()
             game.open();
             const Reconcile r = reconcileWithJournal(record, game.pages(1));
             QVERIFY2(r.state != ReconcileState::RecordBehind,
-                     qPrintable(QStringLiteral("mutant %1 brought the record to %2").arg(n).arg(
-                         QString::fromStdString(metersText(r.meters)))));
+                     qPrintable(QStringLiteral("mutant %1 brought the record to %2")
+                                    .arg(n)
+                                    .arg(QString::fromStdString(metersText(r.meters)))));
         }
     }
-    qInfo("%d journal mutants: %d unreadable, %d proved the record with every entry as journaled", kMutants,
-          unreadable, proved);
+    qInfo("%d journal mutants: %d unreadable, %d proved the record with every entry as journaled", kMutants, unreadable,
+          proved);
 }
 
 void TestJournal::killedAtAnyMoment_data()

@@ -93,14 +93,14 @@ void TestJournalGame::everyEventIsJournaledOnceInOrder()
 {
     Game g(1000);
     g.click("COINSIN");
-    g.winningSpin();                                   // 50
+    g.winningSpin(); // 50
     g.click("doublebutton");
-    g.platform.draws.push_back(drawForCard(3));        // diamonds: red wins
+    g.platform.draws.push_back(drawForCard(3)); // diamonds: red wins
     g.click("betred");
-    g.click("cancelbet");                       // collects 100
+    g.click("cancelbet"); // collects 100
     g.winningSpin();
     g.click("doublebutton");
-    g.platform.draws.push_back(drawForCard(4));        // spades: red loses
+    g.platform.draws.push_back(drawForCard(4)); // spades: red loses
     g.click("betred");
     g.click("notes");
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
@@ -110,7 +110,7 @@ void TestJournalGame::everyEventIsJournaledOnceInOrder()
     std::vector<JournalKind> kinds;
     for (const JournalEntry& e : entries)
         kinds.push_back(e.kind);
-    const std::vector<JournalKind> expected{JournalKind::Coin, JournalKind::Game, JournalKind::Guess,
+    const std::vector<JournalKind> expected{JournalKind::Coin, JournalKind::Game,  JournalKind::Guess,
                                             JournalKind::Game, JournalKind::Guess, JournalKind::Note,
                                             JournalKind::Game};
     QVERIFY(kinds == expected);
@@ -172,9 +172,9 @@ void TestJournalGame::recordOneEventBehindIsBroughtForward()
 
 void TestJournalGame::recordsBehindAreRolledForwardAndTold_data()
 {
-    QTest::addColumn<int>("coins");      // journaled for player 1 and never saved
-    QTest::addColumn<int>("notes");      // the same for player 3
-    QTest::addColumn<bool>("broken");    // player 3's second note starts one coin off
+    QTest::addColumn<int>("coins");   // journaled for player 1 and never saved
+    QTest::addColumn<int>("notes");   // the same for player 3
+    QTest::addColumn<bool>("broken"); // player 3's second note starts one coin off
 
     QTest::newRow("one and one") << 1 << 1 << false;
     QTest::newRow("three and ten") << 3 << 10 << false;
@@ -192,7 +192,7 @@ void TestJournalGame::recordsBehindAreRolledForwardAndTold()
     QFETCH(bool, broken);
 
     Game g(1000);
-    g.click("COINSIN");   // journaled and saved: the chain starts here
+    g.click("COINSIN"); // journaled and saved: the chain starts here
     Meters one = metersOf(g.state);
     for (int i = 0; i < coins; ++i) {
         Meters after = one;
@@ -237,10 +237,13 @@ void TestJournalGame::recordsBehindAreRolledForwardAndTold()
 
     QCOMPARE(g.platform.notices.size(), std::size_t{1});
     const QString told = g.platform.notices.front().text;
-    const auto count = [](int n) { return n == 1 ? QStringLiteral("one event behind") : QStringLiteral("%1 events behind").arg(n); };
+    const auto count = [](int n) {
+        return n == 1 ? QStringLiteral("one event behind") : QStringLiteral("%1 events behind").arg(n);
+    };
     QVERIFY2(told.contains(QStringLiteral("The record of player 1 was ") + count(coins)), qPrintable(told));
     if (broken)
-        QVERIFY2(told.contains(QStringLiteral("The record of Cleo does not follow from the game's journal")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("The record of Cleo does not follow from the game's journal")),
+                 qPrintable(told));
     else
         QVERIFY2(told.contains(QStringLiteral("The record of Cleo was ") + count(notes)), qPrintable(told));
 }

@@ -25,8 +25,8 @@ using Phase = WindowMode::Phase;
 namespace {
 
 const std::initializer_list<int> kLosing{3, 3, 3, 3, 3};
-const std::initializer_list<int> kTwoScatters{1, 8, 2, 2, 2};   // twice the total bet
-constexpr double kHearts = 0.1;                                  // the next card: red
+const std::initializer_list<int> kTwoScatters{1, 8, 2, 2, 2}; // twice the total bet
+constexpr double kHearts = 0.1;                               // the next card: red
 
 Artwork& sharedArt()
 {
@@ -78,7 +78,7 @@ struct Game {
     void winningSpin(bool byKeyboard)
     {
         platform.stopsForSpin(kTwoScatters);
-        platform.draws.push_back(0.0);   // the payout control lets it stand
+        platform.draws.push_back(0.0); // the payout control lets it stand
         press("play1", byKeyboard);
     }
     // The PayLines menu item, by the mouse on the menu bar or by Alt and
@@ -120,14 +120,14 @@ struct Snapshot {
 
     static Snapshot of(const Game& g)
     {
-        return {g.state.creditCoins, g.state.amountInvested, g.state.gamesPlayed, g.state.gambleStake,
-                g.state.linesPlayed, g.window.mode().phase(),  g.window.mode().inViewer(),
-                g.window.mode().autoplay(), g.focused()};
+        return {g.state.creditCoins,        g.state.amountInvested,     g.state.gamesPlayed,
+                g.state.gambleStake,        g.state.linesPlayed,        g.window.mode().phase(),
+                g.window.mode().inViewer(), g.window.mode().autoplay(), g.focused()};
     }
     bool sameGame(const Snapshot& o) const
     {
-        return credit == o.credit && invested == o.invested && games == o.games && stake == o.stake
-            && lines == o.lines && phase == o.phase && viewer == o.viewer && autoplay == o.autoplay;
+        return credit == o.credit && invested == o.invested && games == o.games && stake == o.stake && lines == o.lines
+            && phase == o.phase && viewer == o.viewer && autoplay == o.autoplay;
     }
 };
 
@@ -144,7 +144,7 @@ constexpr const char* kKeyNames[] = {"Space", "Return", "Enter", "Tab", "a lette
 struct KeyRow {
     const char* name;
     State state;
-    const char* byMouse;      // Space Return Enter Tab letter
+    const char* byMouse; // Space Return Enter Tab letter
     const char* byKeyboard;
 };
 constexpr KeyRow kTable[] = {
@@ -269,15 +269,13 @@ void TestKeys::keyInEveryState()
         g.press("autoplayon", byKeyboard);
         QVERIFY(!g.window.mode().autoplay());
         break;
-    case State::NoMoney:
-        g.press("play1", byKeyboard);
-        break;
+    case State::NoMoney: g.press("play1", byKeyboard); break;
     }
     const int gamesBefore = state == State::SpinByMouse || state == State::SpinByKey ? 0 : g.state.gamesPlayed;
     if (!before) {
         QVERIFY(g.window.mode().phase() != Phase::Spinning);
         g.platform.stopsForSpin(kLosing);    // for a spin the key starts
-        g.platform.draws.push_back(kHearts);   // for a guess it makes
+        g.platform.draws.push_back(kHearts); // for a guess it makes
         pressKey();
     }
     QVERIFY(before && after);
@@ -316,8 +314,7 @@ void TestKeys::keyInEveryState()
         QCOMPARE(after->credit, before->credit);
         QCOMPARE(after->games, before->games);
         break;
-    default:
-        QFAIL("no such effect");
+    default: QFAIL("no such effect");
     }
     // The spins under way ended as they would have without the key: one game, no autoplay.
     if (state == State::SpinByMouse || state == State::SpinByKey) {
@@ -432,13 +429,10 @@ namespace {
 
 // How the cabinet's controls stand: 'E' shown and enabled, 'd' shown and
 // disabled, 'h' hidden; one letter per group, in this order.
-constexpr const char* kGroups[] = {"play",     "payline", "autoplayon",     "autoplayoff", "COINSIN",
-                                   "notes",    "doublebutton", "Btnreturn2game", "betred",  "menus"};
+constexpr const char* kGroups[] = {"play",  "payline",      "autoplayon",     "autoplayoff", "COINSIN",
+                                   "notes", "doublebutton", "Btnreturn2game", "betred",      "menus"};
 
-char standing(const QWidget* w)
-{
-    return !w->isVisibleTo(w->window()) ? 'h' : w->isEnabled() ? 'E' : 'd';
-}
+char standing(const QWidget* w) { return !w->isVisibleTo(w->window()) ? 'h' : w->isEnabled() ? 'E' : 'd'; }
 
 QString controlsOf(const Game& g)
 {
@@ -508,31 +502,22 @@ void TestKeys::controlsOfEveryState()
         g.click("play1");
     }
     switch (state) {
-    case State::GambleOpen:
-        g.click("doublebutton");
-        break;
+    case State::GambleOpen: g.click("doublebutton"); break;
     case State::GambleLost:
         g.click("doublebutton");
         sampleWhen(Phase::GambleLost);
         g.platform.draws.push_back(kHearts);
         g.click("betblack");
         break;
-    case State::Viewer:
-        g.openViewer(false);
-        break;
+    case State::Viewer: g.openViewer(false); break;
     case State::Autoplay:
         g.platform.stopsForSpin(kTwoScatters);
         g.platform.draws.push_back(0.0);
         g.click("autoplayon");
         break;
-    case State::RefusedAutoplay:
-        g.click("autoplayon");
-        break;
-    case State::NoMoney:
-        g.click("play1");
-        break;
-    default:
-        break;
+    case State::RefusedAutoplay: g.click("autoplayon"); break;
+    case State::NoMoney: g.click("play1"); break;
+    default: break;
     }
     if (seen.isEmpty())
         seen = controlsOf(g);

@@ -37,10 +37,7 @@ struct Game {
         platform.reopenStore();
         window = std::make_unique<MainWindow>(platform, state, art);
     }
-    void storeValue(std::string_view key, const char* value)
-    {
-        platform.settings().write("player1", key, value);
-    }
+    void storeValue(std::string_view key, const char* value) { platform.settings().write("player1", key, value); }
     // The player's click on the control `name` of the shown window.
     void click(const QString& name)
     {
@@ -97,7 +94,7 @@ void TestMainWindow::loadsEmptyStore()
     QCOMPARE(g.state.linesPlayed, 25);
     QCOMPARE(g.state.betPerLine, 1);
     QCOMPARE(g.state.reelSpeed, 1);
-    QVERIFY(g.platform.sounds.empty());   // sound is off for a new player
+    QVERIFY(g.platform.sounds.empty()); // sound is off for a new player
     for (int line = 1; line <= 25; ++line)
         QVERIFY(!control<QLabel>(*g.window, "lin", line)->isEnabled());
     QVERIFY(control<QLabel>(*g.window, "lin", 26)->isEnabled());
@@ -162,7 +159,7 @@ void TestMainWindow::winningSpinPaysAndCounts()
     g.storeValue(keys::winRoll, "1");
     QVERIFY(g.window->Form_Load());
     g.platform.stopsForSpin(kTwoScatters);
-    g.platform.draws.push_back(0.0);   // the payout control keeps it
+    g.platform.draws.push_back(0.0); // the payout control keeps it
 
     QString labwinDuringSpin;
     g.platform.onProcessEvents = [&](int) {
@@ -184,7 +181,7 @@ void TestMainWindow::winningSpinPaysAndCounts()
     QVERIFY(control<QTimer>(*g.window, "Tmrscatters")->isActive());
     QVERIFY(control<QTimer>(*g.window, "Tmrwincounter")->isActive());
     QVERIFY(control<QPushButton>(*g.window, "doublebutton")->isEnabled());
-    QCOMPARE(g.state.autoplayDelay, 22);   // sound off: 2, and the line flash was stopped
+    QCOMPARE(g.state.autoplayDelay, 22); // sound off: 2, and the line flash was stopped
 
     // The counter rolls 1, 2, ... and refreshes the dollar credit at the end.
     for (int tick = 1; tick < 50; ++tick) {
@@ -207,9 +204,9 @@ void TestMainWindow::rejectedScatterWinLeavesNoAnimation()
     g.storeValue(keys::games, "3");
     QVERIFY(g.window->Form_Load());
     g.platform.stopsForSpin(kTwoScatters);
-    g.platform.draws.push_back(0.9);    // machinePay 4: r = 4, thrown away
+    g.platform.draws.push_back(0.9); // machinePay 4: r = 4, thrown away
     g.platform.stopsForSpin(kLosing);
-    g.platform.draws.push_back(0.9);    // a loss stands whatever the draw
+    g.platform.draws.push_back(0.9); // a loss stands whatever the draw
 
     g.click("play1");
 
@@ -251,7 +248,7 @@ void TestMainWindow::reelsRestOnTheirStops()
     g.storeValue(keys::reelSpeed, "10");
     QVERIFY(g.window->Form_Load());
     g.platform.stopsForSpin({22, 1, 10, 22, 5});
-    g.platform.draws.push_back(0.0);   // Wilds on reels 2 and 3 win: let it stand
+    g.platform.draws.push_back(0.0); // Wilds on reels 2 and 3 win: let it stand
     g.click("play1");
     const int stops[5] = {22, 1, 10, 22, 5};
     for (int r = 1; r <= 5; ++r)
@@ -282,12 +279,12 @@ void TestMainWindow::reelWaitsKeepThePace()
     QVERIFY(g.window->Form_Load());
     g.platform.stopsForSpin(kLosing);
     g.platform.waits.clear();
-    g.platform.msPerClockRead = paintMs;   // each placement costs this to paint
+    g.platform.msPerClockRead = paintMs; // each placement costs this to paint
     g.click("play1");
 
     const auto plan = reelAnimationPlan(g.state.reelTargetTop, static_cast<std::int16_t>(speed));
     const auto& waits = g.platform.waits;
-    QCOMPARE(waits.size(), plan.size());   // no placement skipped
+    QCOMPARE(waits.size(), plan.size()); // no placement skipped
     int shortest = plan.front().waitMs, longest = 0, nominal = 0, waited = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         shortest = std::min(shortest, plan[i].waitMs);
@@ -343,7 +340,7 @@ void TestMainWindow::closeMidSpinPaysFirst()
     g.platform.onProcessEvents = [&](int call) {
         if (call - before == atCall) {
             g.window->close();
-            g.window->play_Click(3);   // a further press once closing starts nothing
+            g.window->play_Click(3); // a further press once closing starts nothing
             ++played;
         }
     };
@@ -394,7 +391,7 @@ void TestMainWindow::creditSurvivesRestart()
     g.window->show();
     g.platform.stopsForSpin(kTwoScatters);
     g.platform.draws.push_back(0.0);
-    g.click("play4");   // bet 5 x 25 = 125; two scatters pay 250
+    g.click("play4"); // bet 5 x 25 = 125; two scatters pay 250
     QCOMPARE(g.state.creditCoins, 500 - 125 + 250);
     g.window->close();
 

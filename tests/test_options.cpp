@@ -18,8 +18,8 @@
 using namespace morvessa;
 using test::blockedBy;
 using test::control;
-using test::takesInput;
 using test::FakePlatform;
+using test::takesInput;
 
 namespace {
 
@@ -69,9 +69,8 @@ void typeName(OptionsWindow* o, const QString& name)
 
 QStringList statistics(OptionsWindow* o)
 {
-    return {o->lblcurrentplayer->text(), o->lblgames->text(),    o->lblwager->text(),
-            o->lbltotalwon->text(),      o->lblwinlose->text(),  o->lblreturned->text(),
-            o->lblinvested->text(),      o->lblfreespins->text()};
+    return {o->lblcurrentplayer->text(), o->lblgames->text(),    o->lblwager->text(),    o->lbltotalwon->text(),
+            o->lblwinlose->text(),       o->lblreturned->text(), o->lblinvested->text(), o->lblfreespins->text()};
 }
 
 } // namespace
@@ -127,9 +126,10 @@ void TestOptions::firstRun()
     for (int n = 1; n <= 6; ++n)
         QCOMPARE(o->machine(n)->text(), QStringLiteral("Vacant"));
     QVERIFY(o->machine(1)->isChecked());
-    QCOMPARE(statistics(o), (QStringList{"Current Player    ", "Games Played      ", "Total Wagered     ",
-                                         "Total Won      ", "Winning/Losing     ", "Returned To Player     ",
-                                         "Total Invested      ", "Freespins Won     "}));
+    QCOMPARE(
+        statistics(o),
+        (QStringList{"Current Player    ", "Games Played      ", "Total Wagered     ", "Total Won      ",
+                     "Winning/Losing     ", "Returned To Player     ", "Total Invested      ", "Freespins Won     "}));
     // Sound is off: neither the menu nor the window clicks.
     QVERIFY(g.platform.sounds.empty());
 }
@@ -147,11 +147,11 @@ void TestOptions::openingWithStatistics()
     g.restart();
     g.platform.sounds.clear();
     auto* o = g.openOptions();
-    QCOMPARE(statistics(o),
-             (QStringList{"Current Player    ANN", "Games Played            12", "Total Wagered           1000",
-                          "Total Won                   950", "Winning/Losing           -300",
-                          "Returned To Player     % 95", "Total Invested             1000",
-                          "Freespins Won            "}));
+    QCOMPARE(
+        statistics(o),
+        (QStringList{"Current Player    ANN", "Games Played            12", "Total Wagered           1000",
+                     "Total Won                   950", "Winning/Losing           -300", "Returned To Player     % 95",
+                     "Total Invested             1000", "Freespins Won            "}));
     QCOMPARE(o->machine(1)->text(), QStringLiteral("ANN"));
     QCOMPARE(g.window->windowTitle(), QStringLiteral("Current Player       ANN"));
     // The menu's click and the window's own.
@@ -188,7 +188,7 @@ void TestOptions::notOpenedUnderTheGamble()
     g.store("player1", keys::soundOnOff, "-1");
     g.restart();
     g.window->COINSIN_Click();
-    g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: 50 to gamble
+    g.platform.stopsForSpin({1, 8, 2, 2, 2}); // two scatters: 50 to gamble
     g.platform.draws.push_back(0.0);
     g.window->play_Click(1);
     g.window->doublebutton_Click();
@@ -249,8 +249,8 @@ void TestOptions::nameErrors_data()
     QTest::newRow("empty") << QString() << QStringLiteral("Nothing Entered");
     QTest::newRow("thirteen characters") << QStringLiteral("Aphrodite1234") << QStringLiteral("Name Too Long");
     QTest::newRow("thirteen Greek letters") << QStringLiteral("ΠΕΡΣΕΦΟΝΗαβγδ") << QStringLiteral("Name Too Long");
-    QTest::newRow("thirteen combining")
-        << QString(QStringLiteral("e\u0301")).repeated(13) << QStringLiteral("Name Too Long");
+    QTest::newRow("thirteen combining") << QString(QStringLiteral("e\u0301")).repeated(13)
+                                        << QStringLiteral("Name Too Long");
 }
 
 void TestOptions::nameErrors()
@@ -282,7 +282,7 @@ void TestOptions::onlyEnterTakesTheName()
     QTest::keyClicks(o->player1, QStringLiteral("Leda"));
     QTest::keyClick(o->player1, Qt::Key_Tab);
     QCOMPARE(g.state.currentPlayer, std::string());
-    QTest::keyClick(o->player1, Qt::Key_Enter);   // the keypad's Enter
+    QTest::keyClick(o->player1, Qt::Key_Enter); // the keypad's Enter
     QCOMPARE(g.state.currentPlayer, std::string("Leda"));
     QCOMPARE(o->player1->text(), QString());
 }
@@ -303,10 +303,11 @@ void TestOptions::vacantSlot()
     QCOMPARE(control<QLabel>(*g.window, "Lblcredit")->text(), QStringLiteral("$ 0"));
     QCOMPARE(g.state.reelSpeed, 1);
     QCOMPARE(g.state.machinePay, 4);
-    QCOMPARE(g.state.soundOn, -1);   // the sound setting is not the slot's to reset
-    QCOMPARE(statistics(o), (QStringList{"Current Player    ", "Games Played          ", "Total Wagered         ",
-                                         "Total Won          ", "Winning/Losing      ", "Returned To Player ",
-                                         "Total Invested     ", "Freespins Won     "}));
+    QCOMPARE(g.state.soundOn, -1); // the sound setting is not the slot's to reset
+    QCOMPARE(
+        statistics(o),
+        (QStringList{"Current Player    ", "Games Played          ", "Total Wagered         ", "Total Won          ",
+                     "Winning/Losing      ", "Returned To Player ", "Total Invested     ", "Freespins Won     "}));
 }
 
 void TestOptions::playedSlot()
@@ -325,8 +326,7 @@ void TestOptions::playedSlot()
     QCOMPARE(statistics(o),
              (QStringList{"Current Player   IRIS", "Games Played            40", "Total Wagered           1000",
                           "Total Won                   999", "Winning/Losing           -750",
-                          "Returned To Player     % 99", "Total Invested             2000",
-                          "Freespins Won     "}));
+                          "Returned To Player     % 99", "Total Invested             2000", "Freespins Won     "}));
     QCOMPARE(control<QLabel>(*g.window, "PANELBANK")->text(), QStringLiteral("1250"));
     QCOMPARE(control<QLabel>(*g.window, "Lblcredit")->text(), QStringLiteral("$ 12.5"));
     QCOMPARE(g.window->windowTitle(), QStringLiteral("Current Player       IRIS"));
@@ -392,7 +392,7 @@ void TestOptions::resetRefused()
     g.store("player1", keys::bank, "1250");
     g.restart();
     auto* o = g.openOptions();
-    o->Btndeletedetails->click();   // the scripted answer is the default, No
+    o->Btndeletedetails->click(); // the scripted answer is the default, No
     QVERIFY(!Game::options());
     QVERIFY(takesInput(*g.window));
     QCOMPARE(g.state.creditCoins, 1250);
@@ -482,7 +482,7 @@ void TestOptions::optionButtonsSetState()
     QCOMPARE(g.state.machinePay, 2);
     QTest::mouseClick(o->sounds(1), Qt::LeftButton);
     QCOMPARE(g.state.soundOn, -1);
-    QVERIFY(g.platform.sounds.empty());   // the toggle itself plays nothing
+    QVERIFY(g.platform.sounds.empty()); // the toggle itself plays nothing
     // Without a caption only the button's round indicator takes the click.
     QTest::mouseClick(o->wincounter(1), Qt::LeftButton, {}, QPoint(6, o->wincounter(1)->height() / 2));
     QCOMPARE(g.state.winRollMode, 1);

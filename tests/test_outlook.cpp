@@ -38,7 +38,9 @@ constexpr bool kSanitized = false;
 // time (Walker's alias method), for sessions by the hundred thousand.
 class WinSampler {
 public:
-    explicit WinSampler(const std::vector<double>& p) : m_keep(p.size()), m_alias(p.size())
+    explicit WinSampler(const std::vector<double>& p)
+        : m_keep(p.size())
+        , m_alias(p.size())
     {
         const std::size_t n = p.size();
         std::vector<double> scaled(n);
@@ -92,7 +94,11 @@ QString percentilesAgree(const SessionOutlook& exact, std::vector<std::int64_t> 
         const double se = std::sqrt(q * (1 - q) / n);
         if (cdf(x) < q - z * se || cdf(x - 1) > q + z * se)
             return QString("percentile %1: exact %2, sample CDF %3 at it and %4 just below (se %5)")
-                .arg(100 * q).arg(x).arg(cdf(x)).arg(cdf(x - 1)).arg(se);
+                .arg(100 * q)
+                .arg(x)
+                .arg(cdf(x))
+                .arg(cdf(x - 1))
+                .arg(se);
     }
     return {};
 }
@@ -203,10 +209,10 @@ void TestOutlook::cycleWinsMatchTheGamesScoring()
 void TestOutlook::controlReweightsOnlyWhatItMaySendBack()
 {
     const CycleWins wins = cycleWins(10);
-    const SpinOutlook kept = spinOutlook(wins, 3, 1);   // a setting of 1 keeps every win
+    const SpinOutlook kept = spinOutlook(wins, 3, 1); // a setting of 1 keeps every win
     const SpinOutlook tight = spinOutlook(wins, 3, 4);
     const double n = static_cast<double>(wins.combinations());
-    QCOMPARE(tight.firstSentBack, 16);   // above 1.5 x 10 coins per coin
+    QCOMPARE(tight.firstSentBack, 16); // above 1.5 x 10 coins per coin
     QCOMPARE(kept.attemptsPerSpin, 1.0);
     // Small wins keep their ratios to each other; a big win weighs a quarter
     // as much relative to them as on the reels.
@@ -250,7 +256,8 @@ void TestOutlook::varianceAgreesWithPlayedSpins()
 
     const long double n = static_cast<long double>(sim.spins);
     const long double mean = sim.winSum / n;
-    const double variance = static_cast<double>((static_cast<long double>(sim.winSumSquares) - n * mean * mean) / (n - 1));
+    const double variance =
+        static_cast<double>((static_cast<long double>(sim.winSumSquares) - n * mean * mean) / (n - 1));
     // The sample variance's standard error from the exact fourth moment.
     const double sigma2 = exact.varianceWin;
     const double se = std::sqrt((exact.fourthCentralWin - sigma2 * sigma2) / static_cast<double>(n));
@@ -268,7 +275,7 @@ void TestOutlook::sessionsMatchBruteForceConvolution()
             one.emplace_back(static_cast<std::int64_t>(w) - spin.lines, spin.probability[w]);
     const std::int64_t span = 3 * static_cast<std::int64_t>(spin.probability.size());
     std::vector<double> two(static_cast<std::size_t>(span), 0.0), three(static_cast<std::size_t>(span), 0.0);
-    const std::int64_t base = -3 * spin.lines;   // value of index 0
+    const std::int64_t base = -3 * spin.lines; // value of index 0
     for (const auto& [a, pa] : one)
         for (const auto& [b, pb] : one)
             two[static_cast<std::size_t>(a + b - base)] += pa * pb;
@@ -318,9 +325,11 @@ void TestOutlook::sessionMomentsAreExact()
             const long double d = s.lowest + static_cast<std::int64_t>(i) - mean;
             var += s.probability[i] * d * d;
         }
-        QVERIFY2(std::abs(1 - static_cast<double>(total)) <= s.outsideBound + 1e-12, qPrintable(QString("%1 spins").arg(n)));
+        QVERIFY2(std::abs(1 - static_cast<double>(total)) <= s.outsideBound + 1e-12,
+                 qPrintable(QString("%1 spins").arg(n)));
         QVERIFY2(std::abs(static_cast<double>(mean) - s.mean) < 1e-6 * s.sd, qPrintable(QString("%1 spins").arg(n)));
-        QVERIFY2(std::abs(std::sqrt(static_cast<double>(var)) - s.sd) < 1e-5 * s.sd, qPrintable(QString("%1 spins").arg(n)));
+        QVERIFY2(std::abs(std::sqrt(static_cast<double>(var)) - s.sd) < 1e-5 * s.sd,
+                 qPrintable(QString("%1 spins").arg(n)));
     }
 }
 
@@ -407,7 +416,11 @@ void TestOutlook::longSessionsNearTheNormalApproximation()
         QVERIFY2(std::abs(cdfAt(normal) - q) <= berryEsseen,
                  qPrintable(QString("level %1: CDF %2 at the normal percentile").arg(q).arg(cdfAt(normal))));
         QVERIFY2(std::abs(exact - cornishFisher) <= std::abs(exact - normal) + 1,
-                 qPrintable(QString("level %1: exact %2, normal %3, Cornish-Fisher %4").arg(q).arg(exact).arg(normal).arg(cornishFisher)));
+                 qPrintable(QString("level %1: exact %2, normal %3, Cornish-Fisher %4")
+                                .arg(q)
+                                .arg(exact)
+                                .arg(normal)
+                                .arg(cornishFisher)));
         QVERIFY2(std::abs(exact - cornishFisher) < 0.05 * s.sd,
                  qPrintable(QString("level %1: exact %2, Cornish-Fisher %3").arg(q).arg(exact).arg(cornishFisher)));
     }
@@ -419,7 +432,7 @@ void TestOutlook::bankrollWalkMatchesItsDefinition_data()
     QTest::addColumn<int>("pay");
     QTest::addColumn<int>("bet");
     QTest::addColumn<int>("spins");
-    QTest::addColumn<qint64>("credit");   // coins
+    QTest::addColumn<qint64>("credit"); // coins
     QTest::newRow("5 lines, bet 2, $1, 12 spins") << 5 << 3 << 2 << 12 << qint64(100);
     QTest::newRow("25 lines, $2.99, 30 spins") << 25 << 4 << 1 << 30 << qint64(299);
     QTest::newRow("1 line, bet 20, $3.19, 40 spins") << 1 << 2 << 20 << 40 << qint64(319);
@@ -440,7 +453,7 @@ void TestOutlook::bankrollWalkMatchesItsDefinition()
     // spin is safe.
     const SpinOutlook spin = spinOutlook(lines, bet, pay);
     const std::int64_t totalBet = std::int64_t{lines} * bet;
-    std::vector<std::pair<std::int64_t, double>> one;   // net coins of a spin
+    std::vector<std::pair<std::int64_t, double>> one; // net coins of a spin
     for (std::size_t w = 0; w < spin.probability.size(); ++w)
         if (spin.probability[w] > 0)
             one.emplace_back(static_cast<std::int64_t>(w) * bet - totalBet, spin.probability[w]);
@@ -448,7 +461,7 @@ void TestOutlook::bankrollWalkMatchesItsDefinition()
     double fallen = 0;
     for (int t = 0; t < spins; ++t) {
         std::map<std::int64_t, double> next;
-        const std::int64_t safe = totalBet * (spins - t);   // from here no one runs out
+        const std::int64_t safe = totalBet * (spins - t); // from here no one runs out
         for (const auto& [c, q] : alive)
             for (const auto& [x, p] : one) {
                 const std::int64_t to = c + x;
@@ -462,7 +475,10 @@ void TestOutlook::bankrollWalkMatchesItsDefinition()
     const Ruin ruin = ruinChance(spin, spins, credit);
     QVERIFY(fallen > 0 && fallen < 1);
     QVERIFY2(std::abs(ruin.probability - fallen) <= 1e-12 + ruin.dropped,
-             qPrintable(QString("walked %1, definition %2, dropped %3").arg(ruin.probability, 0, 'g', 15).arg(fallen, 0, 'g', 15).arg(ruin.dropped)));
+             qPrintable(QString("walked %1, definition %2, dropped %3")
+                            .arg(ruin.probability, 0, 'g', 15)
+                            .arg(fallen, 0, 'g', 15)
+                            .arg(ruin.dropped)));
     QVERIFY(ruin.dropped <= 3 * kTailBound);
 }
 
@@ -555,7 +571,9 @@ void TestOutlook::standingMatchesBruteForce()
         QCOMPARE(st.betCoins, bet);
         QCOMPARE(st.netCoins(), net);
         QVERIFY2(std::abs(st.chanceThisGoodOrBetter - tailFromHere) <= 1e-12 + st.outsideBound,
-                 qPrintable(QString("net %1: %2 against %3").arg(net).arg(st.chanceThisGoodOrBetter, 0, 'g', 15)
+                 qPrintable(QString("net %1: %2 against %3")
+                                .arg(net)
+                                .arg(st.chanceThisGoodOrBetter, 0, 'g', 15)
                                 .arg(tailFromHere, 0, 'g', 15)));
     }
     // Nothing played: the result of nothing is 0, as good as it gets.
@@ -617,7 +635,10 @@ void TestOutlook::fanChartAgreesWithItsSessions()
             const std::int64_t x = p.bands[i];
             QVERIFY2(cdfAt(x) >= levels[i] - 2 * kChartTailBound && cdfAt(x - 1) <= levels[i] + 2 * kChartTailBound,
                      qPrintable(QString("%1 spins, level %2: band %3, exact percentile %4")
-                                    .arg(p.spins).arg(levels[i]).arg(x).arg(s.percentile(levels[i]))));
+                                    .arg(p.spins)
+                                    .arg(levels[i])
+                                    .arg(x)
+                                    .arg(s.percentile(levels[i]))));
         }
     }
 }
@@ -639,7 +660,8 @@ void TestOutlook::toolPrintsTheOutlook()
                                      "--bet", "3", "--bankroll", "4.5", "--json"});
     const QJsonDocument doc = QJsonDocument::fromJson(json);
     QVERIFY(doc.isObject());
-    par::OutlookSettings settings{.spins = {50, 150}, .lines = 10, .machinePay = 2, .betPerLine = 3, .bankrollCoins = 450};
+    par::OutlookSettings settings{
+        .spins = {50, 150}, .lines = 10, .machinePay = 2, .betPerLine = 3, .bankrollCoins = 450};
     const par::OutlookReport report = par::computeOutlook(settings);
     QCOMPARE(doc["lines"].toInt(), 10);
     QCOMPARE(doc["bankrollDollars"].toDouble(), 4.5);
@@ -658,8 +680,8 @@ void TestOutlook::toolPrintsTheOutlook()
         const double cents = s["percentilesDollars"]["5"].toDouble() * 100;
         QCOMPARE(std::fmod(std::round(cents), 3.0), 0.0);
     }
-    QCOMPARE(QString::fromUtf8(runTool({"--outlook", "--spins", "50", "--spins", "150", "--lines", "10", "--pay",
-                                        "2", "--bet", "3", "--bankroll", "4.5"})),
+    QCOMPARE(QString::fromUtf8(runTool({"--outlook", "--spins", "50", "--spins", "150", "--lines", "10", "--pay", "2",
+                                        "--bet", "3", "--bankroll", "4.5"})),
              QString::fromStdString(par::outlookText(report)));
 
     // By default: 100, 1,000 and 10,000 spins (on one line, quick to work out).
@@ -676,7 +698,8 @@ void TestOutlook::toolRejectsBadArguments_data()
     QTest::newRow("spins far too many") << QStringList{"--outlook", "--spins", "99999999999999999999999"};
     QTest::newRow("lines not offered") << QStringList{"--outlook", "--lines", "5.5"};
     QTest::newRow("bankroll of nothing") << QStringList{"--outlook", "--bankroll", "0"};
-    QTest::newRow("bankroll below one spin") << QStringList{"--outlook", "--lines", "10", "--bet", "2", "--bankroll", "0.19"};
+    QTest::newRow("bankroll below one spin")
+        << QStringList{"--outlook", "--lines", "10", "--bet", "2", "--bankroll", "0.19"};
     QTest::newRow("seed with outlook") << QStringList{"--outlook", "--seed", "3"};
     QTest::newRow("threads with outlook") << QStringList{"--outlook", "--threads", "2"};
     QTest::newRow("lines twice") << QStringList{"--outlook", "--lines", "5", "--lines", "10"};
@@ -714,12 +737,14 @@ void TestOutlook::toolReadsEveryNumberAlike()
     QVERIFY(!a.isEmpty());
     QCOMPARE(a, b);
     // Both forms state the same bound for what lies outside the range.
-    const QJsonDocument doc = QJsonDocument::fromJson(runTool({"--outlook", "--json", "--lines", "1", "--spins", "300"}));
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(runTool({"--outlook", "--json", "--lines", "1", "--spins", "300"}));
     const QByteArray text = runTool({"--outlook", "--lines", "1", "--spins", "300"});
     const double bound = doc["sessions"][0]["outsideBound"].toDouble();
     QVERIFY(bound > 0);
     QCOMPARE(doc["tailBound"].toDouble(), bound);
-    QVERIFY2(text.contains(QString("at most %1 of its").arg(QString::asprintf("%.0e", bound)).toUtf8()), text.constData());
+    QVERIFY2(text.contains(QString("at most %1 of its").arg(QString::asprintf("%.0e", bound)).toUtf8()),
+             text.constData());
 }
 
 QTEST_GUILESS_MAIN(TestOutlook)

@@ -69,9 +69,9 @@ private slots:
 void TestOutlookWindow::f3ShowsThePlayersOwnBet()
 {
     Game g(3);
-    g.window->payline_Click(3);   // 10 lines
+    g.window->payline_Click(3); // 10 lines
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
-    g.window->play_Click(4);      // 5 coins a line, a spin without a win
+    g.window->play_Click(4); // 5 coins a line, a spin without a win
     QCOMPARE(g.state.linesPlayed, 10);
     QCOMPARE(g.state.betPerLine, 5);
     const MachineState before = g.state;
@@ -92,16 +92,19 @@ void TestOutlookWindow::f3ShowsThePlayersOwnBet()
     QVERIFY(o->setting->text().startsWith(QStringLiteral("10 lines x 5 coins = $ 0.5 a spin, payout Loose")));
     QVERIFY(o->setting->text().contains(QString::number(100 * expected.returnToPlayer, 'f', 2)));
     for (int i = 0; i < 3; ++i)
-        QVERIFY2(o->chances->text().contains(QString::number(100 * expected.chanceAhead[static_cast<std::size_t>(i)], 'f', 1)),
+        QVERIFY2(o->chances->text().contains(
+                     QString::number(100 * expected.chanceAhead[static_cast<std::size_t>(i)], 'f', 1)),
                  qPrintable(o->chances->text()));
     // The player's own credit: $ 49.5 is 99 spins of $ 0.5, so none runs
     // out within 10 spins, and the walk's figures within 100 and 1000.
-    QVERIFY2(o->runsOut->text().startsWith(QStringLiteral("Chance that your $ 49.5 runs out at this bet: within 10 spins 0.0 %")),
+    QVERIFY2(o->runsOut->text().startsWith(
+                 QStringLiteral("Chance that your $ 49.5 runs out at this bet: within 10 spins 0.0 %")),
              qPrintable(o->runsOut->text()));
     for (int n : {100, 1000}) {
         const double chance = outlook::ruinChance(spin, n, credit).probability;
         // Small chances keep two significant figures.
-        const QString shown = 100 * chance < 0.1 ? QString::number(100 * chance, 'g', 2) : QString::number(100 * chance, 'f', 1);
+        const QString shown = 100 * chance < 0.1 ? QString::number(100 * chance, 'g', 2)
+                                                 : QString::number(100 * chance, 'f', 1);
         QVERIFY2(o->runsOut->text().contains(QStringLiteral("within %1 spins %2 %").arg(n).arg(shown)),
                  qPrintable(o->runsOut->text()));
     }
@@ -109,8 +112,9 @@ void TestOutlookWindow::f3ShowsThePlayersOwnBet()
     // An hour at reel speed 1 (the reels' 1.638 s a spin) at the exact mean.
     const double perHour = OutlookWindow::spinsPerHour(1);
     QCOMPARE(std::lround(perHour), 2198);
-    QVERIFY2(o->hour->text().contains(QString::fromStdString(netMoneyText(std::llround(-perHour * expected.meanNet * 5)))),
-             qPrintable(o->hour->text()));
+    QVERIFY2(
+        o->hour->text().contains(QString::fromStdString(netMoneyText(std::llround(-perHour * expected.meanNet * 5)))),
+        qPrintable(o->hour->text()));
     // A screen reader reads the chart as words: the bands after 10, 100 and
     // 1000 spins from the player's credit, amounts as the game writes them.
     const QString described = o->chart->accessibleDescription();
@@ -121,7 +125,8 @@ void TestOutlookWindow::f3ShowsThePlayersOwnBet()
                      qPrintable(described));
             const std::int64_t medianNet = p.bands[2] * 5;
             QVERIFY(medianNet < 0);
-            QVERIFY2(o->middle->text().contains(QString::fromStdString(netMoneyText(medianNet))), qPrintable(o->middle->text()));
+            QVERIFY2(o->middle->text().contains(QString::fromStdString(netMoneyText(medianNet))),
+                     qPrintable(o->middle->text()));
             QVERIFY(o->middle->text().contains(QStringLiteral("-$ ")));
         }
     QVERIFY(described.contains(o->chances->text()));
@@ -165,7 +170,8 @@ void TestOutlookWindow::drawnAtAnyScale()
         counts[ratio - 1] = countColour(image, middle);
     }
     QVERIFY(counts[0] > 1000);
-    QVERIFY2(std::abs(counts[1] - 4 * counts[0]) < counts[0] / 2, qPrintable(QString("%1 and %2").arg(counts[0]).arg(counts[1])));
+    QVERIFY2(std::abs(counts[1] - 4 * counts[0]) < counts[0] / 2,
+             qPrintable(QString("%1 and %2").arg(counts[0]).arg(counts[1])));
 }
 
 void TestOutlookWindow::waitsWhileAGambleIsOpen()

@@ -91,10 +91,7 @@ private:
     ExactTable m_table;
 };
 
-void TestPar::initTestCase()
-{
-    m_table = exactTable(2);
-}
+void TestPar::initTestCase() { m_table = exactTable(2); }
 
 void TestPar::cycleMatchesPlayedSpins_data()
 {
@@ -127,11 +124,17 @@ void TestPar::cycleMatchesPlayedSpins()
             const auto at = static_cast<std::size_t>(i);
             const MachineState s = playedSpin(stops, kLineChoices[at], bet);
             const bool same = s.spinWin == bet * wins.win[at] && s.scatterPaid == (wins.scatter[at] > 0)
-                              && wins.scatter[at] <= wins.win[at];
+                && wins.scatter[at] <= wins.win[at];
             if (!same && mismatches++ == 0)
                 first = QString("stops %1 %2 %3 %4 %5, %6 lines: played %7, cycle %8 (scatters %9)")
-                            .arg(stops[0]).arg(stops[1]).arg(stops[2]).arg(stops[3]).arg(stops[4])
-                            .arg(kLineChoices[at]).arg(s.spinWin).arg(bet * wins.win[at])
+                            .arg(stops[0])
+                            .arg(stops[1])
+                            .arg(stops[2])
+                            .arg(stops[3])
+                            .arg(stops[4])
+                            .arg(kLineChoices[at])
+                            .arg(s.spinWin)
+                            .arg(bet * wins.win[at])
                             .arg(bet * wins.scatter[at]);
         }
     });
@@ -182,10 +185,7 @@ void TestPar::moreLinesNeverPayLess()
     }
 }
 
-void TestPar::payoutSettings_data()
-{
-    fullCycle_data();
-}
+void TestPar::payoutSettings_data() { fullCycle_data(); }
 
 void TestPar::payoutSettings()
 {
@@ -236,10 +236,7 @@ void TestPar::bigWinIsTheSameAtEveryBet()
     QVERIFY(perCoin > lines);
 }
 
-void TestPar::outlookMatchesTheTable_data()
-{
-    fullCycle_data();
-}
+void TestPar::outlookMatchesTheTable_data() { fullCycle_data(); }
 
 void TestPar::outlookMatchesTheTable()
 {
@@ -278,7 +275,10 @@ void TestPar::outlookMatchesTheTable()
         for (int bet : {1, 20}) {
             const outlook::SpinOutlook spin = outlook::spinOutlook(wins, bet, pay);
             QVERIFY2(std::abs(spin.returnToPlayer() - c.rtp) <= 1e-12 * c.rtp,
-                     qPrintable(QString("setting %1: %2 against %3").arg(pay).arg(spin.returnToPlayer(), 0, 'g', 17).arg(c.rtp, 0, 'g', 17)));
+                     qPrintable(QString("setting %1: %2 against %3")
+                                    .arg(pay)
+                                    .arg(spin.returnToPlayer(), 0, 'g', 17)
+                                    .arg(c.rtp, 0, 'g', 17)));
             QVERIFY(std::abs(std::sqrt(spin.varianceWin) / lines - c.sdPerBet) <= 1e-12 * c.sdPerBet);
             QVERIFY(std::abs(spin.attemptsPerSpin - c.spinsPerResult) <= 1e-12 * c.spinsPerResult);
         }
@@ -306,7 +306,8 @@ void TestPar::simulationFallsInsideItsInterval()
     QFETCH(qint64, spins);
     QFETCH(quint64, seed);
 
-    const Simulation sim = simulate({.spins = spins, .seed = seed, .lines = lines, .machinePay = pay, .betPerLine = bet});
+    const Simulation sim =
+        simulate({.spins = spins, .seed = seed, .lines = lines, .machinePay = pay, .betPerLine = bet});
     const Controlled exact = m_table.byLines[static_cast<std::size_t>(lineChoiceIndex(lines))].controlled(pay);
     QCOMPARE(sim.spins, spins);
     QVERIFY(sim.attempts >= spins);

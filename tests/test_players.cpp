@@ -66,45 +66,51 @@ void TestPlayers::texts_data()
     QTest::addColumn<StatisticsMoment>("moment");
     QTest::addColumn<PlayerRecord>("record");
     QTest::addColumn<QString>("spinCount");
-    QTest::addColumn<QStringList>("expected");   // player, games, wager, won, win/lose, returned, invested, free spins
+    QTest::addColumn<QStringList>("expected"); // player, games, wager, won, win/lose, returned, invested, free spins
 
     const PlayerRecord r = played(12, 1000, 950, 500, 450);
-    QTest::newRow("opening, played")
-        << StatisticsMoment::Opening << r << QString()
-        << QStringList{"Current Player    ANN", "Games Played            12", "Total Wagered           1000",
-                       "Total Won                   950", "Winning/Losing           -50",
-                       "Returned To Player     % 95", "Total Invested             500", "Freespins Won            "};
-    QTest::newRow("opening, unplayed")
-        << StatisticsMoment::Opening << played(0, 1000, 950, 500, 450) << QString()
-        << QStringList{"Current Player    ANN", "Games Played      ", "Total Wagered     ", "Total Won      ",
-                       "Winning/Losing     ", "Returned To Player     ", "Total Invested      ",
-                       "Freespins Won     "};
-    QTest::newRow("slot change, played")
-        << StatisticsMoment::SlotChange << r << QStringLiteral("7")
-        << QStringList{"Current Player   ANN", "Games Played            12", "Total Wagered           1000",
-                       "Total Won                   950", "Winning/Losing           -50",
-                       "Returned To Player     % 95", "Total Invested             500", "Freespins Won     7"};
+    QTest::newRow("opening, played") << StatisticsMoment::Opening << r << QString()
+                                     << QStringList{"Current Player    ANN",          "Games Played            12",
+                                                    "Total Wagered           1000",   "Total Won                   950",
+                                                    "Winning/Losing           -50",   "Returned To Player     % 95",
+                                                    "Total Invested             500", "Freespins Won            "};
+    QTest::newRow("opening, unplayed") << StatisticsMoment::Opening << played(0, 1000, 950, 500, 450) << QString()
+                                       << QStringList{"Current Player    ANN", "Games Played      ",
+                                                      "Total Wagered     ",    "Total Won      ",
+                                                      "Winning/Losing     ",   "Returned To Player     ",
+                                                      "Total Invested      ",  "Freespins Won     "};
+    QTest::newRow("slot change, played") << StatisticsMoment::SlotChange << r << QStringLiteral("7")
+                                         << QStringList{
+                                                "Current Player   ANN",           "Games Played            12",
+                                                "Total Wagered           1000",   "Total Won                   950",
+                                                "Winning/Losing           -50",   "Returned To Player     % 95",
+                                                "Total Invested             500", "Freespins Won     7"};
     QTest::newRow("slot change, unplayed")
         << StatisticsMoment::SlotChange << PlayerRecord{} << QStringLiteral("7")
         << QStringList{"Current Player    ANN", "Games Played          ", "Total Wagered         ",
-                       "Total Won          ", "Winning/Losing      ", "Returned To Player ", "Total Invested     ",
-                       "Freespins Won     "};
-    QTest::newRow("after reset")
-        << StatisticsMoment::Reset << PlayerRecord{} << QStringLiteral("0")
-        << QStringList{"Current Player   ANN", "Games Played            0", "Total Wagered           0",
-                       "Total Won                   0", "Winning/Losing           0", "Returned To Player     % ",
-                       "Total Invested             0", "Freespins Won     0"};
+                       "Total Won          ",   "Winning/Losing      ",   "Returned To Player ",
+                       "Total Invested     ",   "Freespins Won     "};
+    QTest::newRow("after reset") << StatisticsMoment::Reset << PlayerRecord{} << QStringLiteral("0")
+                                 << QStringList{"Current Player   ANN",         "Games Played            0",
+                                                "Total Wagered           0",    "Total Won                   0",
+                                                "Winning/Losing           0",   "Returned To Player     % ",
+                                                "Total Invested             0", "Freespins Won     0"};
     // Nothing wagered in games above 0: no division, the label keeps its text.
     QTest::newRow("played, nothing wagered")
         << StatisticsMoment::SlotChange << played(3, 0, 0, 0, 0) << QString()
-        << QStringList{"Current Player   ANN", "Games Played            3", "Total Wagered           0",
+        << QStringList{"Current Player   ANN",          "Games Played            3",  "Total Wagered           0",
                        "Total Won                   0", "Winning/Losing           0", "<kept>",
-                       "Total Invested             0", "Freespins Won     "};
+                       "Total Invested             0",  "Freespins Won     "};
     QTest::newRow("net position beyond 32 bits")
         << StatisticsMoment::Opening << played(1, 10, 5, 1, INT_MIN) << QString()
-        << QStringList{"Current Player    ANN", "Games Played            1", "Total Wagered           10",
-                       "Total Won                   5", "<kept>", "Returned To Player     % 50",
-                       "Total Invested             1", "Freespins Won            "};
+        << QStringList{"Current Player    ANN",
+                       "Games Played            1",
+                       "Total Wagered           10",
+                       "Total Won                   5",
+                       "<kept>",
+                       "Returned To Player     % 50",
+                       "Total Invested             1",
+                       "Freespins Won            "};
 }
 
 void TestPlayers::texts()
@@ -127,16 +133,25 @@ void TestPlayers::figures_data()
     QTest::addColumn<int>("won");
     QTest::addColumn<QString>("winLose");
     QTest::addColumn<QString>("returned");
-    QTest::newRow("1000 in, 700 held") << 1000 << 700 << 1000 << 0 << "-300" << "0";
-    QTest::newRow("950 of 1000") << 0 << 0 << 1000 << 950 << "0" << "95";
-    QTest::newRow("999 of 1000") << 0 << 0 << 1000 << 999 << "0" << "99";
+    QTest::newRow("1000 in, 700 held") << 1000 << 700 << 1000 << 0 << "-300"
+                                       << "0";
+    QTest::newRow("950 of 1000") << 0 << 0 << 1000 << 950 << "0"
+                                 << "95";
+    QTest::newRow("999 of 1000") << 0 << 0 << 1000 << 999 << "0"
+                                 << "99";
     // 0.57 x 100 is 56.999... in floating point; the rule is exact.
-    QTest::newRow("57 of 100") << 0 << 0 << 100 << 57 << "0" << "57";
-    QTest::newRow("more won than wagered") << 0 << 0 << 3 << 2147483647 << "0" << "71582788233";
-    QTest::newRow("negative won rounds down") << 0 << 0 << 3 << -1 << "0" << "-34";
-    QTest::newRow("nothing wagered") << 0 << 0 << 0 << 5 << "0" << "fails";
-    QTest::newRow("credit - invested at the 32-bit edge") << INT_MIN + 5 << 5 << 1 << 0 << "fails" << "0";
-    QTest::newRow("max credit, nothing in") << 0 << INT_MAX << 1 << 0 << "2147483647" << "0";
+    QTest::newRow("57 of 100") << 0 << 0 << 100 << 57 << "0"
+                               << "57";
+    QTest::newRow("more won than wagered") << 0 << 0 << 3 << 2147483647 << "0"
+                                           << "71582788233";
+    QTest::newRow("negative won rounds down") << 0 << 0 << 3 << -1 << "0"
+                                              << "-34";
+    QTest::newRow("nothing wagered") << 0 << 0 << 0 << 5 << "0"
+                                     << "fails";
+    QTest::newRow("credit - invested at the 32-bit edge") << INT_MIN + 5 << 5 << 1 << 0 << "fails"
+                                                          << "0";
+    QTest::newRow("max credit, nothing in") << 0 << INT_MAX << 1 << 0 << "2147483647"
+                                            << "0";
 }
 
 void TestPlayers::figures()
@@ -163,15 +178,15 @@ void TestPlayers::figures()
 
 void TestPlayers::changeSlotReads_data()
 {
-    QTest::addColumn<QStringList>("stored");   // key=value pairs of section player4
+    QTest::addColumn<QStringList>("stored"); // key=value pairs of section player4
     QTest::addColumn<int>("reelSpeed");
     QTest::addColumn<int>("credit");
     QTest::addColumn<int>("machinePay");
     QTest::addColumn<QString>("spinCount");
 
-    const QStringList whole{"howmanyspins=2",   "soundonoff=-1", "machinepay=3", "winroll=1",
-                            "reelspeed=8",      "amountinvested=900", "wager=400", "total=300",
-                            "bank=800",         "games=40",      "currentplayer=Iris"};
+    const QStringList whole{"howmanyspins=2", "soundonoff=-1",      "machinepay=3",      "winroll=1",
+                            "reelspeed=8",    "amountinvested=900", "wager=400",         "total=300",
+                            "bank=800",       "games=40",           "currentplayer=Iris"};
     QTest::newRow("vacant") << QStringList{} << 1 << 0 << 4 << "";
     QTest::newRow("whole record") << whole << 8 << 800 << 3 << "2";
     // A failed read anywhere in the record, even after the speed was read,

@@ -25,10 +25,7 @@ struct Game : test::Game {
     }
 };
 
-bool samePicture(const QLabel* label, const QPixmap& pic)
-{
-    return label->pixmap().toImage() == pic.toImage();
-}
+bool samePicture(const QLabel* label, const QPixmap& pic) { return label->pixmap().toImage() == pic.toImage(); }
 
 } // namespace
 
@@ -69,8 +66,9 @@ void TestPlaying::noteLimit()
     } else {
         QCOMPARE(int(g.platform.messages.size()), 1);
         QCOMPARE(g.platform.messages[0].title, QStringLiteral("SLOT MORVESSA"));
-        QCOMPARE(g.platform.messages[0].text,
-                 QStringLiteral("Sorry... You've reached the limit, \rPlease lose some first\r(Shouldn't take long !!!)"));
+        QCOMPARE(
+            g.platform.messages[0].text,
+            QStringLiteral("Sorry... You've reached the limit, \rPlease lose some first\r(Shouldn't take long !!!)"));
         QCOMPARE(g.platform.messages[0].icon, Platform::Icon::Information);
         QCOMPARE(control<QLabel>(g.window, "PANELBANK")->text(), meter);
     }
@@ -79,7 +77,7 @@ void TestPlaying::noteLimit()
 void TestPlaying::coinAddsAndStopsTheGamble()
 {
     Game g(100);
-    control<QPushButton>(g.window, "doublebutton")->setEnabled(true);   // as after a win
+    control<QPushButton>(g.window, "doublebutton")->setEnabled(true); // as after a win
     control<QLabel>(g.window, "pannomoney")->show();
     g.click("COINSIN");
     QCOMPARE(g.state.creditCoins, 125);
@@ -122,7 +120,7 @@ void TestPlaying::spaceSpinsOnceAtCurrentBet()
     Game g(10000);
     g.window.show();
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
-    g.click("play5");   // bet 10 per line
+    g.click("play5"); // bet 10 per line
     QCOMPARE(g.state.gamesPlayed, 1);
     QSignalSpy pressed(control<QPushButton>(g.window, "play", 5), &QPushButton::clicked);
     g.platform.stopsForSpin({3, 3, 3, 3, 3});
@@ -138,7 +136,7 @@ void TestPlaying::betStopsTheWinCounter()
 {
     Game g(10000);
     g.state.winRollMode = 1;
-    g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: 50
+    g.platform.stopsForSpin({1, 8, 2, 2, 2}); // two scatters: 50
     g.platform.draws.push_back(0.0);
     g.click("play1");
     QVERIFY(control<QTimer>(g.window, "Tmrwincounter")->isActive());
@@ -186,7 +184,7 @@ void TestPlaying::flashingLineShowsOnScreen()
     for (int r = 1; r <= 5; ++r) {
         const bool covered = r <= count;
         QCOMPARE(control<QLabel>(g.window, "flasher", boxes[r - 1])->isVisible(), covered);
-        if (covered && r != 2 && r != 3) {   // reels 2 and 3 hold the animated Wild
+        if (covered && r != 2 && r != 3) { // reels 2 and 3 hold the animated Wild
             const QPoint inCell(lefts[r - 1] + 62, 68 + 125 + 62);
             QCOMPARE(shot.pixelColor(inCell), gold.pixelColor(62, 62));
         }

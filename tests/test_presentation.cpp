@@ -95,7 +95,7 @@ void TestPresentation::oneLineTickByTick()
                 QCOMPARE(*step.box[box], shows[t]);
         }
     }
-    QCOMPARE(lineFlashTick(s).line, 0);   // cycle end
+    QCOMPARE(lineFlashTick(s).line, 0); // cycle end
     QCOMPARE(s.lineFlashCount[7], 1);
     // Later cycles: four ticks, show first again.
     for (int t = 0; t < 4; ++t) {
@@ -110,8 +110,8 @@ void TestPresentation::twoLinesFromProgramStart()
 {
     MachineState s = winningLines({{2, 3}, {14, 4}});
     const int lines[15] = {2, 2, 2, 2, 2, 14, 14, 14, 14, 14, 0, 2, 2, 2, 2};
-    const bool shows[15] = {true, false, true, false, true, false, true, false, true, false,
-                            false, true, false, true, false};
+    const bool shows[15] = {true, false, true,  false, true,  false, true, false,
+                            true, false, false, true,  false, true,  false};
     for (int t = 0; t < 15; ++t) {
         const LineFlashStep step = lineFlashTick(s);
         QCOMPARE(step.line, lines[t]);
@@ -137,14 +137,14 @@ void TestPresentation::wildKeepsBoxVisibleInHideTicks()
     // A Wild in the top cell of reel 3 (box 7); line 3 wins along the bottom.
     MachineState s = winningLines({{3, 4}});
     s.wildCell[3] = 7;
-    lineFlashTick(s);                       // show
+    lineFlashTick(s); // show
     const LineFlashStep hide = lineFlashTick(s);
     QVERIFY(!hide.show);
     QCOMPARE(hide.box[3], std::optional<bool>(false));
     QCOMPARE(hide.box[4], std::optional<bool>(false));
-    QCOMPARE(hide.box[9], std::optional<bool>(true));   // reel 3 holds the Wild
+    QCOMPARE(hide.box[9], std::optional<bool>(true)); // reel 3 holds the Wild
     QCOMPARE(hide.box[10], std::optional<bool>(false));
-    QVERIFY(!hide.box[15].has_value());                 // four symbols: reel 5 untouched
+    QVERIFY(!hide.box[15].has_value()); // four symbols: reel 5 untouched
 }
 
 void TestPresentation::cycleEndAloneWhenNothingWon()
@@ -163,7 +163,7 @@ void TestPresentation::scatterFramesAndResume()
     s.scatterCell[1] = 2;
     s.scatterCell[3] = 9;
     s.scatterCell[5] = 13;
-    s.scatterCell[2] = 1;   // not one of reel 2's boxes: ignored
+    s.scatterCell[2] = 1; // not one of reel 2's boxes: ignored
     const int expected[19] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 10, 9, 8, 7, 6, 5, 4, 1};
     for (int t = 0; t < 19; ++t) {
         const ScatterStep step = scatterTick(s);
@@ -179,7 +179,7 @@ void TestPresentation::wildFramesAndResume()
     MachineState s;
     s.spinWin = 5;
     s.wildCell[3] = 7;
-    s.wildCell[4] = 3;   // a box of another reel: reel 4 is left alone
+    s.wildCell[4] = 3; // a box of another reel: reel 4 is left alone
     std::vector<int> frames;
     for (int t = 0; t < 23; ++t) {
         const WildStep step = wildTick(s, true);
@@ -207,14 +207,14 @@ void TestPresentation::autoplayClock()
     MachineState s;
     s.spinWin = 5;
     s.autoplayOn = 10;
-    wildTick(s, true);      // the line flash counts while it runs
+    wildTick(s, true); // the line flash counts while it runs
     QCOMPARE(s.autoplayTicks, 0);
     wildTick(s, false);
     QCOMPARE(s.autoplayTicks, 1);
     scatterTick(s);
     lineFlashTick(s);
     QCOMPARE(s.autoplayTicks, 3);
-    s.autoplayOn = 5;       // only exactly 10 counts
+    s.autoplayOn = 5; // only exactly 10 counts
     scatterTick(s);
     wildTick(s, false);
     lineFlashTick(s);

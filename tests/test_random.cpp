@@ -17,7 +17,7 @@ namespace {
 std::uint64_t frozenClock() { return 0x5EEDULL; }
 
 std::uint64_t g_tick = 0;
-std::uint64_t coarseClock() { return g_tick / 1000; }   // a tick lasts a thousand draws
+std::uint64_t coarseClock() { return g_tick / 1000; } // a tick lasts a thousand draws
 
 // What a careless port does: reseed by replacing the state with the clock.
 struct ReplacingReseed {
@@ -28,8 +28,8 @@ struct ReplacingReseed {
 };
 
 struct Fit {
-    double worstReel = 0;   // chi-square, 21 degrees of freedom
-    double worstPair = 0;   // chi-square, 483 degrees of freedom
+    double worstReel = 0; // chi-square, 21 degrees of freedom
+    double worstPair = 0; // chi-square, 483 degrees of freedom
 };
 
 double chiSquare(const std::vector<long>& counts, double expected)
@@ -45,8 +45,10 @@ Fit fitOfSpins(Rng& rng, int spins)
 {
     std::array<std::vector<long>, 5> perReel;
     std::array<std::vector<long>, 4> pairs;
-    for (auto& v : perReel) v.assign(22, 0);
-    for (auto& v : pairs) v.assign(22 * 22, 0);
+    for (auto& v : perReel)
+        v.assign(22, 0);
+    for (auto& v : pairs)
+        v.assign(22 * 22, 0);
     for (int i = 0; i < spins; ++i) {
         ++g_tick;
         std::array<int, 5> stops{};
@@ -69,8 +71,8 @@ Fit fitOfSpins(Rng& rng, int spins)
 
 // Bounds far in the tails (about p = 1e-6 for a single statistic), so an
 // honest generator passes every time while a repeating one cannot.
-constexpr double kReelBound = 65.0;    // df 21
-constexpr double kPairBound = 680.0;   // df 483
+constexpr double kReelBound = 65.0;  // df 21
+constexpr double kPairBound = 680.0; // df 483
 constexpr int kSpins = 60000;
 
 } // namespace

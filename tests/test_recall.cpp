@@ -48,7 +48,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<JournalStore> m_journal;
-    std::vector<JournalEntry> m_games;      // oldest first
+    std::vector<JournalEntry> m_games; // oldest first
     std::vector<JournalEntry> m_appended;
     QWidget m_main;
     Artwork m_art{1.0};
@@ -61,11 +61,11 @@ void TestRecall::initTestCase()
     p.note();
     for (int i = 0; i < 12; ++i) {
         p.spin(kStops[static_cast<std::size_t>(i % 4)], i < 6 ? 25 : 10, i % 3 == 0 ? 2 : 1);
-        if (i == 10) {                 // a won guess, then a lost one
+        if (i == 10) { // a won guess, then a lost one
             p.guess(Guess::Black, 2);
             p.guess(Guess::Diamonds, 4);
         } else if (i == 6) {
-            p.guess(Guess::Red, 3);    // won, and collected
+            p.guess(Guess::Red, 3); // won, and collected
             p.collect();
         }
         p.coin();
@@ -89,7 +89,7 @@ RecallWindow* TestRecall::openRecall()
 
 void TestRecall::showsEachOfTheLastTen_data()
 {
-    QTest::addColumn<int>("back");   // 0: the newest game
+    QTest::addColumn<int>("back"); // 0: the newest game
     for (int back = 0; back < 10; ++back)
         QTest::addRow("game %d", 12 - back) << back;
 }
@@ -109,11 +109,21 @@ void TestRecall::showsEachOfTheLastTen()
     const RecalledGame& shown = w->games()[static_cast<std::size_t>(back)];
     QCOMPARE(shown.game, g);
     QVERIFY2(w->title->text().startsWith(QStringLiteral("Game %1 ").arg(12 - back)), qPrintable(w->title->text()));
-    QCOMPARE(w->time->text(), QStringLiteral("Played %1 UTC")
-                                  .arg(QDateTime::fromMSecsSinceEpoch(g.timeMs, Qt::UTC).toString(Qt::ISODate).replace(QLatin1Char('T'), QLatin1Char(' ')).chopped(1)));
-    QCOMPARE(w->stops->text(), QStringLiteral("Stops %1-%2-%3-%4-%5")
-                                   .arg(g.stops[0]).arg(g.stops[1]).arg(g.stops[2]).arg(g.stops[3]).arg(g.stops[4]));
-    QCOMPARE(w->bet->text(), QStringLiteral("%1 lines x %2 = bet %3").arg(g.lines).arg(g.betPerLine).arg(g.lines * g.betPerLine));
+    QCOMPARE(w->time->text(),
+             QStringLiteral("Played %1 UTC")
+                 .arg(QDateTime::fromMSecsSinceEpoch(g.timeMs, Qt::UTC)
+                          .toString(Qt::ISODate)
+                          .replace(QLatin1Char('T'), QLatin1Char(' '))
+                          .chopped(1)));
+    QCOMPARE(w->stops->text(),
+             QStringLiteral("Stops %1-%2-%3-%4-%5")
+                 .arg(g.stops[0])
+                 .arg(g.stops[1])
+                 .arg(g.stops[2])
+                 .arg(g.stops[3])
+                 .arg(g.stops[4]));
+    QCOMPARE(w->bet->text(),
+             QStringLiteral("%1 lines x %2 = bet %3").arg(g.lines).arg(g.betPerLine).arg(g.lines * g.betPerLine));
     QCOMPARE(w->win->text(), g.win > 0 ? QStringLiteral("Win %1").arg(g.win) : QStringLiteral("No win"));
     QCOMPARE(w->lines->text().count(QStringLiteral("Line ")), static_cast<qsizetype>(g.winningLines.size()));
     for (const WinningLine& l : g.winningLines)
@@ -131,7 +141,8 @@ void TestRecall::showsEachOfTheLastTen()
     if (number == 11) {
         QVERIFY(w->cards->findChild<QLabel*>(QStringLiteral("card2")));
         QVERIFY(w->cards->findChild<QLabel*>(QStringLiteral("card4")));
-        QVERIFY2(w->gamble->text().contains(QStringLiteral("Black on %1: won").arg(g.win)), qPrintable(w->gamble->text()));
+        QVERIFY2(w->gamble->text().contains(QStringLiteral("Black on %1: won").arg(g.win)),
+                 qPrintable(w->gamble->text()));
         QVERIFY(w->gamble->text().contains(QStringLiteral("Diamonds on %1: lost").arg(2 * g.win)));
     }
     w->close();
@@ -142,11 +153,11 @@ void TestRecall::keysStepAndEscapeCloses()
     QPointer<RecallWindow> w = openRecall();
     QVERIFY(w);
     QVERIFY(!w->newerButton->isEnabled());
-    QTest::keyClick(w, Qt::Key_Right);   // nothing newer
+    QTest::keyClick(w, Qt::Key_Right); // nothing newer
     QCOMPARE(w->shownIndex(), 0);
     for (int i = 0; i < 15; ++i)
         QTest::keyClick(w, Qt::Key_Left);
-    QCOMPARE(w->shownIndex(), RecallWindow::kGames - 1);   // no further back than ten
+    QCOMPARE(w->shownIndex(), RecallWindow::kGames - 1); // no further back than ten
     QVERIFY(!w->olderButton->isEnabled());
     QVERIFY(w->title->text().startsWith(QStringLiteral("Game 3 ")));
     QTest::keyClick(w, Qt::Key_Right);
@@ -194,8 +205,9 @@ void TestRecall::grabShowsTheReels()
         if (!seen) {
             bool anyOnRow = false;
             for (const WinningLine& other : g.winningLines)
-                anyOnRow = anyOnRow || (paylineRow(other.line, 1) == paylineRow(l.line, 1)
-                                        && grab.pixelColor(c.left() + 4, c.center().y()) == Artwork::lineColour(other.line));
+                anyOnRow = anyOnRow
+                    || (paylineRow(other.line, 1) == paylineRow(l.line, 1)
+                        && grab.pixelColor(c.left() + 4, c.center().y()) == Artwork::lineColour(other.line));
             QVERIFY2(anyOnRow, qPrintable(QStringLiteral("line %1 not drawn").arg(l.line)));
         }
     }
@@ -230,9 +242,9 @@ void TestRecall::readsGameByGameInWords()
     const auto words = [&](int back) {
         const RecalledGame& r = w->games()[static_cast<std::size_t>(back)];
         const JournalEntry& last = r.guesses.empty() ? r.game : r.guesses.back();
-        return QStringLiteral("Game %1, %2 of 10. ").arg(12 - back).arg(back + 1) +
-               QString::fromStdString(spoken::recalledGame(r.game, r.guesses)) + QStringLiteral(" Credit after: ") +
-               QString::fromStdString(moneyText(last.after.credit));
+        return QStringLiteral("Game %1, %2 of 10. ").arg(12 - back).arg(back + 1)
+            + QString::fromStdString(spoken::recalledGame(r.game, r.guesses)) + QStringLiteral(" Credit after: ")
+            + QString::fromStdString(moneyText(last.after.credit));
     };
     QCOMPARE(item->text(QAccessible::Name), words(0));
 

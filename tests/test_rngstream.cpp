@@ -104,8 +104,10 @@ void TestRngStream::eachRunDiffers()
 void TestRngStream::refusesOtherArguments_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("bytes not a number") << QStringList{QStringLiteral("--rng-stream"), QStringLiteral("--bytes"), QStringLiteral("lots")};
-    QTest::newRow("negative bytes") << QStringList{QStringLiteral("--rng-stream"), QStringLiteral("--bytes"), QStringLiteral("-5")};
+    QTest::newRow("bytes not a number") << QStringList{QStringLiteral("--rng-stream"), QStringLiteral("--bytes"),
+                                                       QStringLiteral("lots")};
+    QTest::newRow("negative bytes") << QStringList{QStringLiteral("--rng-stream"), QStringLiteral("--bytes"),
+                                                   QStringLiteral("-5")};
     QTest::newRow("bytes without a value") << QStringList{QStringLiteral("--rng-stream"), QStringLiteral("--bytes")};
     QTest::newRow("another option") << QStringList{QStringLiteral("--rng-stream"), QStringLiteral("--json")};
 }

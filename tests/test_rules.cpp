@@ -109,8 +109,7 @@ void TestRules::stripsAndLines()
     const auto top1 = reelRowLines(1, Row::Top);
     QCOMPARE(std::vector<int>(top1.begin(), top1.end()), (std::vector<int>{2, 4, 6, 12, 14, 18, 24}));
     const auto mid4 = reelRowLines(4, Row::Middle);
-    QCOMPARE(std::vector<int>(mid4.begin(), mid4.end()),
-             (std::vector<int>{1, 4, 5, 10, 11, 12, 13, 14, 16, 24, 25}));
+    QCOMPARE(std::vector<int>(mid4.begin(), mid4.end()), (std::vector<int>{1, 4, 5, 10, 11, 12, 13, 14, 16, 24, 25}));
     QCOMPARE(cellNumber(2, Row::Top), 6);
     QCOMPARE(cellNumber(4, Row::Bottom), 10);
     QCOMPARE(cellNumber(5, Row::Middle), 14);
@@ -124,14 +123,14 @@ void TestRules::bookingSingleReel_data()
     QTest::addColumn<QList<int>>("lines");
     QTest::addColumn<int>("targetTop");
 
-    QTest::newRow("reel 1 stop 1: Jack in the middle") << 1 << 1 << index(Symbol::Jack)
-        << QList<int>{1, 8, 9, 10, 11, 15, 17, 20, 21, 22, 23} << -1875;
-    QTest::newRow("reel 1 stop 1: King at the bottom") << 1 << 1 << index(Symbol::King)
-        << QList<int>{3, 5, 7, 13, 16, 19, 25} << -1875;
-    QTest::newRow("reel 4 stop 22: Queen on top") << 4 << 22 << index(Symbol::Queen)
-        << QList<int>{2, 6, 8, 15, 19, 20, 23} << -41250;
-    QTest::newRow("reel 4 stop 22: OwlCoin at the bottom") << 4 << 22 << index(Symbol::OwlCoin)
-        << QList<int>{3, 7, 9, 17, 18, 21, 22} << -41250;
+    QTest::newRow("reel 1 stop 1: Jack in the middle")
+        << 1 << 1 << index(Symbol::Jack) << QList<int>{1, 8, 9, 10, 11, 15, 17, 20, 21, 22, 23} << -1875;
+    QTest::newRow("reel 1 stop 1: King at the bottom")
+        << 1 << 1 << index(Symbol::King) << QList<int>{3, 5, 7, 13, 16, 19, 25} << -1875;
+    QTest::newRow("reel 4 stop 22: Queen on top")
+        << 4 << 22 << index(Symbol::Queen) << QList<int>{2, 6, 8, 15, 19, 20, 23} << -41250;
+    QTest::newRow("reel 4 stop 22: OwlCoin at the bottom")
+        << 4 << 22 << index(Symbol::OwlCoin) << QList<int>{3, 7, 9, 17, 18, 21, 22} << -41250;
 }
 
 void TestRules::bookingSingleReel()
@@ -173,11 +172,10 @@ void TestRules::scatterAndWildMarksFollowStrips()
     struct Mark {
         int reel, stop, cell;
     };
-    const std::vector<Mark> scatters{{1, 1, 1}, {1, 21, 3}, {1, 22, 2}, {2, 7, 4}, {2, 8, 5}, {2, 9, 6},
-                                     {3, 1, 7}, {4, 5, 10}, {4, 6, 11}, {4, 7, 12}, {5, 7, 15}, {5, 8, 14},
-                                     {5, 9, 13}};
-    const std::vector<Mark> wilds{{2, 1, 5}, {2, 2, 6}, {3, 9, 9}, {3, 10, 8}, {3, 11, 7},
-                                  {4, 9, 10}, {4, 10, 11}, {4, 11, 12}};
+    const std::vector<Mark> scatters{{1, 1, 1},  {1, 21, 3}, {1, 22, 2}, {2, 7, 4},  {2, 8, 5},  {2, 9, 6}, {3, 1, 7},
+                                     {4, 5, 10}, {4, 6, 11}, {4, 7, 12}, {5, 7, 15}, {5, 8, 14}, {5, 9, 13}};
+    const std::vector<Mark> wilds{{2, 1, 5},  {2, 2, 6},  {3, 9, 9},   {3, 10, 8},
+                                  {3, 11, 7}, {4, 9, 10}, {4, 10, 11}, {4, 11, 12}};
     for (int reel = 1; reel <= 5; ++reel)
         for (int stop = 1; stop <= 22; ++stop) {
             ReelBook b;
@@ -185,9 +183,11 @@ void TestRules::scatterAndWildMarksFollowStrips()
             bookReel(b, reel, stop);
             int scatterCell = 0, wildCell = 0;
             for (const auto& m : scatters)
-                if (m.reel == reel && m.stop == stop) scatterCell = m.cell;
+                if (m.reel == reel && m.stop == stop)
+                    scatterCell = m.cell;
             for (const auto& m : wilds)
-                if (m.reel == reel && m.stop == stop) wildCell = m.cell;
+                if (m.reel == reel && m.stop == stop)
+                    wildCell = m.cell;
             QCOMPARE(b.scatterCell[reel], scatterCell);
             QCOMPARE(b.scatterCount, scatterCell ? 1 : 0);
             QCOMPARE(b.wildCell[reel], wildCell);
@@ -246,8 +246,8 @@ void TestRules::linePays()
     QFETCH(int, win);
     QFETCH(int, matched);
 
-    MachineState s = withCode(static_cast<Symbol>(symbol), 7, static_cast<std::int16_t>(code),
-                              static_cast<std::int16_t>(bet));
+    MachineState s =
+        withCode(static_cast<Symbol>(symbol), 7, static_cast<std::int16_t>(code), static_cast<std::int16_t>(bet));
     scoreSpin(s);
     QCOMPARE(s.spinWin, win);
     QCOMPARE(s.lineWon[7], matched ? 7 : 0);
@@ -302,7 +302,7 @@ void TestRules::everyLineCanPay()
     // comparison must neither miss them nor count one twice.
     for (int line = 1; line <= 25; ++line) {
         MachineState s = withCode(Symbol::Vase, line, 41);
-        s.lineCode[index(Symbol::Vase)][0] = 51;   // index 0 carries nothing
+        s.lineCode[index(Symbol::Vase)][0] = 51; // index 0 carries nothing
         scoreSpin(s);
         QCOMPARE(s.spinWin, 30);
         for (int other = 1; other <= 25; ++other)
@@ -359,10 +359,10 @@ void TestRules::rejectedWinLeavesNoTrace()
     const MachineState before = s;
 
     ScriptedRng rng;
-    rng.stops({1, 8, 2, 2, 2});   // two scatters: 50 coins on 25 x 1
-    rng.draws.push_back(0.9);     // the control's draw: r = 2, rejected
-    rng.stops({3, 3, 3, 3, 3});   // the re-spin
-    rng.draws.push_back(0.0);     // its draw, should it need one
+    rng.stops({1, 8, 2, 2, 2}); // two scatters: 50 coins on 25 x 1
+    rng.draws.push_back(0.9);   // the control's draw: r = 2, rejected
+    rng.stops({3, 3, 3, 3, 3}); // the re-spin
+    rng.draws.push_back(0.0);   // its draw, should it need one
 
     int chains = 0;
     int scatterStarts = 0;
@@ -397,7 +397,7 @@ void TestRules::longChainOfRejections()
     ScriptedRng rng;
     constexpr int kRejections = 800;
     for (int i = 0; i < kRejections; ++i) {
-        rng.stops({1, 8, 1, 5, 9});   // scatters on every reel: 20 x 25
+        rng.stops({1, 8, 1, 5, 9}); // scatters on every reel: 20 x 25
         rng.draws.push_back(0.99);
     }
     rng.stops({3, 3, 3, 3, 3});
@@ -415,7 +415,7 @@ void TestRules::statisticsStepsFailAlone()
     s.betPerLine = 1;
     s.linesPlayed = 25;
     s.spinWin = 10;
-    s.totalWon = 2147483640;   // +10 overflows: that figure keeps its value
+    s.totalWon = 2147483640; // +10 overflows: that figure keeps its value
     s.totalWagered = 5;
     s.gamesPlayed = 7;
     s.creditCoins = 100;
@@ -431,10 +431,10 @@ void TestRules::winSoundTable_data()
     QTest::addColumn<int>("win");
     QTest::addColumn<int>("sound");
     QTest::addColumn<int>("delay");
-    const int rows[][3] = {{0, 0, 0},      {-5, 0, 0},     {1, 101, 2},    {5, 101, 2},     {6, 102, 2},
-                           {15, 103, 2},   {16, 104, 5},   {30, 105, 5},   {40, 106, 5},    {50, 107, 10},
-                           {51, 108, 12},  {120, 109, 26}, {150, 110, 26}, {200, 111, 26},  {201, 111, 25},
-                           {450, 112, 25}, {451, 113, 30}, {600, 113, 30}, {601, 112, 50},  {1000, 112, 60},
+    const int rows[][3] = {{0, 0, 0},        {-5, 0, 0},       {1, 101, 2},    {5, 101, 2},    {6, 102, 2},
+                           {15, 103, 2},     {16, 104, 5},     {30, 105, 5},   {40, 106, 5},   {50, 107, 10},
+                           {51, 108, 12},    {120, 109, 26},   {150, 110, 26}, {200, 111, 26}, {201, 111, 25},
+                           {450, 112, 25},   {451, 113, 30},   {600, 113, 30}, {601, 112, 50}, {1000, 112, 60},
                            {1001, 114, 130}, {50000, 114, 130}};
     for (const auto& r : rows)
         QTest::addRow("%d coins", r[0]) << r[0] << r[1] << r[2];

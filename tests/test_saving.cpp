@@ -56,7 +56,11 @@ struct Game : test::RestartableGame {
         platform.stopsForSpin({1, 8, 2, 2, 2});
         platform.draws.push_back(0.0);
     }
-    void breakStore() { QVERIFY(QDir().mkpath(platform.storePath() + QStringLiteral(".new"))); swapStore(); }
+    void breakStore()
+    {
+        QVERIFY(QDir().mkpath(platform.storePath() + QStringLiteral(".new")));
+        swapStore();
+    }
     // Puts a folder where the file is, or the file back.
     void swapStore()
     {
@@ -136,8 +140,8 @@ void TestSaving::spinIsOnDiskWholeBeforeTheReelsLand()
     QCOMPARE(atFirstEvents->gamesPlayed, 1);
     QCOMPARE(atFirstEvents->totalWagered, 25);
     QCOMPARE(atFirstEvents->totalWon, 50);
-    QCOMPARE(atFirstEvents->creditCoins, 1000 - 25 + 50);   // the win included
-    QVERIFY(!g.platform.waits.empty());                     // the reels did run afterwards
+    QCOMPARE(atFirstEvents->creditCoins, 1000 - 25 + 50); // the win included
+    QVERIFY(!g.platform.waits.empty());                   // the reels did run afterwards
     QCOMPARE(g.onDisk(), static_cast<const PlayerRecord&>(g.state));
 }
 
@@ -151,20 +155,20 @@ void TestSaving::openGambleCountsTheStakeAsCollected()
     QCOMPARE(afterSpin.creditCoins, 1025);
 
     g.click("doublebutton");
-    QCOMPARE(g.state.creditCoins, 975);       // the stake left the credit...
-    QCOMPARE(g.onDisk(), afterSpin);         // ...but not the record
+    QCOMPARE(g.state.creditCoins, 975); // the stake left the credit...
+    QCOMPARE(g.onDisk(), afterSpin);    // ...but not the record
 
-    g.platform.draws.push_back(drawForCard(1));   // hearts: red wins
+    g.platform.draws.push_back(drawForCard(1)); // hearts: red wins
     g.click("betred");
     QCOMPARE(g.state.gambleStake, 100);
     QCOMPARE(g.onDisk().creditCoins, 1075);
     QCOMPARE(g.onDisk().totalWon, 100);
     QVERIFY(balanced(g.onDisk()));
 
-    g.platform.draws.push_back(drawForCard(2));   // clubs: red loses
+    g.platform.draws.push_back(drawForCard(2)); // clubs: red loses
     g.click("betred");
     QCOMPARE(g.onDisk().creditCoins, 975);
-    QCOMPARE(g.onDisk().totalWon, 50);         // a lost guess changes no statistic
+    QCOMPARE(g.onDisk().totalWon, 50); // a lost guess changes no statistic
     QCOMPARE(g.onDisk(), static_cast<const PlayerRecord&>(g.state));
 }
 
@@ -178,15 +182,15 @@ void TestSaving::failingSaveIsToldOnceAndRetried()
     QVERIFY2(text.contains(g.platform.storePath()), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("folder, not a file")), qPrintable(text));
     g.click("COINSIN");
-    QCOMPARE(int(g.platform.notices.size()), 1);   // told once, play goes on
+    QCOMPARE(int(g.platform.notices.size()), 1); // told once, play goes on
     QCOMPARE(g.state.creditCoins, 50);
 
-    g.swapStore();                                  // the cause is gone
+    g.swapStore(); // the cause is gone
     g.click("COINSIN");
     QCOMPARE(g.onDisk().creditCoins, 75);
     QCOMPARE(int(g.platform.notices.size()), 1);
 
-    g.swapStore();                                  // failing again is news again
+    g.swapStore(); // failing again is news again
     g.click("COINSIN");
     QCOMPARE(int(g.platform.notices.size()), 2);
 }
@@ -225,7 +229,8 @@ void TestSaving::unreadableRecordIsKeptAside_data()
 {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<int>("credit");
-    QTest::newRow("utf-16") << QByteArray("\xff\xfe[\0p\0l\0a\0y\0e\0r\0001\0]\0\n\0b\0a\0n\0k\0=\0001\0002\0003\0\n\0", 40)
+    QTest::newRow("utf-16") << QByteArray("\xff\xfe[\0p\0l\0a\0y\0e\0r\0001\0]\0\n\0b\0a\0n\0k\0=\0001\0002\0003\0\n\0",
+                                          40)
                             << 0;
     QTest::newRow("a bank that is not a number") << QByteArray("[player1]\nbank=12,50\ngames=3\n") << 0;
     QTest::newRow("another slot damaged") << QByteArray("[player1]\nbank=700\n[player4]\nwager=lots\n") << 700;
@@ -305,7 +310,7 @@ void TestSaving::moneyAtTheLimitIsRefusedWhole()
     QCOMPARE(g.onDisk(), before);
     QCOMPARE(int(g.platform.messages.size()), 1);
     QCOMPARE(g.platform.messages.front().text, message);
-    QCOMPARE(g.platform.randomDraws, 0);   // a refused spin draws no reel
+    QCOMPARE(g.platform.randomDraws, 0); // a refused spin draws no reel
 }
 
 void TestSaving::menuDuringASpinWaitsForItsResult()
@@ -318,15 +323,15 @@ void TestSaving::menuDuringASpinWaitsForItsResult()
     g.platform.onProcessEvents = [&](int) {
         if (!chosen && g.state.gamesPlayed == 1) {
             chosen = true;
-            control<QAction>(*g.window, "mnuabout")->trigger();   // carried out later, not here
+            control<QAction>(*g.window, "mnuabout")->trigger(); // carried out later, not here
             enabledAfterChoice = test::takesInput(*g.window);
         }
     };
     g.click("play1");
     QVERIFY(chosen);
     QVERIFY(enabledAfterChoice);
-    QCOMPARE(g.state.creditCoins, 1025);   // the win was paid...
-    QVERIFY(test::blockedBy(*g.window, QApplication::activeModalWidget()));   // ...and then the about window opened
+    QCOMPARE(g.state.creditCoins, 1025);                                    // the win was paid...
+    QVERIFY(test::blockedBy(*g.window, QApplication::activeModalWidget())); // ...and then the about window opened
 }
 
 void TestSaving::systemEndShutsDownWithoutAsking()
@@ -337,7 +342,7 @@ void TestSaving::systemEndShutsDownWithoutAsking()
     g.click("COINSIN");
     g.breakStore();
     g.click("COINSIN");
-    ::raise(SIGTERM);   // the default action would end this test outright
+    ::raise(SIGTERM); // the default action would end this test outright
     QTRY_VERIFY(g.window->hasShutDown());
     QCOMPARE(g.platform.restoreScreenCalls, 1);
     // Nobody may be at the screen when the system ends the game: no question.

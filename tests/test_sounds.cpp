@@ -339,8 +339,8 @@ void TestSounds::resourceIsTheRightWave_data()
         int id;
         double seconds;
     };
-    const Row wins[] = {{101, 0.49}, {102, 0.80}, {103, 0.76}, {104, 1.22}, {105, 4.91},
-                        {106, 5.68}, {107, 6.24}, {108, 4.00}, {109, 9.14}, {110, 10.37},
+    const Row wins[] = {{101, 0.49}, {102, 0.80},  {103, 0.76}, {104, 1.22},  {105, 4.91},
+                        {106, 5.68}, {107, 6.24},  {108, 4.00}, {109, 9.14},  {110, 10.37},
                         {111, 5.72}, {112, 13.18}, {113, 6.39}, {114, 30.04}, {115, 0.51}};
     for (const Row& r : wins)
         QTest::addRow("%d", r.id) << r.id << 1 << 11025 << 8 << r.seconds;
@@ -379,8 +379,7 @@ void TestSounds::resourceIsTheRightWave()
     const std::size_t n = wave->dataSize / (bits / 8);
     std::vector<double> x(n);
     for (std::size_t i = 0; i < n; ++i)
-        x[i] = bits == 8 ? (p[i] - 128) / 128.0
-                         : static_cast<std::int16_t>(p[2 * i] | (p[2 * i + 1] << 8)) / 32768.0;
+        x[i] = bits == 8 ? (p[i] - 128) / 128.0 : static_cast<std::int16_t>(p[2 * i] | (p[2 * i + 1] << 8)) / 32768.0;
     double peak = 0.0, sum = 0.0;
     for (double v : x) {
         peak = std::max(peak, std::abs(v));
@@ -622,7 +621,8 @@ void TestSounds::newSoundReplacesThePlayingOne()
     const double at440 = goertzel(b, 440, r);
     const double at1000 = goertzel(b, 1000, r);
     QVERIFY2(at1000 > 0.001, "second tone not heard");
-    QVERIFY2(at440 < at1000 / 100, qPrintable(QStringLiteral("first tone still playing: %1 vs %2").arg(at440).arg(at1000)));
+    QVERIFY2(at440 < at1000 / 100,
+             qPrintable(QStringLiteral("first tone still playing: %1 vs %2").arg(at440).arg(at1000)));
     player.stop();
     QVERIFY(waitForStreams(0));
 }
@@ -720,7 +720,8 @@ void TestSounds::serverThatNeverAnswersHoldsNobody()
     const QList<QByteArray> report = child.readAllStandardOutput().trimmed().split(' ');
     QCOMPARE(report.size(), 3);
     QVERIFY2(report[0].toInt() < 100, qPrintable(QStringLiteral("play() took %1 ms").arg(report[0].toInt())));
-    QVERIFY2(report[1].toInt() < 2000, qPrintable(QStringLiteral("the player took %1 ms to go").arg(report[1].toInt())));
+    QVERIFY2(report[1].toInt() < 2000,
+             qPrintable(QStringLiteral("the player took %1 ms to go").arg(report[1].toInt())));
     QCOMPARE(report[2], QByteArray("silent"));
 }
 

@@ -66,7 +66,9 @@ void TestSpoken::spinResults_data()
                                     line(9, Symbol::Ten, 3, 2), line(11, Symbol::Ten, 3, 2)}
         << "You won $ 0.26: three Tens on lines 2, 9 and 11, four Owl Coins on line 5";
     QTest::newRow("lines and scatters")
-        << 1700 << 3 << 125 << std::vector<WinningLine>{line(1, Symbol::Horseman, 5, 1200), line(4, Symbol::DiscusThrower, 4, 300), line(6, Symbol::DiscusThrower, 4, 75)}
+        << 1700 << 3 << 125
+        << std::vector<WinningLine>{line(1, Symbol::Horseman, 5, 1200), line(4, Symbol::DiscusThrower, 4, 300),
+                                    line(6, Symbol::DiscusThrower, 4, 75)}
         << "You won $ 17: five Horsemen on line 1, four Discus Throwers on lines 4 and 6, three scatters";
     QTest::newRow("scatters alone") << 50 << 2 << 50 << std::vector<WinningLine>{} << "You won $ 0.5: two scatters";
     // Two scatters in view after a win from lines: told only when they paid.
@@ -140,12 +142,12 @@ void TestSpoken::recalledGame()
     QCOMPARE(q(spoken::recalledGame(game, {})),
              QStringLiteral("10 lines, 2 coins a line, bet $ 0.2. You won $ 0.2: three Kings on line 7."));
     JournalEntry won;
-    won.guess = 0;   // red
+    won.guess = 0; // red
     won.card = 1;
     won.stake = 20;
     won.stakeAfter = 40;
     JournalEntry lost = won;
-    lost.guess = 4;   // diamonds
+    lost.guess = 4; // diamonds
     lost.card = 2;
     lost.stake = 40;
     lost.stakeAfter = 0;

@@ -149,7 +149,7 @@ void TestStanding::groupedReadMatchesEveryEntry()
             for (std::size_t i = 0; i < std::size(settings); ++i) {
                 p.s.machinePay = static_cast<std::int16_t>(settings[i][2]);
                 p.spin(stops[(i + round) % stops.size()], settings[i][0], settings[i][1]);
-                if (i == 2 && round < 2)   // after a win
+                if (i == 2 && round < 2) // after a win
                     p.guess(Guess::Red, 1);
                 if (i == 4)
                     p.collect();

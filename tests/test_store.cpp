@@ -113,18 +113,30 @@ void TestStore::damagedValuesLeaveTheirVariable_data()
     QTest::addColumn<int>("reelSpeed");
     QTest::addColumn<int>("credit");
 
-    QTest::newRow("bank abc") << "bank" << "abc" << 4 << 1 << 0;
-    QTest::newRow("bank 1e5") << "bank" << "1e5" << 4 << 1 << 0;
-    QTest::newRow("bank too wide") << "bank" << "99999999999" << 4 << 1 << 0;
-    QTest::newRow("bank empty") << "bank" << "" << 4 << 1 << 0;
-    QTest::newRow("bank good") << "bank" << "1250" << 4 << 1 << 1250;
-    QTest::newRow("reelspeed 0") << "reelspeed" << "0" << 4 << 1 << 0;
-    QTest::newRow("reelspeed -5") << "reelspeed" << "-5" << 4 << 1 << 0;
-    QTest::newRow("reelspeed 10") << "reelspeed" << "10" << 4 << 10 << 0;
-    QTest::newRow("machinepay 0") << "machinepay" << "0" << 4 << 1 << 0;
-    QTest::newRow("machinepay 7") << "machinepay" << "7" << 7 << 1 << 0;
-    QTest::newRow("machinepay 2") << "machinepay" << "2" << 2 << 1 << 0;
-    QTest::newRow("machinepay too wide") << "machinepay" << "40000" << 4 << 1 << 0;
+    QTest::newRow("bank abc") << "bank"
+                              << "abc" << 4 << 1 << 0;
+    QTest::newRow("bank 1e5") << "bank"
+                              << "1e5" << 4 << 1 << 0;
+    QTest::newRow("bank too wide") << "bank"
+                                   << "99999999999" << 4 << 1 << 0;
+    QTest::newRow("bank empty") << "bank"
+                                << "" << 4 << 1 << 0;
+    QTest::newRow("bank good") << "bank"
+                               << "1250" << 4 << 1 << 1250;
+    QTest::newRow("reelspeed 0") << "reelspeed"
+                                 << "0" << 4 << 1 << 0;
+    QTest::newRow("reelspeed -5") << "reelspeed"
+                                  << "-5" << 4 << 1 << 0;
+    QTest::newRow("reelspeed 10") << "reelspeed"
+                                  << "10" << 4 << 10 << 0;
+    QTest::newRow("machinepay 0") << "machinepay"
+                                  << "0" << 4 << 1 << 0;
+    QTest::newRow("machinepay 7") << "machinepay"
+                                  << "7" << 7 << 1 << 0;
+    QTest::newRow("machinepay 2") << "machinepay"
+                                  << "2" << 2 << 1 << 0;
+    QTest::newRow("machinepay too wide") << "machinepay"
+                                         << "40000" << 4 << 1 << 0;
 }
 
 void TestStore::damagedValuesLeaveTheirVariable()
@@ -148,7 +160,7 @@ void TestStore::damagedValuesLeaveTheirVariable()
     QCOMPARE(int(s.machinePay), machinePay);
     QCOMPARE(int(s.reelSpeed), reelSpeed);
     QCOMPARE(s.creditCoins, credit);
-    QCOMPARE(s.gamesPlayed, 12);   // the load went on past the damaged key
+    QCOMPARE(s.gamesPlayed, 12); // the load went on past the damaged key
 }
 
 // Record files as this version and the earlier ones wrote them (QSettings
@@ -165,54 +177,58 @@ void TestStore::readsOnlyWhatTheGameWrites_data()
     QTest::addColumn<bool>("unreadable");
 
     const QByteArray tail = "games=\"7\"\n";
-    QTest::newRow("quoted, as written now") << QByteArray("[player1]\nbank=\"1250\"\nwager=\"300\"\ncurrentplayer=\"Ann\"\n") + tail
-                                             << 1250 << 300 << "Ann" << false;
-    QTest::newRow("bare, as QSettings wrote") << QByteArray("[player1]\nbank=1250\nwager=300\ncurrentplayer=Ann\ngames=7\n")
-                                               << 1250 << 300 << "Ann" << false;
-    QTest::newRow("CR LF line ends") << QByteArray("[player1]\r\nbank=1250\r\nwager=300\r\ncurrentplayer=Ann\r\ngames=7\r\n")
-                                      << 1250 << 300 << "Ann" << false;
-    QTest::newRow("QSettings' quoted comma") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"a,@b\"\n") + tail
-                                              << 5 << 0 << "a,@b" << false;
-    QTest::newRow("QSettings' doubled at") << QByteArray("[player1]\nbank=5\ncurrentplayer=@@Variant(x)\n") + tail
-                                            << 5 << 0 << "@Variant(x)" << false;
-    QTest::newRow("quoted doubled at") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"@@x, @y\"\n") + tail
-                                        << 5 << 0 << "@x, @y" << false;
-    QTest::newRow("quoted space before at") << QByteArray("[player1]\nbank=5\ncurrentplayer=\" @x\"\n") + tail
-                                             << 5 << 0 << " @x" << false;
-    QTest::newRow("escaped quotes") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"\\\"Q\\\" @x\"\n") + tail
-                                     << 5 << 0 << "\"Q\" @x" << false;
-    QTest::newRow("QSettings' name with a NUL") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"@String(B\\0b)\"\n") + tail
-                                                << 5 << 0 << QString::fromUtf16(u"B\0b", 3) << false;
-    QTest::newRow("commented out variant") << QByteArray("[player1]\n; wager=@Variant(x)\nbank=5\n") + tail
-                                            << 5 << 0 << "" << false;
-    QTest::newRow("int32 max credit") << QByteArray("[player1]\nbank=2147483647\n") + tail
-                                       << 2147483647 << 0 << "" << false;
-    QTest::newRow("sound off as -1") << QByteArray("[player1]\nsoundonoff=-1\nbank=5\n") + tail
-                                      << 5 << 0 << "" << false;
+    QTest::newRow("quoted, as written now")
+        << QByteArray("[player1]\nbank=\"1250\"\nwager=\"300\"\ncurrentplayer=\"Ann\"\n") + tail << 1250 << 300 << "Ann"
+        << false;
+    QTest::newRow("bare, as QSettings wrote")
+        << QByteArray("[player1]\nbank=1250\nwager=300\ncurrentplayer=Ann\ngames=7\n") << 1250 << 300 << "Ann" << false;
+    QTest::newRow("CR LF line ends") << QByteArray(
+        "[player1]\r\nbank=1250\r\nwager=300\r\ncurrentplayer=Ann\r\ngames=7\r\n")
+                                     << 1250 << 300 << "Ann" << false;
+    QTest::newRow("QSettings' quoted comma")
+        << QByteArray("[player1]\nbank=5\ncurrentplayer=\"a,@b\"\n") + tail << 5 << 0 << "a,@b" << false;
+    QTest::newRow("QSettings' doubled at")
+        << QByteArray("[player1]\nbank=5\ncurrentplayer=@@Variant(x)\n") + tail << 5 << 0 << "@Variant(x)" << false;
+    QTest::newRow("quoted doubled at") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"@@x, @y\"\n") + tail << 5 << 0
+                                       << "@x, @y" << false;
+    QTest::newRow("quoted space before at")
+        << QByteArray("[player1]\nbank=5\ncurrentplayer=\" @x\"\n") + tail << 5 << 0 << " @x" << false;
+    QTest::newRow("escaped quotes") << QByteArray("[player1]\nbank=5\ncurrentplayer=\"\\\"Q\\\" @x\"\n") + tail << 5
+                                    << 0 << "\"Q\" @x" << false;
+    QTest::newRow("QSettings' name with a NUL")
+        << QByteArray("[player1]\nbank=5\ncurrentplayer=\"@String(B\\0b)\"\n") + tail << 5 << 0
+        << QString::fromUtf16(u"B\0b", 3) << false;
+    QTest::newRow("commented out variant")
+        << QByteArray("[player1]\n; wager=@Variant(x)\nbank=5\n") + tail << 5 << 0 << "" << false;
+    QTest::newRow("int32 max credit") << QByteArray("[player1]\nbank=2147483647\n") + tail << 2147483647 << 0 << ""
+                                      << false;
+    QTest::newRow("sound off as -1") << QByteArray("[player1]\nsoundonoff=-1\nbank=5\n") + tail << 5 << 0 << ""
+                                     << false;
 
-    QTest::newRow("variant wager") << QByteArray("[player1]\nbank=1250\nwager=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n") + tail
-                                    << 1250 << 0 << "" << true;
+    QTest::newRow("variant wager") << QByteArray("[player1]\nbank=1250\nwager=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n")
+            + tail << 1250 << 0 << ""
+                                   << true;
     QTest::newRow("variant asking for gigabytes")
-        << QByteArray("[player1]\nbank=1250\nwager=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\n") + tail
-        << 1250 << 0 << "" << true;
-    QTest::newRow("quoted variant") << QByteArray("[player1]\nbank=1250\nwager=\"@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\"\n") + tail
-                                     << 1250 << 0 << "" << true;
+        << QByteArray("[player1]\nbank=1250\nwager=@Variant(\\0\\0\\0\\n\\xff\\xff\\xff\\xf0)\n") + tail << 1250 << 0
+        << "" << true;
+    QTest::newRow("quoted variant") << QByteArray(
+                                           "[player1]\nbank=1250\nwager=\"@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\"\n")
+            + tail << 1250 << 0 << ""
+                                    << true;
     QTest::newRow("byte array name") << QByteArray("[player1]\nbank=1250\ncurrentplayer=@ByteArray(Bob)\n") + tail
-                                      << 1250 << 0 << "" << true;
+                                     << 1250 << 0 << "" << true;
     QTest::newRow("variant in a list") << QByteArray("[player1]\nbank=1250\ncurrentplayer=a, @ByteArray(b)\n") + tail
-                                        << 1250 << 0 << "" << true;
-    QTest::newRow("invalid credit") << QByteArray("[player1]\nbank=@Invalid()\nwager=300\n") + tail
-                                     << 0 << 300 << "" << true;
-    QTest::newRow("variant continued") << QByteArray("[player1]\nbank=1250\nwager=1,\\\n@Size(1 2)\n") + tail
-                                        << 1250 << 0 << "" << true;
-    QTest::newRow("variant in another section") << QByteArray("[other]\nk=@Rect(1 2 3 4)\n[player1]\nbank=9\n") + tail
-                                                 << 9 << 0 << "" << true;
-    QTest::newRow("negative credit") << QByteArray("[player1]\nbank=-500\nwager=300\n") + tail
-                                      << 0 << 300 << "" << true;
-    QTest::newRow("negative wager") << QByteArray("[player1]\nbank=5\nwager=\"-1\"\n") + tail
-                                     << 5 << 0 << "" << true;
-    QTest::newRow("credit past 32 bits") << QByteArray("[player1]\nbank=2147483648\n") + tail
-                                          << 0 << 0 << "" << true;
+                                       << 1250 << 0 << "" << true;
+    QTest::newRow("invalid credit") << QByteArray("[player1]\nbank=@Invalid()\nwager=300\n") + tail << 0 << 300 << ""
+                                    << true;
+    QTest::newRow("variant continued") << QByteArray("[player1]\nbank=1250\nwager=1,\\\n@Size(1 2)\n") + tail << 1250
+                                       << 0 << "" << true;
+    QTest::newRow("variant in another section")
+        << QByteArray("[other]\nk=@Rect(1 2 3 4)\n[player1]\nbank=9\n") + tail << 9 << 0 << "" << true;
+    QTest::newRow("negative credit") << QByteArray("[player1]\nbank=-500\nwager=300\n") + tail << 0 << 300 << ""
+                                     << true;
+    QTest::newRow("negative wager") << QByteArray("[player1]\nbank=5\nwager=\"-1\"\n") + tail << 5 << 0 << "" << true;
+    QTest::newRow("credit past 32 bits") << QByteArray("[player1]\nbank=2147483648\n") + tail << 0 << 0 << "" << true;
 }
 
 void TestStore::readsOnlyWhatTheGameWrites()
@@ -235,7 +251,7 @@ void TestStore::readsOnlyWhatTheGameWrites()
     QCOMPARE(s.creditCoins, credit);
     QCOMPARE(s.totalWagered, wagered);
     QCOMPARE(QString::fromStdString(s.currentPlayer), name);
-    QCOMPARE(s.gamesPlayed, 7);   // the rest of the record still loads
+    QCOMPARE(s.gamesPlayed, 7); // the rest of the record still loads
     // What the start asks before it loads (a copy kept aside and a message).
     QCOMPARE(store.unparseable() || !unreadableNumbers(store).empty(), unreadable);
 }
@@ -274,10 +290,12 @@ void TestStore::mutatedRecordsLoadSafely()
         "[player1]\nwager=@Variant(\\0\\0\\0\\n\\0\\x7f\\xff\\xff\\xf0)\n",
         "[player1]\nwager=@Variant(\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)\n",
         "[player1]\nwager=@Variant(\\0\\0\\0\\v\\0\\x7f\\xff\\xff\\xff)\n",
-        "[player1]\nbank=@ByteArray(\\xff\\xff\\xff\\xff)\ncurrentplayer=@Variant(\\0\\0\\0\\x1c\\xff\\xff\\xff\\xff)\n",
+        "[player1]\nbank=@ByteArray(\\xff\\xff\\xff\\xff)\ncurrentplayer=@Variant(\\0\\0\\0\\x1c\\xff\\xff\\xff\\xff)"
+        "\n",
     };
-    static const QByteArray fragments[] = {"@Variant(", "@ByteArray(", "@Rect(1 2", "@String(", "\\x", "\\0", "\"",
-                                           ",", "=", "\n", "\\\n", ";", "[", "]", "-", "99999999999", "@@"};
+    static const QByteArray fragments[] = {"@Variant(", "@ByteArray(", "@Rect(1 2", "@String(",    "\\x",  "\\0",
+                                           "\"",        ",",           "=",         "\n",          "\\\n", ";",
+                                           "[",         "]",           "-",         "99999999999", "@@"};
     QRandomGenerator random(2612);
     while (corpus.size() < kMutants) {
         QByteArray m = original;
@@ -311,9 +329,9 @@ void TestStore::mutatedRecordsLoadSafely()
             QVERIFY2(meter >= 0, shown.constData());
         if (!flagged) {
             // Only the keys that are missing fail to read.
-            static constexpr std::string_view numeric[] = {keys::soundOnOff, keys::machinePay, keys::winRoll,
-                                                           keys::reelSpeed, keys::amountInvested, keys::wager,
-                                                           keys::total, keys::bank, keys::games};
+            static constexpr std::string_view numeric[] = {keys::soundOnOff, keys::machinePay,     keys::winRoll,
+                                                           keys::reelSpeed,  keys::amountInvested, keys::wager,
+                                                           keys::total,      keys::bank,           keys::games};
             const auto missing = std::count_if(std::begin(numeric), std::end(numeric), [&](std::string_view key) {
                 return store.read("player1", key).empty();
             });
@@ -606,11 +624,16 @@ void TestStore::sectionOfSlot_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("section");
-    QTest::newRow("1") << "1" << "player1";
-    QTest::newRow("6") << "6" << "player6";
-    QTest::newRow("7") << "7" << "player";
-    QTest::newRow("empty") << "" << "player";
-    QTest::newRow("01") << "01" << "player";
+    QTest::newRow("1") << "1"
+                       << "player1";
+    QTest::newRow("6") << "6"
+                       << "player6";
+    QTest::newRow("7") << "7"
+                       << "player";
+    QTest::newRow("empty") << ""
+                           << "player";
+    QTest::newRow("01") << "01"
+                        << "player";
 }
 
 void TestStore::sectionOfSlot()

@@ -33,30 +33,47 @@ struct Row {
     const char* takes;
 };
 constexpr Row<Phase> kPhases[] = {
-    {"idle", Phase::Idle, "yy--yyyyy" "yyyyy-yyyyy"},
+    {"idle", Phase::Idle,
+     "yy--yyyyy"
+     "yyyyy-yyyyy"},
     // Double UP pressed from code during a spin opens the gamble: only the
     // disabled button keeps the player from it.
-    {"spinning", Phase::Spinning, "-y--y-yy-" "---yy-yyy--"},
-    {"gamble open", Phase::GambleOpen, "--yyy-y--" "--yyy-yyy--"},
-    {"gamble lost", Phase::GambleLost, "----y-y--" "--yyy-yyy--"},
+    {"spinning", Phase::Spinning,
+     "-y--y-yy-"
+     "---yy-yyy--"},
+    {"gamble open", Phase::GambleOpen,
+     "--yyy-y--"
+     "--yyy-yyy--"},
+    {"gamble lost", Phase::GambleLost,
+     "----y-y--"
+     "--yyy-yyy--"},
     // The viewer only hides the bet and Double UP buttons; what it hides
     // besides, and the menus it hides, it refuses.
-    {"payline viewer", Phase::PaylineViewer, "yy--yyyyy" "-----y--yy-"},
+    {"payline viewer", Phase::PaylineViewer,
+     "yy--yyyyy"
+     "-----y--yy-"},
 };
 constexpr Row<Life> kLives[] = {
-    {"running", Life::Running, "yyyyyyyyy" "yyyyyyyyyyy"},
+    {"running", Life::Running,
+     "yyyyyyyyy"
+     "yyyyyyyyyyy"},
     // The close collects an open gamble: TAKE WIN still acts.
-    {"closing", Life::Closing, "--yyyyyyy" "---y-y--y--"},
-    {"down", Life::Down, "--yy-y---" "-----------"},
+    {"closing", Life::Closing,
+     "--yyyyyyy"
+     "---y-y--y--"},
+    {"down", Life::Down,
+     "--yy-y---"
+     "-----------"},
 };
-constexpr const char* kInputNames[] = {"bet",       "double",        "guess",        "collect",   "autoplay on",
-                                       "autoplay tick", "menu",       "options",      "recall",    "lines",
-                                       "coin",      "note",          "autoplay off", "viewer",    "viewer return",
-                                       "pay table", "about",         "exit",         "outlook",   "space"};
+constexpr const char* kInputNames[] = {"bet",           "double", "guess",        "collect", "autoplay on",
+                                       "autoplay tick", "menu",   "options",      "recall",  "lines",
+                                       "coin",          "note",   "autoplay off", "viewer",  "viewer return",
+                                       "pay table",     "about",  "exit",         "outlook", "space"};
 // While autoplay runs in the idle phase: the windows behind the menus it
 // locks, F2 and F3 are refused, and the space bar (autoplay took the keys);
 // the buttons it disables say the rest.
-constexpr const char* kAutoplayTakes = "yy--yyy--" "yyyyy---y--";
+constexpr const char* kAutoplayTakes = "yy--yyy--"
+                                       "yyyyy---y--";
 static_assert(std::size(kInputNames) == WindowMode::kInputs);
 
 WindowMode modeIn(Phase phase)
@@ -66,7 +83,10 @@ WindowMode modeIn(Phase phase)
     case Phase::Idle: break;
     case Phase::Spinning: m.startSpin(); break;
     case Phase::GambleOpen: m.openGamble(); break;
-    case Phase::GambleLost: m.openGamble(); m.loseGamble(); break;
+    case Phase::GambleLost:
+        m.openGamble();
+        m.loseGamble();
+        break;
     case Phase::PaylineViewer: m.enterViewer(); break;
     }
     return m;
@@ -103,9 +123,9 @@ void TestWindowMode::takes_data()
         for (std::size_t i = 0; i < WindowMode::kInputs; ++i) {
             const auto input = static_cast<Input>(i);
             const bool gambleInput = input == Input::Guess || input == Input::Collect;
-            const Phase phase = gambleInput                     ? Phase::GambleOpen
-                                : input == Input::ViewerReturn ? Phase::PaylineViewer
-                                                               : Phase::Idle;
+            const Phase phase = gambleInput    ? Phase::GambleOpen
+                : input == Input::ViewerReturn ? Phase::PaylineViewer
+                                               : Phase::Idle;
             QTest::addRow("%s, %s", r.name, kInputNames[i]) << phase << r.stage << input << (r.takes[i] == 'y');
         }
 }
@@ -130,7 +150,7 @@ void TestWindowMode::spinEndsWhereItStarted()
 {
     WindowMode m;
     m.startSpin();
-    QVERIFY(!m.accepts(Input::Bet));   // never a spin inside a spin
+    QVERIFY(!m.accepts(Input::Bet)); // never a spin inside a spin
     m.endSpin();
     QCOMPARE(m.phase(), Phase::Idle);
 
@@ -150,7 +170,7 @@ void TestWindowMode::viewerOverAnOpenGamble()
     m.openGamble();
     m.enterViewer();
     QVERIFY(m.inViewer());
-    QCOMPARE(m.phase(), Phase::GambleOpen);   // the guesses still act
+    QCOMPARE(m.phase(), Phase::GambleOpen); // the guesses still act
     QVERIFY(m.accepts(Input::Guess));
     QVERIFY(!m.accepts(Input::Bet));
     m.closeGamble();

@@ -20,10 +20,10 @@
 using namespace morvessa;
 using test::blockedBy;
 using test::control;
+using test::FakePlatform;
 using test::openWindow;
 using test::pixelDifference;
 using test::takesInput;
-using test::FakePlatform;
 
 namespace {
 
@@ -36,7 +36,6 @@ struct Game : test::Game {
         platform.busyCursor.clear();
     }
 };
-
 
 void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -101,7 +100,7 @@ void TestWindows::disabledControlsLookDisabled()
     // control's enabled look.
     Game g;
     for (int i = 0; i < 4; ++i)
-        g.window.COINSIN_Click();   // 100 coins: four spins of 25 lines at 1 coin
+        g.window.COINSIN_Click(); // 100 coins: four spins of 25 lines at 1 coin
     const auto widget = [&](const char* name, int index = 0) {
         const QString n = QString::fromLatin1(name);
         return index ? control<QWidget>(g.window, n, index) : control<QWidget>(g.window, n);
@@ -116,8 +115,8 @@ void TestWindows::disabledControlsLookDisabled()
         QImage live;
         QImage spinning;
     };
-    std::vector<Control> bar{{"play", 1, {}, {}}, {"play", 6, {}, {}}, {"payline", 3, {}, {}},
-                             {"COINSIN", 0, {}, {}}, {"notes", 0, {}, {}}};
+    std::vector<Control> bar{
+        {"play", 1, {}, {}}, {"play", 6, {}, {}}, {"payline", 3, {}, {}}, {"COINSIN", 0, {}, {}}, {"notes", 0, {}, {}}};
     for (Control& c : bar) {
         QVERIFY(enabled(c.name, c.index));
         c.live = look(c.name, c.index);
@@ -136,7 +135,7 @@ void TestWindows::disabledControlsLookDisabled()
             doubleDuringSpin = look("doublebutton");
         }
     };
-    g.platform.stopsForSpin({1, 8, 2, 2, 2});   // two scatters: 50
+    g.platform.stopsForSpin({1, 8, 2, 2, 2}); // two scatters: 50
     g.platform.draws.push_back(0.0);
     g.window.play_Click(1);
     g.platform.onProcessEvents = nullptr;
@@ -156,7 +155,7 @@ void TestWindows::disabledControlsLookDisabled()
         if (!enabled("betred") && redLost.isNull())
             redLost = look("betred");
     };
-    g.platform.draws.push_back(0.875);   // spades: red loses
+    g.platform.draws.push_back(0.875); // spades: red loses
     g.window.betred_Click();
     g.platform.onProcessEvents = nullptr;
     QVERIFY(!redLost.isNull());
@@ -236,12 +235,13 @@ void TestWindows::payTableReadsAsText()
     QVERIFY(pays);
     QCOMPARE(pays->picture->accessibleName(), QStringLiteral("Pay table"));
     const QStringList lines = pays->picture->accessibleDescription().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 12);   // heading, nine symbols, scatter, wild
+    QCOMPARE(lines.size(), 12); // heading, nine symbols, scatter, wild
     QCOMPARE(lines.at(1), QStringLiteral("Temple: 3 pay 100, 4 pay 500, 5 pay 2500."));
     QCOMPARE(lines.at(3), QStringLiteral("Discus Thrower: 3 pay 70, 4 pay 300, 5 pay 1000."));
     QCOMPARE(lines.at(8), QStringLiteral("Jack: 3 pay 5, 4 pay 10, 5 pay 50."));
     QCOMPARE(lines.at(10),
-             QStringLiteral("Scatter, anywhere: 2 pay 2 times, 3 pay 5 times, 4 pay 10 times, 5 pay 20 times the total bet."));
+             QStringLiteral(
+                 "Scatter, anywhere: 2 pay 2 times, 3 pay 5 times, 4 pay 10 times, 5 pay 20 times the total bet."));
     QVERIFY(lines.at(11).startsWith(QStringLiteral("Wild: substitutes for all symbols except scatters")));
     // Tab reaches the text before the button.
     QCOMPARE(pays->picture->focusPolicy(), Qt::StrongFocus);
@@ -331,7 +331,7 @@ void TestWindows::link()
     QCOMPARE(g.platform.openedUrls, std::vector<QUrl>{QUrl(about::kMakersWebAddress)});
     QCOMPARE(g.platform.busyCursor, (std::vector<bool>{true, false}));
     QVERIFY(g.platform.messages.empty());
-    QVERIFY(about->isVisible());   // the link leaves the window open
+    QVERIFY(about->isVisible()); // the link leaves the window open
 }
 
 QTEST_MAIN(TestWindows)

@@ -56,8 +56,9 @@ int main(int argc, char** argv)
 
     add(QStringLiteral("background"), art.background());
     for (int s = 0; s < kSymbolCount; ++s)
-        add(QStringLiteral("symbol_%1").arg(QString::fromLatin1(symbolName(static_cast<Symbol>(s)).data(),
-                                                                 qsizetype(symbolName(static_cast<Symbol>(s)).size()))),
+        add(QStringLiteral("symbol_%1")
+                .arg(QString::fromLatin1(symbolName(static_cast<Symbol>(s)).data(),
+                                         qsizetype(symbolName(static_cast<Symbol>(s)).size()))),
             art.symbol(static_cast<Symbol>(s)));
     for (int k = 1; k <= 11; ++k)
         add(QStringLiteral("scatter_%1").arg(k, 2, 10, QLatin1Char('0')), art.scatterFrame(k));
@@ -67,18 +68,27 @@ int main(int argc, char** argv)
         add(QStringLiteral("line_%1").arg(k, 2, 10, QLatin1Char('0')), art.lineMarker(k));
     for (int k = 1; k <= 9; ++k)
         add(QStringLiteral("card_%1").arg(k), art.card(k));
-    const std::vector<std::pair<Artwork::Face, const char*>> faces{
-        {Artwork::Face::Play1, "play1"},       {Artwork::Face::Play5, "play5"},
-        {Artwork::Face::Play10, "play10"},     {Artwork::Face::Play15, "play15"},
-        {Artwork::Face::Play25, "play25"},     {Artwork::Face::Bet1, "bet1"},
-        {Artwork::Face::Bet2, "bet2"},         {Artwork::Face::Bet3, "bet3"},
-        {Artwork::Face::Bet5, "bet5"},         {Artwork::Face::Bet10, "bet10"},
-        {Artwork::Face::Bet20, "bet20"},       {Artwork::Face::AutoplayOn, "autoplay_on"},
-        {Artwork::Face::AutoplayOff, "autoplay_off"}, {Artwork::Face::Coins, "coins"},
-        {Artwork::Face::DoubleUp, "double_up"}, {Artwork::Face::Note, "note"},
-        {Artwork::Face::Red, "red"},           {Artwork::Face::TakeWin, "take_win"},
-        {Artwork::Face::Black, "black"},       {Artwork::Face::WinBanner, "banner_win"},
-        {Artwork::Face::LoseBanner, "banner_lose"}};
+    const std::vector<std::pair<Artwork::Face, const char*>> faces{{Artwork::Face::Play1, "play1"},
+                                                                   {Artwork::Face::Play5, "play5"},
+                                                                   {Artwork::Face::Play10, "play10"},
+                                                                   {Artwork::Face::Play15, "play15"},
+                                                                   {Artwork::Face::Play25, "play25"},
+                                                                   {Artwork::Face::Bet1, "bet1"},
+                                                                   {Artwork::Face::Bet2, "bet2"},
+                                                                   {Artwork::Face::Bet3, "bet3"},
+                                                                   {Artwork::Face::Bet5, "bet5"},
+                                                                   {Artwork::Face::Bet10, "bet10"},
+                                                                   {Artwork::Face::Bet20, "bet20"},
+                                                                   {Artwork::Face::AutoplayOn, "autoplay_on"},
+                                                                   {Artwork::Face::AutoplayOff, "autoplay_off"},
+                                                                   {Artwork::Face::Coins, "coins"},
+                                                                   {Artwork::Face::DoubleUp, "double_up"},
+                                                                   {Artwork::Face::Note, "note"},
+                                                                   {Artwork::Face::Red, "red"},
+                                                                   {Artwork::Face::TakeWin, "take_win"},
+                                                                   {Artwork::Face::Black, "black"},
+                                                                   {Artwork::Face::WinBanner, "banner_win"},
+                                                                   {Artwork::Face::LoseBanner, "banner_lose"}};
     for (const auto& [f, name] : faces)
         add(QStringLiteral("face_%1").arg(QLatin1String(name)), art.face(f));
     add(QStringLiteral("gamble_panel"), art.gamblePanel());

@@ -32,7 +32,10 @@ constexpr double kTwoPi = 6.283185307179586476925;
 
 class Rng {
 public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
+    explicit Rng(std::uint64_t seed)
+        : state_(seed)
+    {
+    }
     std::uint64_t next()
     {
         state_ += 0x9E3779B97F4A7C15ull;
@@ -57,7 +60,8 @@ struct Track {
     std::vector<double> s;
 
     Track(double sampleRate, double seconds)
-        : rate(sampleRate), s(static_cast<std::size_t>(std::lround(seconds * sampleRate)), 0.0)
+        : rate(sampleRate)
+        , s(static_cast<std::size_t>(std::lround(seconds * sampleRate)), 0.0)
     {
     }
     double highestPartial() const { return rate * 0.45; }
@@ -93,8 +97,8 @@ struct Partial {
 };
 
 // `hold` > 0 damps the note after that many seconds (a hand on the bell).
-void struck(Track& tr, double t0, double f, double amp, std::span<const Partial> partials,
-            double attack = 0.002, double hold = 0.0)
+void struck(Track& tr, double t0, double f, double amp, std::span<const Partial> partials, double attack = 0.002,
+            double hold = 0.0)
 {
     // All partials of the note advance together in one pass: their phasor
     // recurrences are independent, so the CPU overlaps them, which matters
@@ -166,9 +170,8 @@ void bell(Track& tr, double t0, double f, double amp, double tau = 0.9)
     // detuned twin of the fundamental for shimmer, two stretched upper modes
     // for the metal.
     const Partial ps[] = {
-        {0.5, 0.10, tau * 1.2}, {1.0, 1.00, tau},        {1.0031, 0.35, tau * 1.1},
-        {2.0, 0.45, tau * 0.55}, {3.0, 0.20, tau * 0.35}, {4.16, 0.12, tau * 0.2},
-        {5.43, 0.07, tau * 0.12},
+        {0.5, 0.10, tau * 1.2},  {1.0, 1.00, tau},        {1.0031, 0.35, tau * 1.1}, {2.0, 0.45, tau * 0.55},
+        {3.0, 0.20, tau * 0.35}, {4.16, 0.12, tau * 0.2}, {5.43, 0.07, tau * 0.12},
     };
     struck(tr, t0, f, amp, ps, 0.0015);
 }
@@ -190,7 +193,10 @@ void coin(Track& tr, Rng& rng, double t0, double f, double amp)
     // A coin landing on a metal tray: the free-bar modes of a small disc,
     // plus a tiny scrape of noise.
     const Partial ps[] = {
-        {1.0, 1.0, 0.16}, {2.76, 0.45, 0.07}, {5.40, 0.25, 0.035}, {8.93, 0.12, 0.02},
+        {1.0, 1.0, 0.16},
+        {2.76, 0.45, 0.07},
+        {5.40, 0.25, 0.035},
+        {8.93, 0.12, 0.02},
     };
     struck(tr, t0, f, amp, ps, 0.0008);
     double lp = 0.0;
@@ -493,8 +499,7 @@ void highPass(Track& tr, double hz)
 // Bring the peak to `peak` of full scale through a tanh soft clipper, so the
 // loudest transients are rounded rather than the whole sound turned down,
 // then fade both ends so nothing clicks.
-void master(std::vector<Track*> channels, double peak, double drive = 1.6, double fadeIn = 0.003,
-            double fadeOut = 0.02)
+void master(std::vector<Track*> channels, double peak, double drive = 1.6, double fadeIn = 0.003, double fadeOut = 0.02)
 {
     double maxAbs = 1e-12;
     for (Track* tr : channels) {
@@ -980,11 +985,12 @@ Sound refusal()
             const double env = std::min(1.0, x / 0.006) * std::min(1.0, (dur - x) / 0.03);
             double out = 0.0;
             for (int n = 1; n <= 9; n += 2)
-                out += (std::sin(kTwoPi * f * n * x) + 0.6 * std::sin(kTwoPi * f * 1.012 * n * x)) / (n * n * 0.5 + 0.5);
+                out +=
+                    (std::sin(kTwoPi * f * n * x) + 0.6 * std::sin(kTwoPi * f * 1.012 * n * x)) / (n * n * 0.5 + 0.5);
             return 0.5 * env * out;
         });
     };
-    buzz(0.005, 233.1, 0.19); // Bb3
+    buzz(0.005, 233.1, 0.19);  // Bb3
     buzz(0.235, 174.6, 0.245); // F3
     finish(s, 0.6, 0.15, 1.2);
     return s;
@@ -1090,7 +1096,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(outDir, ec);
 
     using Maker = Sound (*)();
-    const Maker makers[] = {startJingle, smallWin, kaching, glissando, win105, win106, win107, win108, win109,
+    const Maker makers[] = {startJingle, smallWin, kaching, glissando, win105,  win106,  win107,   win108,     win109,
                             win110,      win111,   win112,  win113,    jackpot, refusal, reelStop, buttonClick};
     for (Maker make : makers) {
         Sound s = make();

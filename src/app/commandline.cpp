@@ -18,7 +18,7 @@ constexpr const char* kDesktopEntry = "morvessa";
 
 struct Option {
     QStringList names;
-    QString valueName;  // empty: a switch
+    QString valueName; // empty: a switch
     QString description;
 };
 
@@ -36,7 +36,7 @@ const QList<Option>& gameOptions()
 // two dashes. Listed so they are accepted here and shown in the help.
 const QList<Option>& qtOptions()
 {
-// clang-format off
+    // clang-format off
     static const QList<Option> options{
         {{QStringLiteral("platform")}, QStringLiteral("name[:options]"),
          QStringLiteral("Platform plugin (xcb, wayland, offscreen, ...).")},
@@ -56,7 +56,7 @@ const QList<Option>& qtOptions()
         {{QStringLiteral("reverse")}, {}, QStringLiteral("Lay the windows out right to left.")},
         {{QStringLiteral("widgetcount")}, {}, QStringLiteral("Print the number of widgets left at exit.")},
     };
-// clang-format on
+    // clang-format on
     return options;
 }
 
@@ -73,13 +73,13 @@ QString optionColumn(const Option& o, bool doubleDash)
 
 QString helpText()
 {
-    QString text = QStringLiteral(
-        "Usage: %1 [options]\n"
-        "Morvessa, a video slot machine: five reels, 25 paylines, an expanding Wild,\n"
-        "Scatter pays and a double-up card gamble, played for credits. The players'\n"
-        "records are kept in $XDG_CONFIG_HOME/Morvessa/old.ini, by default\n"
-        "~/.config/Morvessa/old.ini.\n"
-        "\nOptions:\n").arg(QLatin1String(kProgram));
+    QString text = QStringLiteral("Usage: %1 [options]\n"
+                                  "Morvessa, a video slot machine: five reels, 25 paylines, an expanding Wild,\n"
+                                  "Scatter pays and a double-up card gamble, played for credits. The players'\n"
+                                  "records are kept in $XDG_CONFIG_HOME/Morvessa/old.ini, by default\n"
+                                  "~/.config/Morvessa/old.ini.\n"
+                                  "\nOptions:\n")
+                       .arg(QLatin1String(kProgram));
     qsizetype width = 0;
     for (const Option& o : gameOptions())
         width = std::max(width, optionColumn(o, true).size());
@@ -96,10 +96,7 @@ QString helpText()
     return text;
 }
 
-void print(std::FILE* to, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), to);
-}
+void print(std::FILE* to, const QString& text) { std::fputs(text.toLocal8Bit().constData(), to); }
 
 } // namespace
 
@@ -117,13 +114,15 @@ std::optional<int> handleCommandLine(int argc, char** argv)
             parser.addOption(QCommandLineOption(o.names, o.description, o.valueName));
 
     if (!parser.parse(arguments)) {
-        print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
-                          .arg(QLatin1String(kProgram), parser.errorText()));
+        print(stderr,
+              QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
+                  .arg(QLatin1String(kProgram), parser.errorText()));
         return 2;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        print(stderr, QStringLiteral("%1: unexpected argument '%2'\nTry '%1 --help' for more information.\n")
-                          .arg(QLatin1String(kProgram), parser.positionalArguments().constFirst()));
+        print(stderr,
+              QStringLiteral("%1: unexpected argument '%2'\nTry '%1 --help' for more information.\n")
+                  .arg(QLatin1String(kProgram), parser.positionalArguments().constFirst()));
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {

@@ -6,13 +6,13 @@ namespace morvessa {
 // happened; only the table below knows which sound that is, so a sound can
 // change without touching a sequence.
 enum class CabinetEvent {
-    Started,        // the main window has finished loading
-    Click,          // a button or a menu was pressed
-    SpinRefused,    // the credit does not cover the bet
-    ReelLanded,     // a reel comes to rest
-    GambleWon,      // the guess was right
-    GambleLost,     // the guess was wrong
-    WinCollected,   // the gamble's win is taken
+    Started,      // the main window has finished loading
+    Click,        // a button or a menu was pressed
+    SpinRefused,  // the credit does not cover the bet
+    ReelLanded,   // a reel comes to rest
+    GambleWon,    // the guess was right
+    GambleLost,   // the guess was wrong
+    WinCollected, // the gamble's win is taken
 };
 
 // The sound resource each event plays. A spin's win is not here: its sound

@@ -18,14 +18,14 @@ struct ControlLook {
 
 struct CabinetLook {
     enum Group {
-        Bets,           // the bet and the line buttons
+        Bets, // the bet and the line buttons
         AutoplayOn,
-        AutoplayOff,    // in autoplay's place while it runs
+        AutoplayOff, // in autoplay's place while it runs
         Coin,
         Note,
         DoubleUp,
-        ViewerReturn,   // the viewer's bar, where the buttons stood
-        Menus,          // PayLines, the options, about and the paytable
+        ViewerReturn, // the viewer's bar, where the buttons stood
+        Menus,        // PayLines, the options, about and the paytable
     };
     static constexpr std::size_t kGroups = 8;
     std::array<ControlLook, kGroups> group{};

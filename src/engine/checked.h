@@ -59,9 +59,15 @@ T checkedNarrow(U v)
 
 // In-place forms for the common `x += y` on a state variable.
 template <class T, class B>
-void addTo(T& x, B b) { x = checkedAdd<T>(x, b); }
+void addTo(T& x, B b)
+{
+    x = checkedAdd<T>(x, b);
+}
 
 template <class T, class B>
-void subtractFrom(T& x, B b) { x = checkedSub<T>(x, b); }
+void subtractFrom(T& x, B b)
+{
+    x = checkedSub<T>(x, b);
+}
 
 } // namespace morvessa

@@ -25,7 +25,9 @@ std::size_t RealFft::sizeFor(std::size_t n)
     return m;
 }
 
-RealFft::RealFft(std::size_t n) : m_n(n), m_half(n / 2)
+RealFft::RealFft(std::size_t n)
+    : m_n(n)
+    , m_half(n / 2)
 {
     if (n < 4 || (n & (n - 1)) != 0)
         throw std::invalid_argument("RealFft: size must be a power of two, at least 4");
@@ -73,11 +75,15 @@ void RealFft::transform(std::complex<double>* data, bool inverse) const
             double* q = d + s;
             const double ar = q[0] + q[2], ai = q[1] + q[3], br = q[0] - q[2], bi = q[1] - q[3];
             const double cr = q[4] + q[6], ci = q[5] + q[7], dr = q[4] - q[6], di = q[5] - q[7];
-            q[0] = ar + cr; q[1] = ai + ci;
-            q[4] = ar - cr; q[5] = ai - ci;
+            q[0] = ar + cr;
+            q[1] = ai + ci;
+            q[4] = ar - cr;
+            q[5] = ai - ci;
             // b + (-i) d and b - (-i) d
-            q[2] = br + di; q[3] = bi - dr;
-            q[6] = br - di; q[7] = bi + dr;
+            q[2] = br + di;
+            q[3] = bi - dr;
+            q[6] = br - di;
+            q[7] = bi + dr;
         }
     } else if (h == 2) {
         const double ar = d[0] + d[2], ai = d[1] + d[3];
@@ -170,7 +176,7 @@ void RealFft::forward(const double* in, std::complex<double>* out) const
         const std::complex<double> zk = z[k];
         const std::complex<double> zc = std::conj(z[h - k]);
         const std::complex<double> even = 0.5 * (zk + zc);
-        const std::complex<double> oddTimesI = 0.5 * (zk - zc);   // i * odd
+        const std::complex<double> oddTimesI = 0.5 * (zk - zc); // i * odd
         const std::complex<double> w = m_untangle[k];
         // out = even + w * odd, odd = -i * oddTimesI
         const double orr = oddTimesI.imag();
@@ -191,7 +197,7 @@ void RealFft::inverse(const std::complex<double>* in, double* out) const
         const std::complex<double> w = std::conj(m_untangle[k]);
         const std::complex<double> odd{d.real() * w.real() - d.imag() * w.imag(),
                                        d.real() * w.imag() + d.imag() * w.real()};
-        z[k] = {even.real() - odd.imag(), even.imag() + odd.real()};   // even + i * odd
+        z[k] = {even.real() - odd.imag(), even.imag() + odd.real()}; // even + i * odd
     }
     transform(z, true);
     const double scale = 1.0 / static_cast<double>(h);

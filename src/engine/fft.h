@@ -13,7 +13,7 @@ namespace morvessa {
 // few million points; not a general-purpose library.
 class RealFft {
 public:
-    explicit RealFft(std::size_t n);   // n a power of two, at least 4
+    explicit RealFft(std::size_t n); // n a power of two, at least 4
 
     std::size_t size() const { return m_n; }
     // n real samples in, n/2 + 1 bins out: X[k] = sum x[j] e^(-2 pi i jk/n).

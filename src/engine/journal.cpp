@@ -29,15 +29,15 @@ void setMeters(PlayerRecord& r, const Meters& m)
 std::string metersText(const Meters& m)
 {
     return "credit " + std::to_string(m.credit) + ", invested " + std::to_string(m.invested) + ", wagered "
-           + std::to_string(m.wagered) + ", won " + std::to_string(m.won) + ", games " + std::to_string(m.games);
+        + std::to_string(m.wagered) + ", won " + std::to_string(m.won) + ", games " + std::to_string(m.games);
 }
 
 std::string owedGapText(const OwedGap& gap)
 {
     std::string text = std::to_string(gap.firstTimeMs);
     text.append(1, ' ').append(std::to_string(gap.events));
-    for (const std::int32_t meter : {gap.before.credit, gap.before.invested, gap.before.wagered, gap.before.won,
-                                     gap.before.games})
+    for (const std::int32_t meter :
+         {gap.before.credit, gap.before.invested, gap.before.wagered, gap.before.won, gap.before.games})
         text.append(1, ' ').append(std::to_string(meter));
     return text;
 }
@@ -119,8 +119,7 @@ std::vector<WinningLine> winningLinesOf(const MachineState& scored)
 
 std::int32_t scatterPayOf(const MachineState& scored)
 {
-    return static_cast<std::int32_t>(scored.betPerLine) * scatterMultiplier(scored.scatterCount)
-           * scored.linesPlayed;
+    return static_cast<std::int32_t>(scored.betPerLine) * scatterMultiplier(scored.scatterCount) * scored.linesPlayed;
 }
 
 JournalEntry gameEntry(const MachineState& s, int rejected, const Meters& before, const Meters& after)
@@ -152,8 +151,8 @@ JournalEntry guessEntry(const MachineState& s, int guess, int card, bool won, st
     return e;
 }
 
-JournalEntry moneyEntry(const MachineState& s, JournalKind coinOrNote, std::int32_t amount,
-                        const Meters& before, const Meters& after)
+JournalEntry moneyEntry(const MachineState& s, JournalKind coinOrNote, std::int32_t amount, const Meters& before,
+                        const Meters& after)
 {
     JournalEntry e = entryOf(s, coinOrNote, before, after);
     e.amount = amount;
@@ -172,8 +171,8 @@ bool RollForward::take(const JournalEntry& e)
     const auto differs = [&](const std::string& why) {
         m_result.state = ReconcileState::Differs;
         m_result.message = "record holds " + metersText(m_held) + "; the journal's last entry ("
-                           + journalKindName(m_last->kind) + " " + std::to_string(m_last->seq) + ") ends at "
-                           + metersText(m_last->after) + "; " + why;
+            + journalKindName(m_last->kind) + " " + std::to_string(m_last->seq) + ") ends at "
+            + metersText(m_last->after) + "; " + why;
         m_done = true;
         return false;
     };
@@ -185,8 +184,8 @@ bool RollForward::take(const JournalEntry& e)
             return false;
         }
     } else if (e.after != *m_chainStart) {
-        return differs("the chain breaks at entry " + std::to_string(e.seq) + ", which ends at "
-                       + metersText(e.after) + " where the entry after it starts at " + metersText(*m_chainStart));
+        return differs("the chain breaks at entry " + std::to_string(e.seq) + ", which ends at " + metersText(e.after)
+                       + " where the entry after it starts at " + metersText(*m_chainStart));
     }
     if (!e.damage.empty())
         return differs("entry " + std::to_string(e.seq) + " cannot be read: " + e.damage);
@@ -211,9 +210,10 @@ Reconcile RollForward::result() const
         return m_result;
     Reconcile r;
     r.state = ReconcileState::Differs;
-    r.message = "record holds " + metersText(m_held) + "; no entry of the journal, back to its first, starts there; "
-                "its last entry (" + journalKindName(m_last->kind) + " " + std::to_string(m_last->seq)
-                + ") ends at " + metersText(m_last->after);
+    r.message = "record holds " + metersText(m_held)
+        + "; no entry of the journal, back to its first, starts there; "
+          "its last entry ("
+        + journalKindName(m_last->kind) + " " + std::to_string(m_last->seq) + ") ends at " + metersText(m_last->after);
     return r;
 }
 

@@ -32,11 +32,11 @@ std::string metersText(const Meters& m);
 
 // The stored numbers are part of the file format: never renumber.
 enum class JournalKind : std::uint8_t {
-    Game = 1,    // a spin whose result the payout control let stand
-    Guess = 2,   // one gamble guess
+    Game = 1,  // a spin whose result the payout control let stand
+    Guess = 2, // one gamble guess
     Coin = 3,
     Note = 4,
-    Reset = 5,   // the options window cleared the player's money and statistics
+    Reset = 5, // the options window cleared the player's money and statistics
     // Events the journal could not take (its writes failed) while play went
     // on: `before` and `after` span them, `timeMs` is the first one's time
     // and `amount` how many there were. Journaled when writes work again.
@@ -49,33 +49,33 @@ enum class JournalKind : std::uint8_t {
 const char* journalKindName(JournalKind kind);
 
 struct WinningLine {
-    int line = 0;          // 1..25
+    int line = 0; // 1..25
     Symbol symbol = Symbol::Ten;
-    int count = 0;         // 3, 4 or 5
-    std::int32_t pay = 0;  // coins
+    int count = 0;        // 3, 4 or 5
+    std::int32_t pay = 0; // coins
 
     bool operator==(const WinningLine&) const = default;
 };
 
 // One event of one player. Fields that do not belong to the kind stay 0.
 struct JournalEntry {
-    std::int64_t seq = 0;      // the store's order, assigned when appended
+    std::int64_t seq = 0; // the store's order, assigned when appended
     JournalKind kind = JournalKind::Game;
-    std::int64_t timeMs = 0;   // UTC, milliseconds since 1970; 0: the store stamps it
-    int slot = 0;              // 1..6
-    std::string player;        // UTF-8, as the record names the player
+    std::int64_t timeMs = 0; // UTC, milliseconds since 1970; 0: the store stamps it
+    int slot = 0;            // 1..6
+    std::string player;      // UTF-8, as the record names the player
     Meters before;
     Meters after;
 
     // Game
     int lines = 0;
     int betPerLine = 0;
-    std::array<int, kReelCount> stops{};   // 1..22, reel 1 first
+    std::array<int, kReelCount> stops{}; // 1..22, reel 1 first
     int machinePay = 0;
-    int rejected = 0;          // results the payout control turned down first; -1 unknown
+    int rejected = 0; // results the payout control turned down first; -1 unknown
     int scatterCount = 0;
     std::int32_t scatterPay = 0;
-    std::int32_t win = 0;      // the spin's whole win, scatter pay included
+    std::int32_t win = 0; // the spin's whole win, scatter pay included
     std::vector<WinningLine> winningLines;
 
     // Guess: the gamble's Guess in its enum order, the card 1..4 (1 hearts,
@@ -135,8 +135,8 @@ std::optional<OwedGap> parseOwedGap(std::string_view text);
 JournalEntry gameEntry(const MachineState& s, int rejected, const Meters& before, const Meters& after);
 JournalEntry guessEntry(const MachineState& s, int guess, int card, bool won, std::int32_t stakeBefore,
                         const Meters& before, const Meters& after);
-JournalEntry moneyEntry(const MachineState& s, JournalKind coinOrNote, std::int32_t amount,
-                        const Meters& before, const Meters& after);
+JournalEntry moneyEntry(const MachineState& s, JournalKind coinOrNote, std::int32_t amount, const Meters& before,
+                        const Meters& after);
 JournalEntry resetEntry(const MachineState& s, const Meters& before, const Meters& after);
 
 // The winning lines and scatter pay of a scored spin (scoreSpin's result).
@@ -159,23 +159,26 @@ struct RecalledGame {
 // meters: a state the game was bound to reach. Anything else is left as it
 // is and shows in the audit.
 enum class ReconcileState {
-    NoJournal,      // nothing journaled for the slot
-    InStep,         // the record holds the last entry's meters
-    RecordBehind,   // the chain starts at the record's meters: roll forward
-    Differs,        // no chain from the record: it or the journal was changed outside the game
+    NoJournal,    // nothing journaled for the slot
+    InStep,       // the record holds the last entry's meters
+    RecordBehind, // the chain starts at the record's meters: roll forward
+    Differs,      // no chain from the record: it or the journal was changed outside the game
 };
 struct Reconcile {
     ReconcileState state = ReconcileState::NoJournal;
-    Meters meters;          // RecordBehind: the meters to put in the record
-    int events = 0;         // RecordBehind: the journaled events the record lacks
-    std::string message;    // Differs: what differs, for a log
+    Meters meters;       // RecordBehind: the meters to put in the record
+    int events = 0;      // RecordBehind: the journaled events the record lacks
+    std::string message; // Differs: what differs, for a log
 };
 
 // Follows a slot's journal back from its last entry, one entry at a time,
 // newest first, until the record's place in it is settled.
 class RollForward {
 public:
-    explicit RollForward(const Meters& held) : m_held(held) {}
+    explicit RollForward(const Meters& held)
+        : m_held(held)
+    {
+    }
     // The next older entry; false once no more are needed.
     bool take(const JournalEntry& e);
     // The outcome so far; once the journal has no older entries, final.
@@ -183,8 +186,8 @@ public:
 
 private:
     Meters m_held;
-    std::optional<JournalEntry> m_last;   // the newest entry
-    std::optional<Meters> m_chainStart;    // the "before" of the oldest entry taken
+    std::optional<JournalEntry> m_last; // the newest entry
+    std::optional<Meters> m_chainStart; // the "before" of the oldest entry taken
     int m_taken = 0;
     bool m_done = false;
     Reconcile m_result;

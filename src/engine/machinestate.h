@@ -14,16 +14,16 @@ namespace morvessa {
 // by every window, loaded at start and saved at the end. Money is in coins
 // (one coin is one cent).
 struct PlayerRecord {
-    std::int16_t soundOn = 0;      // -1 sounds play, 0 silent
-    std::int16_t machinePay = 4;   // 4 Realistic, 3 Loose, 2 Looser
-    std::int16_t winRollMode = 0;  // 1 win counter on, 0 off
-    std::int16_t reelSpeed = 0;    // 1, 2, 4, 8 or 10 once loaded
+    std::int16_t soundOn = 0;     // -1 sounds play, 0 silent
+    std::int16_t machinePay = 4;  // 4 Realistic, 3 Loose, 2 Looser
+    std::int16_t winRollMode = 0; // 1 win counter on, 0 off
+    std::int16_t reelSpeed = 0;   // 1, 2, 4, 8 or 10 once loaded
     std::int32_t amountInvested = 0;
     std::int32_t totalWagered = 0;
     std::int32_t totalWon = 0;
     std::int32_t creditCoins = 0;
     std::int32_t gamesPlayed = 0;
-    std::string currentPlayer;     // UTF-8, as typed
+    std::string currentPlayer; // UTF-8, as typed
 
     bool operator==(const PlayerRecord&) const = default;
 };
@@ -32,8 +32,8 @@ struct PlayerRecord {
 // per-symbol line codes and the scatter and wild marks.
 struct ReelBook {
     Indexed<std::int16_t, 1, kReelCount> reelStop;
-    Indexed<std::int32_t, 1, kReelCount> reelTargetTop;   // twips
-    Indexed<std::int16_t, 0, kReelCount> scatterCell;     // cell number, 0 if none
+    Indexed<std::int32_t, 1, kReelCount> reelTargetTop; // twips
+    Indexed<std::int16_t, 0, kReelCount> scatterCell;   // cell number, 0 if none
     Indexed<std::int16_t, 0, kReelCount> wildCell;
     std::int16_t scatterCount = 0;
     // Per paying symbol (enum order), per line 0..25 (0 carries nothing): the
@@ -59,21 +59,21 @@ struct MachineState : PlayerRecord, ReelBook {
     std::int16_t betPerLine = 1;
     std::int16_t linesPlayed = 25;
     std::int32_t spinWin = 0;
-    bool scatterPaid = false;      // the accepted spin paid for scatters
+    bool scatterPaid = false; // the accepted spin paid for scatters
     Indexed<std::int16_t, 0, kLineCount> lineWon;
     Indexed<std::int16_t, 0, kLineCount> lineMatchCount;
 
     std::int32_t gambleStake = 0;
     std::int32_t winCounter = 0;
     std::int16_t winCounterStep = 0;
-    std::int16_t autoplayOn = 0;   // 10 while autoplay runs
+    std::int16_t autoplayOn = 0; // 10 while autoplay runs
     std::int16_t keyPressCount = 0;
     std::int16_t autoplayDelay = 0;
     std::int16_t autoplayTicks = 0;
 
     // Win presentation: line flashing, scatter and wild frames. Kept for the
     // life of the window; nothing resets them between spins.
-    std::int16_t flashPhase = 0;                          // 0, 1 show, 2 hide
+    std::int16_t flashPhase = 0; // 0, 1 show, 2 hide
     Indexed<std::int16_t, 0, kLineCount> lineFlashCount;
     Indexed<bool, 1, kReelCount> wildOnReel;
     std::int16_t scatterTick = 0;

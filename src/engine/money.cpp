@@ -26,7 +26,7 @@ std::string netMoneyText(std::int64_t coins)
 {
     if (coins >= 0)
         return moneyText(coins);
-    std::string text = moneyText(coins);   // "$ -50"
+    std::string text = moneyText(coins); // "$ -50"
     text.erase(2, 1);
     return "-" + text;
 }

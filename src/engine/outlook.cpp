@@ -59,8 +59,9 @@ PatternPays makePatternPays()
             if (win.count == 0)
                 continue;
             const LinePay pay = linePay(win.symbol);
-            pays[static_cast<std::size_t>(sym)][static_cast<std::size_t>(pattern)] =
-                win.count == 3 ? pay.three : win.count == 4 ? pay.four : pay.five;
+            pays[static_cast<std::size_t>(sym)][static_cast<std::size_t>(pattern)] = win.count == 3 ? pay.three
+                : win.count == 4                                                                    ? pay.four
+                                                                                                    : pay.five;
         }
     return pays;
 }
@@ -172,7 +173,7 @@ CycleWins countWins(int lines, int firstStop1, int lastStop1, int firstStop2, in
                         for (const Live& lv : liveLines) {
                             const auto l = static_cast<std::size_t>(lv.line);
                             const int p = lv.pattern | (r4.carries[l] >> lv.sym & 1) << 3
-                                          | (r5.carries[l] >> lv.sym & 1) << 4;
+                                | (r5.carries[l] >> lv.sym & 1) << 4;
                             w += pays[static_cast<std::size_t>(lv.sym)][static_cast<std::size_t>(p)];
                         }
                         ++hist[static_cast<std::size_t>(w)];
@@ -266,8 +267,7 @@ SpinOutlook spinOutlook(const CycleWins& wins, int betPerLine, int machinePay)
         fourth += p * d * d * d * d;
     }
     s.fourthCentralWin = static_cast<double>(fourth);
-    s.attemptsPerSpin =
-        static_cast<double>(static_cast<long double>(wins.combinations()) * keep / t);
+    s.attemptsPerSpin = static_cast<double>(static_cast<long double>(wins.combinations()) * keep / t);
     return s;
 }
 
@@ -382,13 +382,13 @@ struct SessionEngine::Impl {
     // Cumulant generating function K(l) = log E exp(l X) on a grid of l,
     // for both tails.
     std::vector<double> lambdas;
-    std::vector<double> upper;   // K(+l)
-    std::vector<double> lower;   // K(-l)
+    std::vector<double> upper; // K(+l)
+    std::vector<double> lower; // K(-l)
 
     struct Sized {
         std::unique_ptr<RealFft> fft;
-        Spectrum spectrum;   // of one spin's net result, value x at index x mod size
-        std::map<int, Spectrum> steps;   // its powers, by exponent
+        Spectrum spectrum;             // of one spin's net result, value x at index x mod size
+        std::map<int, Spectrum> steps; // its powers, by exponent
     };
     std::map<std::size_t, Sized> sized;
     std::vector<double> work;
@@ -461,7 +461,9 @@ struct SessionEngine::Impl {
     }
 };
 
-SessionEngine::SessionEngine(const SpinOutlook& spin, double tail) : m_impl(new Impl), m_spin(spin)
+SessionEngine::SessionEngine(const SpinOutlook& spin, double tail)
+    : m_impl(new Impl)
+    , m_spin(spin)
 {
     clearUpperHalves();
     Impl& d = *m_impl;
@@ -510,7 +512,7 @@ SessionOutlook SessionEngine::after(int spins)
     const Range r = range(spins);
     const auto width = static_cast<std::size_t>(r.highest - r.lowest + 1);
     const std::size_t m = RealFft::sizeFor(width);
-    const std::vector<double>& circle = d.circular(spins, m);   // also for summary()
+    const std::vector<double>& circle = d.circular(spins, m); // also for summary()
 
     SessionOutlook out;
     out.spins = spins;
@@ -560,9 +562,9 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
     // a spin: creditCoins + betPerLine * net >= betPerLine * lines. Coins
     // below a whole line bet never pay for anything.
     const std::int64_t floorValue = spin.lines - floorDiv(creditCoins, spin.betPerLine);
-    const std::int64_t drop = -d.minX;   // the most a spin can lose, in line bets
+    const std::int64_t drop = -d.minX; // the most a spin can lose, in line bets
     if (-drop * spins >= floorValue)
-        return ruin;   // even a session of nothing but losses stays within the bankroll
+        return ruin; // even a session of nothing but losses stays within the bankroll
     const std::int64_t maxX = d.maxX;
 
     // A cap on the session's highest point: by Doob's inequality on
@@ -590,7 +592,7 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
         for (std::int64_t v = free.lowest; v <= free.highest(); ++v) {
             const double pv = free.probability[static_cast<std::size_t>(v - free.lowest)];
             if (v > top)
-                ruin.dropped += v < floorValue + drop * (spins - t) ? pv : 0.0;   // above the cap, not yet safe
+                ruin.dropped += v < floorValue + drop * (spins - t) ? pv : 0.0; // above the cap, not yet safe
             else if (v >= floorValue)
                 g[static_cast<std::size_t>(v - floorValue)] += pv;
         }
@@ -757,8 +759,8 @@ Standing standing(const std::vector<PlayedSpins>& playedIn, std::int64_t wonCoin
     // are put together on the lattice of one coin.
     std::map<int, CycleWins> cycles;
     double mean = 0, variance = 0;
-    std::vector<StepGroup> perBet;   // in coins, one spin each: the bet's whole sum
-    std::vector<StepGroup> inCoins;  // every setting's spin in coins, for the range of the whole
+    std::vector<StepGroup> perBet;  // in coins, one spin each: the bet's whole sum
+    std::vector<StepGroup> inCoins; // every setting's spin in coins, for the range of the whole
     for (const auto& [bet, settings] : byBet) {
         std::vector<StepGroup> gs;
         for (const auto& [key, n] : settings) {
@@ -791,7 +793,7 @@ Standing standing(const std::vector<PlayedSpins>& playedIn, std::int64_t wonCoin
         whole.spins = 1;
         for (std::size_t i = 0; i < sum.size(); ++i) {
             whole.x.push_back((r.lowest + static_cast<std::int64_t>(i)) * bet);
-            whole.p.push_back(std::max(sum[i], 0.0));   // rounding below 0 is no chance at all
+            whole.p.push_back(std::max(sum[i], 0.0)); // rounding below 0 is no chance at all
         }
         perBet.push_back(std::move(whole));
     }

@@ -58,8 +58,8 @@ struct SpinOutlook {
     // Attempts drawn per result that stands.
     double attemptsPerSpin = 0;
 
-    double returnToPlayer() const { return meanWin / lines; }   // fraction of the total bet
-    double meanNet() const { return meanWin - lines; }          // line bets per spin
+    double returnToPlayer() const { return meanWin / lines; } // fraction of the total bet
+    double meanNet() const { return meanWin - lines; }        // line bets per spin
 };
 
 SpinOutlook spinOutlook(const CycleWins& wins, int betPerLine, int machinePay);
@@ -72,15 +72,15 @@ inline constexpr double kTailBound = 1e-10;
 // The net result after `spins` spins.
 struct SessionOutlook {
     int spins = 0;
-    std::int64_t lowest = 0;           // net result (line bets) of probability[0]
-    std::vector<double> probability;   // probability[i]: net result lowest + i
-    double outsideBound = 0;           // at most this probability lies outside the range
-    double mean = 0;                   // exact, line bets
-    double sd = 0;                     // exact, line bets
+    std::int64_t lowest = 0;         // net result (line bets) of probability[0]
+    std::vector<double> probability; // probability[i]: net result lowest + i
+    double outsideBound = 0;         // at most this probability lies outside the range
+    double mean = 0;                 // exact, line bets
+    double sd = 0;                   // exact, line bets
 
     std::int64_t highest() const { return lowest + static_cast<std::int64_t>(probability.size()) - 1; }
-    double chanceAhead() const;          // net result above 0
-    double chanceAtLeastEven() const;    // net result 0 or more
+    double chanceAhead() const;       // net result above 0
+    double chanceAtLeastEven() const; // net result 0 or more
     // The smallest net result x with P(net <= x) >= q, 0 < q < 1.
     std::int64_t percentile(double q) const;
 };
@@ -125,7 +125,7 @@ public:
     // keeping the distribution.
     struct Summary {
         int spins = 0;
-        std::array<std::int64_t, 5> bands{};   // percentiles 5, 25, 50, 75, 95
+        std::array<std::int64_t, 5> bands{}; // percentiles 5, 25, 50, 75, 95
         double chanceAhead = 0;
     };
     Summary summary(int spins);
@@ -161,9 +161,9 @@ struct Standing {
     // true figure lies within outsideBound of it.
     double chanceThisGoodOrBetter = 0;
     double outsideBound = 0;
-    double meanNetCoins = 0;   // exact
-    double sdCoins = 0;        // exact
-    std::size_t latticePoints = 0;   // the size of the transform it took
+    double meanNetCoins = 0;       // exact
+    double sdCoins = 0;            // exact
+    std::size_t latticePoints = 0; // the size of the transform it took
 };
 // `played` groups the spins by setting (any order, a setting may repeat);
 // `wonCoins` is what they won together.
@@ -176,9 +176,9 @@ struct FanChart {
     int betPerLine = 0;
     int machinePay = 0;
     double returnToPlayer = 0;
-    double meanNet = 0;                           // a spin's, line bets (exact)
-    std::vector<SessionEngine::Summary> points;   // increasing spins, 1 first, maxSpins last
-    std::array<double, 3> chanceAhead{};          // after 10, 100, 1000 spins
+    double meanNet = 0;                         // a spin's, line bets (exact)
+    std::vector<SessionEngine::Summary> points; // increasing spins, 1 first, maxSpins last
+    std::array<double, 3> chanceAhead{};        // after 10, 100, 1000 spins
 };
 // The chart's bands need far less than kTailBound: what may lie outside its
 // ranges moves a band by at most that much probability.

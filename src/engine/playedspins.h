@@ -15,14 +15,14 @@ namespace morvessa {
 struct PlayedGames {
     std::vector<outlook::PlayedSpins> played;
     std::int64_t wonCoins = 0;
-    std::int64_t unusable = 0;   // games with a setting the machine never offers, or damaged
+    std::int64_t unusable = 0; // games with a setting the machine never offers, or damaged
 };
 
 inline bool offeredSetting(int lines, int betPerLine, int machinePay)
 {
     const bool lineChoice = lines == 1 || lines == 5 || lines == 10 || lines == 15 || lines == 25;
     const bool bet = betPerLine == 1 || betPerLine == 2 || betPerLine == 3 || betPerLine == 5 || betPerLine == 10
-                     || betPerLine == 20;
+        || betPerLine == 20;
     return lineChoice && bet && machinePay >= 2 && machinePay <= 4;
 }
 

@@ -32,7 +32,10 @@ constexpr int pick(double u, int count) { return static_cast<int>(u * count) + 1
 // simulator, the tools and the tests.
 class SeededRandom {
 public:
-    explicit SeededRandom(std::uint64_t seed) : m_source(seed) {}
+    explicit SeededRandom(std::uint64_t seed)
+        : m_source(seed)
+    {
+    }
     void reseed() {}
     double uniform() { return m_source.uniform(); }
 
@@ -53,7 +56,10 @@ class ClockedRandom {
 public:
     using Clock = std::uint64_t (*)();
     explicit ClockedRandom(Clock clock, std::uint64_t seed = 0x2545F4914F6CDD1DULL)
-        : m_clock(clock), m_source(seed) {}
+        : m_clock(clock)
+        , m_source(seed)
+    {
+    }
     void reseed() { m_source.reseed(m_clock()); }
     double uniform() { return m_source.uniform(); }
 

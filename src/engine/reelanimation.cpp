@@ -12,8 +12,8 @@ constexpr std::array<ReelSpeedRow, 5> kSpeedRows{{
     {10, 400, 1, {13, 15, 17, 18}},
 }};
 
-constexpr std::int32_t kRunIn = 4050;   // how far above its target a spinning strip starts
-constexpr std::int32_t kRise = 600;     // a stopping reel rises this far onto its rest
+constexpr std::int32_t kRunIn = 4050; // how far above its target a spinning strip starts
+constexpr std::int32_t kRise = 600;   // a stopping reel rises this far onto its rest
 constexpr std::int32_t kGlideStep = 60;
 constexpr std::int32_t kLastGlideStep = 50;
 
@@ -27,8 +27,7 @@ const ReelSpeedRow& reelSpeedRow(std::int16_t reelSpeed)
     return kSpeedRows[0];
 }
 
-std::vector<ReelPlacement> reelAnimationPlan(const Indexed<std::int32_t, 1, kReelCount>& T,
-                                             std::int16_t reelSpeed)
+std::vector<ReelPlacement> reelAnimationPlan(const Indexed<std::int32_t, 1, kReelCount>& T, std::int16_t reelSpeed)
 {
     const ReelSpeedRow& row = reelSpeedRow(reelSpeed);
     const auto wait = [&](int delayIndex) { return row.delay[static_cast<std::size_t>(delayIndex)] + row.speed; };

@@ -15,7 +15,7 @@ struct ReelSpeedRow {
     std::int16_t speed;
     std::int32_t step;
     int passes;
-    std::array<int, 4> delay;   // ms, before adding the speed itself
+    std::array<int, 4> delay; // ms, before adding the speed itself
 };
 
 // The row of a speed; a speed the options never offer (only a damaged store
@@ -26,7 +26,7 @@ const ReelSpeedRow& reelSpeedRow(std::int16_t reelSpeed);
 // go (twips inside the viewport), whether the landing sound starts the frame,
 // and how long to wait after it.
 struct ReelPlacement {
-    std::array<std::optional<std::int32_t>, kReelCount> top;  // index reel - 1
+    std::array<std::optional<std::int32_t>, kReelCount> top; // index reel - 1
     bool landingSound = false;
     int waitMs = 0;
 };

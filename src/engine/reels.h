@@ -9,13 +9,13 @@ namespace morvessa {
 
 inline constexpr int kReelCount = 5;
 inline constexpr int kStripCells = 29;
-inline constexpr int kStopCount = 22;   // stops 1..22; stop s shows cells s+1..s+3
+inline constexpr int kStopCount = 22; // stops 1..22; stop s shows cells s+1..s+3
 inline constexpr int kLineCount = 25;
 inline constexpr int kRows = 3;
 
 // Lengths on the main window are twips: 15 twips are one pixel at 96 dpi.
 inline constexpr int kTwipsPerPixel = 15;
-inline constexpr int kCellTwips = 1875;    // one symbol cell, 125 px
+inline constexpr int kCellTwips = 1875; // one symbol cell, 125 px
 inline constexpr int kCellPixels = 125;
 
 enum class Row : std::uint8_t { Top, Middle, Bottom };

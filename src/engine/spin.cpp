@@ -90,8 +90,10 @@ std::uint32_t payingLines(const std::int16_t* codes)
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the unaligned load takes any address as __m128i*
     const auto load = [&](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + at)); };
     // Lines 0-7, 8-15, 16-23, and 18-25 (overlapping, so no read passes line 25).
-    const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isPaying(load(0)), isPaying(load(8)))));
-    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isPaying(load(16)), isPaying(load(18)))));
+    const auto low =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isPaying(load(0)), isPaying(load(8)))));
+    const auto high =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isPaying(load(16)), isPaying(load(18)))));
     return low | (high & 0xFFu) << 16 | (high >> 14 & 3u) << 24;
 #else
     // The paying codes 21, 31, 41 and 51 as bits, for a test without branches.
@@ -107,9 +109,9 @@ std::uint32_t payingLines(const std::int16_t* codes)
 
 // The order in which a line's symbols are looked at. Only one symbol can reach
 // a paying code on a line, but should two, the later one names the count.
-constexpr std::array<Symbol, kPayingSymbolCount> kScoringOrder{
-    Symbol::Temple, Symbol::Horseman, Symbol::OwlCoin, Symbol::Ten, Symbol::King,
-    Symbol::Queen, Symbol::Vase, Symbol::Jack, Symbol::DiscusThrower};
+constexpr std::array<Symbol, kPayingSymbolCount> kScoringOrder{Symbol::Temple, Symbol::Horseman, Symbol::OwlCoin,
+                                                               Symbol::Ten,    Symbol::King,     Symbol::Queen,
+                                                               Symbol::Vase,   Symbol::Jack,     Symbol::DiscusThrower};
 
 } // namespace
 
@@ -286,9 +288,22 @@ WinSound winSoundFor(std::int32_t spinWin)
         std::int16_t delay;
     };
     static constexpr std::array<Row, 16> table{{
-        {5, 101, 2}, {10, 102, 2}, {15, 103, 2}, {20, 104, 5}, {30, 105, 5}, {40, 106, 5},
-        {50, 107, 10}, {100, 108, 12}, {120, 109, 26}, {150, 110, 26}, {200, 111, 26},
-        {300, 111, 25}, {450, 112, 25}, {600, 113, 30}, {750, 112, 50}, {1000, 112, 60},
+        {5, 101, 2},
+        {10, 102, 2},
+        {15, 103, 2},
+        {20, 104, 5},
+        {30, 105, 5},
+        {40, 106, 5},
+        {50, 107, 10},
+        {100, 108, 12},
+        {120, 109, 26},
+        {150, 110, 26},
+        {200, 111, 26},
+        {300, 111, 25},
+        {450, 112, 25},
+        {600, 113, 30},
+        {750, 112, 50},
+        {1000, 112, 60},
     }};
     if (spinWin <= 0)
         return {0, 0};

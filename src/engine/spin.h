@@ -13,7 +13,7 @@ std::span<const std::int8_t> reelRowLines(int reel, Row row);
 
 // The bet per line of bet button play(1..6), and the button of a bet.
 std::int16_t betOfButton(int button);
-int buttonOfBet(std::int16_t betPerLine);   // 0 for a bet no button offers
+int buttonOfBet(std::int16_t betPerLine); // 0 for a bet no button offers
 
 // Start of a spin chain: marks, counts and line codes cleared.
 void clearBook(ReelBook& book);
@@ -82,8 +82,8 @@ void spinUntilAccepted(MachineState& s, Rng& rng, Hooks&& hooks = {});
 
 // Win sound and autoplay delay of a settled win.
 struct WinSound {
-    int sound;                // resource number 101..114
-    std::int16_t delay;       // autoplay ticks
+    int sound;          // resource number 101..114
+    std::int16_t delay; // autoplay ticks
 };
 // The row of the win table that holds `spinWin`; sound 0 for a win of 0 or less.
 WinSound winSoundFor(std::int32_t spinWin);

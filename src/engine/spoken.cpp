@@ -41,8 +41,8 @@ std::string credit(std::int64_t coins) { return "Credit " + moneyText(coins); }
 
 std::string choice(int lines, int betPerLine)
 {
-    return linesText(lines) + ", " + coinsALine(betPerLine) + ": " +
-           moneyText(static_cast<std::int64_t>(lines) * betPerLine) + " a spin";
+    return linesText(lines) + ", " + coinsALine(betPerLine) + ": "
+        + moneyText(static_cast<std::int64_t>(lines) * betPerLine) + " a spin";
 }
 
 std::string symbol(Symbol s)
@@ -137,13 +137,12 @@ std::string winTaken(std::int32_t coins) { return "Win taken, " + moneyText(coin
 
 std::string recalledGame(const JournalEntry& game, const std::vector<JournalEntry>& guesses)
 {
-    std::string text = linesText(game.lines) + ", " + coinsALine(game.betPerLine) + ", bet " +
-                       moneyText(static_cast<std::int64_t>(game.lines) * game.betPerLine) + ". " +
-                       spinResult(game) + ".";
+    std::string text = linesText(game.lines) + ", " + coinsALine(game.betPerLine) + ", bet "
+        + moneyText(static_cast<std::int64_t>(game.lines) * game.betPerLine) + ". " + spinResult(game) + ".";
     for (const JournalEntry& g : guesses) {
         const std::string guessed = g.guess >= 0 && g.guess < 6 ? kGuesses[g.guess] : "a guess";
-        text += " Gambled " + moneyText(g.stake) + " on " + guessed + ", " + card(g.card) +
-                (g.stakeAfter > 0 ? ": won " + moneyText(g.stakeAfter) + "." : ": lost.");
+        text += " Gambled " + moneyText(g.stake) + " on " + guessed + ", " + card(g.card)
+            + (g.stakeAfter > 0 ? ": won " + moneyText(g.stakeAfter) + "." : ": lost.");
     }
     return text;
 }

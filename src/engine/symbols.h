@@ -31,8 +31,7 @@ constexpr int index(Symbol s) { return static_cast<int>(s); }
 constexpr std::string_view symbolName(Symbol s)
 {
     constexpr std::array<std::string_view, kSymbolCount> names{
-        "Temple", "Horseman", "DiscusThrower", "OwlCoin", "Vase", "King",
-        "Queen", "Jack", "Ten", "Scatter", "Wild"};
+        "Temple", "Horseman", "DiscusThrower", "OwlCoin", "Vase", "King", "Queen", "Jack", "Ten", "Scatter", "Wild"};
     return names[static_cast<std::size_t>(s)];
 }
 

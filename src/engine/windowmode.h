@@ -17,37 +17,37 @@ class WindowMode {
 public:
     enum class Phase {
         Idle,
-        Spinning,        // from the bet check to the paid result, before the spin's last event pause
-        GambleOpen,      // a stake at risk
-        GambleLost,      // the lost card on show, before the panel closes
-        PaylineViewer,   // the markers show their paylines; reels and buttons hidden
+        Spinning,      // from the bet check to the paid result, before the spin's last event pause
+        GambleOpen,    // a stake at risk
+        GambleLost,    // the lost card on show, before the panel closes
+        PaylineViewer, // the markers show their paylines; reels and buttons hidden
     };
     enum class Lifecycle {
         Running,
-        Closing,   // a close came while a handler was busy; it runs when that ends
-        Down,      // shut down: the record saved, the program ending
+        Closing, // a close came while a handler was busy; it runs when that ends
+        Down,    // shut down: the record saved, the program ending
     };
     enum class Input {
-        Bet,            // a bet button's press: starts a spin
-        DoubleUp,       // opens the gamble on the last win
-        Guess,          // a colour or suit
-        Collect,        // TAKE WIN
+        Bet,      // a bet button's press: starts a spin
+        DoubleUp, // opens the gamble on the last win
+        Guess,    // a colour or suit
+        Collect,  // TAKE WIN
         AutoplayOn,
-        AutoplayTick,   // the autoplay timer pressing the bet button
-        MenuItem,       // any menu item, run now or once the busy handler ends
-        Options,        // the players and options window
-        Recall,         // F2, the last games: run now or put off
-        Lines,          // a line button
+        AutoplayTick, // the autoplay timer pressing the bet button
+        MenuItem,     // any menu item, run now or once the busy handler ends
+        Options,      // the players and options window
+        Recall,       // F2, the last games: run now or put off
+        Lines,        // a line button
         Coin,
         Note,
         AutoplayOff,
-        ViewerOpen,     // the PayLines menu item
-        ViewerReturn,   // the viewer's return bar
-        PayTable,       // the Paytable menu item
-        About,          // the about menu item
-        Exit,           // the exit menu item
-        Outlook,        // F3, the session outlook of the bet
-        SpinKey,        // the space bar: the bet button of the current bet
+        ViewerOpen,   // the PayLines menu item
+        ViewerReturn, // the viewer's return bar
+        PayTable,     // the Paytable menu item
+        About,        // the about menu item
+        Exit,         // the exit menu item
+        Outlook,      // F3, the session outlook of the bet
+        SpinKey,      // the space bar: the bet button of the current bet
     };
     static constexpr std::size_t kPhases = 5;
     static constexpr std::size_t kLifecycles = 3;

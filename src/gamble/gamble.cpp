@@ -84,7 +84,8 @@ void winGuess(MachineState& s, Guess guess)
 void collectGamble(MachineState& s)
 {
     step([&] { addTo(s.creditCoins, s.gambleStake); });
-    step([&] { s.totalWon = checkedSub<std::int32_t>(checkedAdd<std::int32_t>(s.totalWon, s.gambleStake), s.spinWin); });
+    step(
+        [&] { s.totalWon = checkedSub<std::int32_t>(checkedAdd<std::int32_t>(s.totalWon, s.gambleStake), s.spinWin); });
 }
 
 PlayerRecord recordWithStakeCollected(const MachineState& s)

@@ -12,9 +12,9 @@ namespace morvessa {
 // Cards are 1 hearts, 2 clubs, 3 diamonds, 4 spades; red are 1 and 3.
 enum class Guess { Red, Black, Hearts, Clubs, Diamonds, Spades };
 
-Guess suitGuess(int suitButton);   // suitbet(1..4)
+Guess suitGuess(int suitButton); // suitbet(1..4)
 bool guessWins(Guess guess, int card);
-int guessFactor(Guess guess);      // 2 for a colour, 4 for a suit
+int guessFactor(Guess guess); // 2 for a colour, 4 for a suit
 
 template <class Rng>
 int drawCard(Rng& rng)
@@ -31,7 +31,7 @@ std::int16_t nextCardCount(std::int16_t count);
 // button that moves (0: stays where it is).
 struct HistoryLayout {
     int newest = 0;
-    std::array<int, 6> placeOf{};   // index: button 1..5
+    std::array<int, 6> placeOf{}; // index: button 1..5
 };
 HistoryLayout historyLayout(std::int16_t count);
 
@@ -40,9 +40,9 @@ constexpr int historyPlaceLeft(int place) { return 360 + 600 * (place - 1); }
 inline constexpr int kHistoryTop = 3960;
 
 // The panel's texts for a stake (coins).
-std::string atRiskText(std::int32_t stake);        // "At Risk  " + stake
-std::string colourWinText(std::int32_t stake);     // "Black/Red Win = " + 2 x stake
-std::string suitWinText(std::int32_t stake);       // "Suit Win = " + 4 x stake
+std::string atRiskText(std::int32_t stake);    // "At Risk  " + stake
+std::string colourWinText(std::int32_t stake); // "Black/Red Win = " + 2 x stake
+std::string suitWinText(std::int32_t stake);   // "Suit Win = " + 4 x stake
 inline constexpr const char* kNoWinText = "No Win  ";
 
 // Opening: the spin's win becomes the stake and leaves the credit.

@@ -31,8 +31,8 @@ public:
         if (!m_dpy)
             return;
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        if (!XRRQueryExtension(m_dpy, &eventBase, &errorBase) || !XRRQueryVersion(m_dpy, &major, &minor)
-            || major < 1 || (major == 1 && minor < 2)) {
+        if (!XRRQueryExtension(m_dpy, &eventBase, &errorBase) || !XRRQueryVersion(m_dpy, &major, &minor) || major < 1
+            || (major == 1 && minor < 2)) {
             XCloseDisplay(m_dpy);
             m_dpy = nullptr;
             return;
@@ -230,7 +230,10 @@ XRRModeInfo makeMode(int width, int height, char* name)
 
 } // namespace
 
-DisplayMode::DisplayMode(std::string display) : m_display(std::move(display)) {}
+DisplayMode::DisplayMode(std::string display)
+    : m_display(std::move(display))
+{
+}
 
 bool DisplayMode::available() const { return Connection(m_display).usable(); }
 
@@ -254,9 +257,8 @@ bool DisplayMode::switchTo(int width, int height)
     RRMode mode = 0;
     for (int pass = 0; pass < 2 && !mode; ++pass)
         for (int i = 0; i < out->nmode && !mode; ++i)
-            if (const XRRModeInfo* m = c.modeInfo(out->modes[i]);
-                m && int(m->width) == width && int(m->height) == height
-                && (pass == 1 || !(m->modeFlags & RR_Interlace)))
+            if (const XRRModeInfo* m = c.modeInfo(out->modes[i]); m && int(m->width) == width
+                && int(m->height) == height && (pass == 1 || !(m->modeFlags & RR_Interlace)))
                 mode = m->id;
 
     RRMode added = 0;
@@ -292,8 +294,8 @@ bool DisplayMode::switchTo(int width, int height)
     }
 
     const QSize screen = screenNeeded(c, out->crtc, crtc->x, crtc->y, width, height, crtc->rotation);
-    const bool ok = applyCrtc(c, out->crtc, crtc->x, crtc->y, mode, crtc->rotation, crtc->outputs, crtc->noutput,
-                              screen);
+    const bool ok =
+        applyCrtc(c, out->crtc, crtc->x, crtc->y, mode, crtc->rotation, crtc->outputs, crtc->noutput, screen);
     if (!ok) {
         if (added) {
             XRRDeleteOutputMode(c.dpy(), c.output(), added);
@@ -323,8 +325,7 @@ bool DisplayMode::restore()
     std::vector<RROutput> outputs(m_original.outputs.begin(), m_original.outputs.end());
     const bool ok = applyCrtc(c, m_original.crtc, m_original.x, m_original.y, m_original.mode,
                               static_cast<Rotation>(m_original.rotation), outputs.data(),
-                              static_cast<int>(outputs.size()),
-                              QSize(m_original.screenWidth, m_original.screenHeight),
+                              static_cast<int>(outputs.size()), QSize(m_original.screenWidth, m_original.screenHeight),
                               QSize(m_original.screenWidthMm, m_original.screenHeightMm));
     if (!ok)
         return false;

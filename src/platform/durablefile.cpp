@@ -15,10 +15,7 @@ namespace morvessa {
 
 namespace {
 
-std::string failed(const char* doing)
-{
-    return std::string(doing) + ": " + std::strerror(errno);
-}
+std::string failed(const char* doing) { return std::string(doing) + ": " + std::strerror(errno); }
 
 bool writeAll(int fd, const char* data, std::size_t size)
 {
@@ -60,8 +57,7 @@ std::optional<std::string> writeThenRename(const QString& target, mode_t mode, b
 {
     const QFileInfo info(target);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName())
-                      + ".XXXXXX";
+    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return failed("creating a new file");
@@ -76,9 +72,9 @@ std::optional<std::string> writeThenRename(const QString& target, mode_t mode, b
         error = failed("closing");
     if (!error) {
         const QByteArray final = QFile::encodeName(info.absoluteFilePath());
-        const int moved = replace ? ::rename(temp.constData(), final.constData())
-                                  : ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, final.constData(),
-                                                RENAME_NOREPLACE);
+        const int moved = replace
+            ? ::rename(temp.constData(), final.constData())
+            : ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE);
         if (moved != 0)
             error = failed("renaming into place");
         else
@@ -97,7 +93,7 @@ std::optional<std::string> replaceFileDurably(const QString& path, const QByteAr
     QString target = link.absoluteFilePath();
     if (link.isSymLink()) {
         target = link.canonicalFilePath();
-        if (target.isEmpty())   // a link to a file not made yet
+        if (target.isEmpty()) // a link to a file not made yet
             target = link.symLinkTarget();
     }
     struct stat st {};

@@ -64,17 +64,25 @@ const auto kStepToV2 = std::to_array<const char*>({
 
 } // namespace
 
-JournalStore::JournalStore() : JournalStore(defaultPath()) {}
+JournalStore::JournalStore()
+    : JournalStore(defaultPath())
+{
+}
 
 JournalStore::JournalStore(const QString& path, int gameCap)
-    : m_path(path), m_connection(connectionName()), m_gameCap(gameCap > 0 ? gameCap : kGameCap),
-      m_context(std::make_unique<QObject>())
+    : m_path(path)
+    , m_connection(connectionName())
+    , m_gameCap(gameCap > 0 ? gameCap : kGameCap)
+    , m_context(std::make_unique<QObject>())
 {
 }
 
 JournalStore::JournalStore(const QString& path, ReadOnly)
-    : m_path(path), m_connection(connectionName()), m_gameCap(kGameCap), m_readOnly(true),
-      m_context(std::make_unique<QObject>())
+    : m_path(path)
+    , m_connection(connectionName())
+    , m_gameCap(kGameCap)
+    , m_readOnly(true)
+    , m_context(std::make_unique<QObject>())
 {
 }
 
@@ -112,7 +120,7 @@ JournalStore::~JournalStore()
 QString JournalStore::defaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Morvessa/journal.sqlite");
+        + QStringLiteral("/Morvessa/journal.sqlite");
 }
 
 void JournalStore::close()
@@ -167,10 +175,10 @@ QString JournalStore::setAsideForeign()
     return *fail(QStringLiteral("The game's journal %1 belongs to another player record. %2")
                      .arg(QDir::toNativeSeparators(m_path),
                           aside.isEmpty() ? QStringLiteral("It could not be moved aside; play goes on without it.")
-                          : reopened      ? QStringLiteral("It was kept as %1 and a new journal was started.")
-                                           .arg(QDir::toNativeSeparators(aside))
-                                          : QStringLiteral("It was kept as %1; a new one could not be started: %2")
-                                           .arg(QDir::toNativeSeparators(aside), again)),
+                              : reopened  ? QStringLiteral("It was kept as %1 and a new journal was started.")
+                                               .arg(QDir::toNativeSeparators(aside))
+                                         : QStringLiteral("It was kept as %1; a new one could not be started: %2")
+                                               .arg(QDir::toNativeSeparators(aside), again)),
                  true);
 }
 
@@ -283,7 +291,8 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
             // copy of the two is read instead.
             m_copy = std::make_unique<QTemporaryDir>();
             const QString copy = m_copy->filePath(QStringLiteral("journal.sqlite"));
-            if (!m_copy->isValid() || !QFile::copy(m_path, copy) || !QFile::copy(wal.filePath(), copy + QStringLiteral("-wal"))) {
+            if (!m_copy->isValid() || !QFile::copy(m_path, copy)
+                || !QFile::copy(wal.filePath(), copy + QStringLiteral("-wal"))) {
                 error = QStringLiteral("its log could not be read without writing beside it");
                 return false;
             }
@@ -364,9 +373,8 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         return false;
 
     m_insert = std::make_unique<QSqlQuery>(db);
-    if (!m_insert->prepare(QStringLiteral("INSERT INTO entries (") + kColumns.mid(5)
-                           + QStringLiteral(") VALUES (") + QStringLiteral("?,").repeated(31)
-                           + QStringLiteral("?)"))) {
+    if (!m_insert->prepare(QStringLiteral("INSERT INTO entries (") + kColumns.mid(5) + QStringLiteral(") VALUES (")
+                           + QStringLiteral("?,").repeated(31) + QStringLiteral("?)"))) {
         error = m_insert->lastError().text();
         return false;
     }
@@ -428,7 +436,7 @@ QString JournalStore::renameAside()
 {
     close();
     QString aside = m_path + QStringLiteral(".unreadable-")
-                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::rename(m_path, aside))
         return {};
     // The write-ahead log belongs to the file it was written for; the shared

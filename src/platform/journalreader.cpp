@@ -22,8 +22,8 @@ using namespace journalrows;
 
 namespace {
 
-constexpr std::array kAllKinds{JournalKind::Game, JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
-                               JournalKind::Reset, JournalKind::Gap, JournalKind::Start};
+constexpr std::array kAllKinds{JournalKind::Game,  JournalKind::Guess, JournalKind::Coin, JournalKind::Note,
+                               JournalKind::Reset, JournalKind::Gap,   JournalKind::Start};
 
 } // namespace
 
@@ -42,7 +42,7 @@ std::vector<JournalEntry> JournalStore::select(const QString& where, const QVari
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
     if (m_noTable)
-        return out;   // an empty file: a journal with nothing in it yet
+        return out; // an empty file: a journal with nothing in it yet
     // The first layout has no count of turned-down results; a journal only
     // read is not brought up to date.
     QString columns = kColumns;
@@ -116,13 +116,14 @@ GroupedGames JournalStore::groupedGames(int slot, bool* ok)
         != SQLITE_OK)
         return failed(QString::fromUtf8(sqlite3_errmsg(h)));
     // The first layout has no count of turned-down results: read as unknown.
-    const QString clean = QStringLiteral(
-        "morvessa_well_formed(seq, slot, kind, time_ms, %1,"
-        " credit_before, invested_before, wagered_before, won_before, games_before,"
-        " credit_after, invested_after, wagered_after, won_after, games_after, lines, bet_per_line,"
-        " stop1, stop2, stop3, stop4, stop5, machine_pay, scatter_count, scatter_pay, win, guess, card, stake,"
-        " stake_after, amount)")
-                              .arg(m_version >= 2 ? QStringLiteral("rejected") : QStringLiteral("NULL"));
+    const QString clean =
+        QStringLiteral(
+            "morvessa_well_formed(seq, slot, kind, time_ms, %1,"
+            " credit_before, invested_before, wagered_before, won_before, games_before,"
+            " credit_after, invested_after, wagered_after, won_after, games_after, lines, bet_per_line,"
+            " stop1, stop2, stop3, stop4, stop5, machine_pay, scatter_count, scatter_pay, win, guess, card, stake,"
+            " stake_after, amount)")
+            .arg(m_version >= 2 ? QStringLiteral("rejected") : QStringLiteral("NULL"));
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -131,7 +132,8 @@ GroupedGames JournalStore::groupedGames(int slot, bool* ok)
     // keeps the inner select from being merged into the grouping, where the
     // test would run twice a row (a fifth more time).
     if (!q.prepare(QStringLiteral("SELECT l, b, p, n, c, count(*), sum(w) FROM (SELECT lines AS l, bet_per_line AS b,"
-                                  " machine_pay AS p, win < 0 AS n, win AS w, ") + clean
+                                  " machine_pay AS p, win < 0 AS n, win AS w, ")
+                   + clean
                    + QStringLiteral(" IS 1 AS c FROM entries WHERE slot = ? AND kind = ? LIMIT -1)"
                                     " GROUP BY l, b, p, n, c")))
         return failed(q.lastError().text());
@@ -218,8 +220,8 @@ std::vector<std::pair<qint64, QString>> JournalStore::straySlots(int limit, qint
         return out;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    const QString stray = QStringLiteral(" FROM entries WHERE typeof(slot) != 'integer' OR slot < 1 OR slot > %1")
-                              .arg(kSlots);
+    const QString stray =
+        QStringLiteral(" FROM entries WHERE typeof(slot) != 'integer' OR slot < 1 OR slot > %1").arg(kSlots);
     if (!q.exec(QStringLiteral("SELECT count(*)") + stray) || !q.next()) {
         fail(q.lastError().text(), false);
         total = -1;
@@ -227,7 +229,8 @@ std::vector<std::pair<qint64, QString>> JournalStore::straySlots(int limit, qint
     }
     total = q.value(0).toLongLong();
     q.finish();
-    if (total == 0 || !q.exec(QStringLiteral("SELECT seq, slot") + stray + QStringLiteral(" ORDER BY seq LIMIT %1").arg(limit)))
+    if (total == 0
+        || !q.exec(QStringLiteral("SELECT seq, slot") + stray + QStringLiteral(" ORDER BY seq LIMIT %1").arg(limit)))
         return out;
     while (q.next())
         out.emplace_back(q.value(0).toLongLong(), valueText(q.value(1)));
@@ -236,7 +239,8 @@ std::vector<std::pair<qint64, QString>> JournalStore::straySlots(int limit, qint
 
 std::function<std::vector<JournalEntry>(std::int64_t, int, bool*)> JournalStore::pages(int slot)
 {
-    return [this, slot](std::int64_t beforeSeq, int count, bool* ok) { return newestBefore(slot, beforeSeq, count, ok); };
+    return
+        [this, slot](std::int64_t beforeSeq, int count, bool* ok) { return newestBefore(slot, beforeSeq, count, ok); };
 }
 
 } // namespace morvessa

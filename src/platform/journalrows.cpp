@@ -23,19 +23,16 @@
 namespace morvessa::journalrows {
 
 // The columns of an entry in the order entryFrom reads them.
-const QString kColumns = QStringLiteral(
-    "seq, slot, kind, time_ms, player,"
-    " credit_before, invested_before, wagered_before, won_before, games_before,"
-    " credit_after, invested_after, wagered_after, won_after, games_after,"
-    " lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, rejected,"
-    " scatter_count, scatter_pay, win, winning_lines, guess, card, stake, stake_after, amount");
+const QString kColumns =
+    QStringLiteral("seq, slot, kind, time_ms, player,"
+                   " credit_before, invested_before, wagered_before, won_before, games_before,"
+                   " credit_after, invested_after, wagered_after, won_after, games_after,"
+                   " lines, bet_per_line, stop1, stop2, stop3, stop4, stop5, machine_pay, rejected,"
+                   " scatter_count, scatter_pay, win, winning_lines, guess, card, stake, stake_after, amount");
 
 // SQLite's primary result codes for a file that is not (or no longer) a
 // database; the extended codes carry them in their low byte.
-bool isDamageCode(int code)
-{
-    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
-}
+bool isDamageCode(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
 
 bool isUnreadable(const QSqlError& e)
 {
@@ -88,8 +85,8 @@ WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop)
                 readFailed = true;
         }
         r.damaged = !readFailed;
-        r.error = (readFailed ? QStringLiteral("a read failed: ") : QStringLiteral("damaged pages: "))
-                  + report.value(0);
+        r.error =
+            (readFailed ? QStringLiteral("a read failed: ") : QStringLiteral("damaged pages: ")) + report.value(0);
         // Damage found with every page read is the file's: no need to ask again.
         if (r.damaged)
             return r;
@@ -170,7 +167,8 @@ JournalEntry entryFrom(const QSqlQuery& q)
         if (nullable && v.isNull())
             return std::nullopt;
         const int type = v.typeId();
-        bool ok = !v.isNull() && (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong);
+        bool ok = !v.isNull()
+            && (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong);
         const qint64 n = ok ? v.toLongLong(&ok) : 0;
         if (ok && type == QMetaType::ULongLong && v.toULongLong() > static_cast<quint64>(kMax32))
             ok = false;
@@ -186,7 +184,8 @@ JournalEntry entryFrom(const QSqlQuery& q)
     const auto int32 = [&] { return static_cast<std::int32_t>(*whole(kMin32, kMax32)); };
     e.seq = *whole(1, std::numeric_limits<qint64>::max());
     e.slot = static_cast<int>(*whole(1, JournalStore::kSlots));
-    e.kind = static_cast<JournalKind>(*whole(static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Start)));
+    e.kind =
+        static_cast<JournalKind>(*whole(static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Start)));
     e.timeMs = *whole(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
     e.player = q.value(i++).toString().toStdString();
     for (Meters* m : {&e.before, &e.after}) {
@@ -230,11 +229,10 @@ void wellFormedEntry(sqlite3_context* context, int argc, sqlite3_value** argv)
     };
     constexpr sqlite3_int64 kMin32 = std::numeric_limits<std::int32_t>::min();
     constexpr sqlite3_int64 kMax32 = std::numeric_limits<std::int32_t>::max();
-    bool ok = argc >= 5 && within(0, 1, std::numeric_limits<sqlite3_int64>::max())
-              && within(1, 1, JournalStore::kSlots)
-              && within(2, static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Start))
-              && sqlite3_value_type(argv[3]) == SQLITE_INTEGER
-              && (sqlite3_value_type(argv[4]) == SQLITE_NULL || within(4, 0, kMax32));
+    bool ok = argc >= 5 && within(0, 1, std::numeric_limits<sqlite3_int64>::max()) && within(1, 1, JournalStore::kSlots)
+        && within(2, static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Start))
+        && sqlite3_value_type(argv[3]) == SQLITE_INTEGER
+        && (sqlite3_value_type(argv[4]) == SQLITE_NULL || within(4, 0, kMax32));
     for (int i = 5; ok && i < argc; ++i)
         ok = within(i, kMin32, kMax32);
     sqlite3_result_int(context, ok ? 1 : 0);

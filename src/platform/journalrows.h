@@ -30,7 +30,7 @@ bool isIoError(const QSqlError& e);
 // The whole-file check, PRAGMA quick_check, and what it found.
 struct WholeFileCheck {
     bool whole = false;
-    bool damaged = false;   // not whole, and not for a failed read
+    bool damaged = false; // not whole, and not for a failed read
     QString error;
 };
 
@@ -43,8 +43,7 @@ constexpr int kCheckTries = 5;
 // The game's own open waits less: it holds up the window.
 constexpr int kOpenTries = 3;
 constexpr int kOpenPauseMs = 50;
-constexpr int kCheckPauseMs = 200;   // times the attempt: 200, 400, ... ms
-
+constexpr int kCheckPauseMs = 200; // times the attempt: 200, 400, ... ms
 
 WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop);
 

@@ -181,12 +181,12 @@ private:
         Job job = Job::Check;
         int generation = 0;
         bool damaged = false;
-        bool ioError = false;            // the check could not read the file whole
+        bool ioError = false; // the check could not read the file whole
         QString error;
         std::vector<qint64> doomed;
-        std::mutex handleLock;           // guards the two below
-        sqlite3* handle = nullptr;       // its connection while open
-        bool interrupted = false;        // the store is closing
+        std::mutex handleLock;     // guards the two below
+        sqlite3* handle = nullptr; // its connection while open
+        bool interrupted = false;  // the store is closing
     };
     void startBackground(Job job);
     void startDeferred();
@@ -202,13 +202,13 @@ private:
     int m_gameCap;
     bool m_open = false;
     bool m_readOnly = false;
-    std::unique_ptr<QTemporaryDir> m_copy;   // read-only: a private copy of a journal and its log
-    int m_version = kSchemaVersion;   // of the file as opened
-    bool m_noTable = false;           // read-only: an empty file
-    bool m_failing = false;     // the last append failed; the next failure is only logged
-    std::optional<FileIdentity> m_identity;   // the file opened, while it is open
-    bool m_openIoError = false;   // the last open failed on a read or write of the disk
-    bool m_lost = false;        // renamed or removed under the game: left alone until the next start
+    std::unique_ptr<QTemporaryDir> m_copy;  // read-only: a private copy of a journal and its log
+    int m_version = kSchemaVersion;         // of the file as opened
+    bool m_noTable = false;                 // read-only: an empty file
+    bool m_failing = false;                 // the last append failed; the next failure is only logged
+    std::optional<FileIdentity> m_identity; // the file opened, while it is open
+    bool m_openIoError = false;             // the last open failed on a read or write of the disk
+    bool m_lost = false;                    // renamed or removed under the game: left alone until the next start
     int m_gamesSinceTrim = 0;
     QString m_lastError;
     std::unique_ptr<QSqlQuery> m_insert;
@@ -224,25 +224,25 @@ private:
     };
     std::map<int, Unjournaled> m_unjournaled;
 
-    static constexpr int kTrimSlice = 100;      // rows a transaction
-    static constexpr int kTrimPauseMs = 10;     // between slices
-    static constexpr int kCheckDelayMs = 300;   // from the open to the check: the window shows first
-    std::unique_ptr<QObject> m_context;         // where the work's results are taken in, on this thread
+    static constexpr int kTrimSlice = 100;    // rows a transaction
+    static constexpr int kTrimPauseMs = 10;   // between slices
+    static constexpr int kCheckDelayMs = 300; // from the open to the check: the window shows first
+    std::unique_ptr<QObject> m_context;       // where the work's results are taken in, on this thread
     std::unique_ptr<Background> m_background;
-    std::optional<Job> m_again;                 // work asked for while some was under way
-    std::optional<Job> m_deferred;              // the check, until kCheckDelayMs after the open
+    std::optional<Job> m_again;    // work asked for while some was under way
+    std::optional<Job> m_deferred; // the check, until kCheckDelayMs after the open
     std::chrono::steady_clock::time_point m_deferUntil;
-    int m_generation = 0;                       // of the file open: a result for an older one is dropped
-    bool m_checked = false;                     // the open file passed the whole-file check
-    std::vector<JournalEntry> m_sinceOpen;      // committed before it did
-    std::deque<qint64> m_doomed;                // rows the trim still has to delete
+    int m_generation = 0;                  // of the file open: a result for an older one is dropped
+    bool m_checked = false;                // the open file passed the whole-file check
+    std::vector<JournalEntry> m_sinceOpen; // committed before it did
+    std::deque<qint64> m_doomed;           // rows the trim still has to delete
     bool m_sliceScheduled = false;
     double m_longestSlice = 0;
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_held{false};
     std::function<void(const QString&)> m_onNotice;
     std::function<std::vector<JournalEntry>()> m_recordSource;
-    std::optional<QString> m_pendingNotice;     // found with no handler: told by the next append
+    std::optional<QString> m_pendingNotice; // found with no handler: told by the next append
 };
 
 } // namespace morvessa

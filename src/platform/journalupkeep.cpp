@@ -56,7 +56,8 @@ void JournalStore::startBackground(Job job)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         backgroundWork(*work, path, cap);
         work->done = true;
-        QMetaObject::invokeMethod(context, [this] { takeBackgroundResult(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [this] { takeBackgroundResult(); }, Qt::QueuedConnection);
     });
     m_background = std::move(b);
 }
@@ -210,7 +211,7 @@ void JournalStore::scheduleTrimSlice()
         m_sliceScheduled = false;
         trimSlice();
         if (m_doomed.empty())
-            startBackground(Job::Checkpoint);   // what the trim wrote, into the file
+            startBackground(Job::Checkpoint); // what the trim wrote, into the file
         else
             scheduleTrimSlice();
     });
@@ -250,15 +251,16 @@ QString JournalStore::restartAfterDamage(const QString& error, JournalEntry* ent
     m_failing = !reopened;
     QString carriedText;
     if (reopened && !carried.empty())
-        carriedText = QStringLiteral(" The %1 events journaled since the game started were carried over.").arg(carried.size());
+        carriedText =
+            QStringLiteral(" The %1 events journaled since the game started were carried over.").arg(carried.size());
     return *fail(QStringLiteral("The game's journal %1 was damaged (%2). %3%4")
                      .arg(QDir::toNativeSeparators(m_path), error,
-                          aside.isEmpty() ? QStringLiteral("It could not be moved aside; play goes on without it.")
-                                          : QStringLiteral("It was kept as %1 and %2")
-                                                .arg(QDir::toNativeSeparators(aside),
-                                                     reopened ? QStringLiteral("a new journal was started.")
-                                                              : QStringLiteral("a new one could not be started: ")
-                                                                    + again),
+                          aside.isEmpty()
+                              ? QStringLiteral("It could not be moved aside; play goes on without it.")
+                              : QStringLiteral("It was kept as %1 and %2")
+                                    .arg(QDir::toNativeSeparators(aside),
+                                         reopened ? QStringLiteral("a new journal was started.")
+                                                  : QStringLiteral("a new one could not be started: ") + again),
                           carriedText),
                  true);
 }
@@ -288,11 +290,11 @@ void JournalStore::trimSlice()
         fail(QStringLiteral("trim: %1").arg(q.lastError().isValid() ? q.lastError().text() : db.lastError().text()),
              false);
         db.rollback();
-        m_doomed.clear();   // tried again at the next trim
+        m_doomed.clear(); // tried again at the next trim
     }
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    m_longestSlice = std::max(m_longestSlice, std::chrono::duration<double, std::milli>(
-                                                  std::chrono::steady_clock::now() - started).count());
+    m_longestSlice = std::max(
+        m_longestSlice, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
 }
 
 void JournalStore::startDeferred()
@@ -301,10 +303,7 @@ void JournalStore::startDeferred()
         startBackground(*job);
 }
 
-void JournalStore::setNoticeHandler(std::function<void(const QString&)> handler)
-{
-    m_onNotice = std::move(handler);
-}
+void JournalStore::setNoticeHandler(std::function<void(const QString&)> handler) { m_onNotice = std::move(handler); }
 
 void JournalStore::finishBackgroundWork()
 {

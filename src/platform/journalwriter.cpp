@@ -164,8 +164,8 @@ void JournalStore::owe(int slot, const OwedGap& owed, const Meters& after, const
     if (ok && !newest.empty()) {
         if (newest.front().after == after)
             return;
-        const auto start = std::find_if(newest.begin(), newest.end(),
-                                         [&](const JournalEntry& e) { return e.after == gap.before; });
+        const auto start =
+            std::find_if(newest.begin(), newest.end(), [&](const JournalEntry& e) { return e.after == gap.before; });
         if (start != newest.end() && start != newest.begin()) {
             const int held = static_cast<int>(start - newest.begin());
             gap.before = newest.front().after;

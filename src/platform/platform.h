@@ -19,7 +19,7 @@ namespace morvessa {
 class Platform {
 public:
     enum class Icon { None, Information, Stop };
-    enum class Buttons { Ok, YesNo, RetryClose };   // Yes/No defaults to No, Retry/Close to Retry
+    enum class Buttons { Ok, YesNo, RetryClose }; // Yes/No defaults to No, Retry/Close to Retry
     enum class Answer { Ok, Yes, No, Retry, Close };
 
     virtual ~Platform() = default;

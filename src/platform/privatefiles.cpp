@@ -60,7 +60,7 @@ std::optional<std::string> unsafeLocation(const QString& path)
     if (::lstat(file.constData(), &st) == 0 && S_ISLNK(st.st_mode) && !trustedOwner(st.st_uid))
         return "it is a link that another user made";
     if (::stat(folder.constData(), &st) != 0)
-        return std::nullopt;   // nothing there yet; making it will say why it cannot be
+        return std::nullopt; // nothing there yet; making it will say why it cannot be
     if (!trustedOwner(st.st_uid))
         return "its folder belongs to another user";
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)

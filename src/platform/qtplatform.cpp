@@ -29,7 +29,8 @@ DisplayMode* x11DisplayMode()
 } // namespace
 
 QtPlatform::QtPlatform(SoundSink soundSink)
-    : m_random(&systemClockTicks, systemClockTicks()), m_soundSink(std::move(soundSink))
+    : m_random(&systemClockTicks, systemClockTicks())
+    , m_soundSink(std::move(soundSink))
 {
     m_clock.start();
 }
@@ -96,7 +97,7 @@ void prepare(QMessageBox& box, Platform::Icon icon, const QString& title, const 
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     box.setIcon(icon == Platform::Icon::Information ? QMessageBox::Information
-                : icon == Platform::Icon::Stop      ? QMessageBox::Critical
+                    : icon == Platform::Icon::Stop  ? QMessageBox::Critical
                                                     : QMessageBox::NoIcon);
 }
 
@@ -105,9 +106,9 @@ void prepare(QMessageBox& box, Platform::Icon icon, const QString& title, const 
 Platform::Answer QtPlatform::messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
                                         const QString& text)
 {
-    const Answer cautious = buttons == Buttons::YesNo        ? Answer::No
-                            : buttons == Buttons::RetryClose ? Answer::Close
-                                                             : Answer::Ok;
+    const Answer cautious = buttons == Buttons::YesNo ? Answer::No
+        : buttons == Buttons::RetryClose              ? Answer::Close
+                                                      : Answer::Ok;
     if (m_dismissing)
         return cautious;
     QMessageBox box(parent);
@@ -124,9 +125,7 @@ Platform::Answer QtPlatform::messageBox(QWidget* parent, Icon icon, Buttons butt
         box.addButton(QStringLiteral("Close Anyway"), QMessageBox::DestructiveRole);
         box.setDefaultButton(retry);
         break;
-    case Buttons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     }
     m_openBoxes.emplace_back(&box);
     box.exec();
@@ -150,7 +149,8 @@ void QtPlatform::showNotice(QWidget* parent, const QString& title, const QString
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, [box] { delete box; });
     if (parent)
-        box->move(parent->window()->geometry().center() - QPoint(box->sizeHint().width() / 2, box->sizeHint().height() / 2));
+        box->move(parent->window()->geometry().center()
+                  - QPoint(box->sizeHint().width() / 2, box->sizeHint().height() / 2));
     prepare(*box, Icon::Information, title, text);
     box->setStandardButtons(QMessageBox::Ok);
     box->setWindowModality(Qt::NonModal);

@@ -32,8 +32,7 @@ public:
     bool canSwitchScreen() override;
     void playSound(int resourceId, const QByteArray& image) override;
     Store& store() override;
-    Answer messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
-                      const QString& text) override;
+    Answer messageBox(QWidget* parent, Icon icon, Buttons buttons, const QString& title, const QString& text) override;
     void showNotice(QWidget* parent, const QString& title, const QString& text) override;
     void dismissMessages() override;
     bool openUrl(const QUrl& url) override;

@@ -13,9 +13,9 @@ namespace morvessa {
 class RecordLock {
 public:
     enum class State {
-        Held,        // this copy plays the record
-        HeldElsewhere,   // another copy that is running plays it
-        Unavailable,     // no folder to lock, or a file system without locks
+        Held,          // this copy plays the record
+        HeldElsewhere, // another copy that is running plays it
+        Unavailable,   // no folder to lock, or a file system without locks
     };
 
     // Takes the lock of the folder that holds the record.

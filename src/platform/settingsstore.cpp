@@ -40,8 +40,8 @@ void appendKey(QByteArray& out, const QString& key)
     constexpr std::string_view hex = "0123456789ABCDEF";
     for (const QChar c : key) {
         const char16_t ch = c.unicode();
-        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_'
-            || ch == '-' || ch == '.') {
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-'
+            || ch == '.') {
             out += static_cast<char>(ch);
         } else if (ch <= 0xFF) {
             out += '%';
@@ -120,7 +120,11 @@ SettingsStore::SettingsStore()
     load();
 }
 
-SettingsStore::SettingsStore(const QString& iniPath) : m_path(iniPath) { load(); }
+SettingsStore::SettingsStore(const QString& iniPath)
+    : m_path(iniPath)
+{
+    load();
+}
 
 SettingsStore::~SettingsStore() { commit(); }
 
@@ -187,10 +191,10 @@ void SettingsStore::load()
         }
         // A hand-edited "a,b" comes back as a list; it is still the text the file holds.
         const QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(','))
-                                                                   : v.toString();
+                                                                  : v.toString();
         const qsizetype slash = name.indexOf(QLatin1Char('/'));
         if (slash < 0)
-            m_sections[QString()][name] = text;   // the file's [General]
+            m_sections[QString()][name] = text; // the file's [General]
         else
             m_sections[name.left(slash)][name.mid(slash + 1)] = text;
     }
@@ -255,7 +259,7 @@ std::optional<std::string> SettingsStore::commit()
     if (auto failure = replaceFileDurably(m_path, serialized()))
         return failure;
     m_dirty = false;
-    m_unparseable = false;   // written whole, in valid form
+    m_unparseable = false; // written whole, in valid form
     return std::nullopt;
 }
 
@@ -270,7 +274,7 @@ std::optional<std::string> SettingsStore::folderMoved() const
     if (identityOf(folder) == m_folder)
         return std::nullopt;
     return "its folder " + QDir::toNativeSeparators(folder).toStdString()
-           + " was renamed or removed while the game ran, so the game writes nothing there";
+        + " was renamed or removed while the game ran, so the game writes nothing there";
 }
 
 std::optional<std::string> SettingsStore::keepCopyAside(std::string_view damage) const

@@ -41,11 +41,11 @@ private:
     std::optional<std::string> folderMoved() const;
 
     QString m_path;
-    QMap<QString, QMap<QString, QString>> m_sections;   // section, key, text
+    QMap<QString, QMap<QString, QString>> m_sections; // section, key, text
     bool m_unparseable = false;
     bool m_dirty = false;
     std::optional<std::string> m_unusable;
-    std::optional<FileIdentity> m_folder;   // the folder the record was read from
+    std::optional<FileIdentity> m_folder; // the folder the record was read from
 };
 
 } // namespace morvessa

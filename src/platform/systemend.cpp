@@ -26,10 +26,11 @@ extern "C" void onSignal(int signalNumber)
 
 } // namespace
 
-SystemEnd::SystemEnd(QObject* parent) : QObject(parent)
+SystemEnd::SystemEnd(QObject* parent)
+    : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe.data()) != 0)
-        return;   // the game still runs; a signal then ends it the default way
+        return; // the game still runs; a signal then ends it the default way
     m_notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SystemEnd::readSignal);
     struct sigaction action {};

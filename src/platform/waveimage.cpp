@@ -18,7 +18,10 @@ constexpr std::array<std::uint8_t, 14> kSubtypeTail = {0x00, 0x00, 0x00, 0x00, 0
 
 class Reader {
 public:
-    explicit Reader(std::span<const std::byte> bytes) : bytes_(bytes) {}
+    explicit Reader(std::span<const std::byte> bytes)
+        : bytes_(bytes)
+    {
+    }
 
     std::size_t size() const { return bytes_.size(); }
     // Callers check bounds before reading; these only assemble bytes.

@@ -18,9 +18,9 @@
 namespace morvessa {
 
 struct WaveChunk {
-    std::string id;          // four characters, e.g. "fmt ", "data", "LIST"
-    std::size_t offset = 0;  // of the chunk's body, from the start of the image
-    std::size_t size = 0;    // of the body as declared, without the pad byte
+    std::string id;         // four characters, e.g. "fmt ", "data", "LIST"
+    std::size_t offset = 0; // of the chunk's body, from the start of the image
+    std::size_t size = 0;   // of the body as declared, without the pad byte
 };
 
 struct WaveImage {

@@ -46,20 +46,11 @@ std::optional<pa_sample_spec> sampleSpec(const WaveImage& wave)
 {
     pa_sample_spec format{};
     switch (wave.bitsPerSample) {
-    case 8:
-        format.format = PA_SAMPLE_U8;
-        break;
-    case 16:
-        format.format = PA_SAMPLE_S16LE;
-        break;
-    case 24:
-        format.format = PA_SAMPLE_S24LE;
-        break;
-    case 32:
-        format.format = PA_SAMPLE_S32LE;
-        break;
-    default:
-        return std::nullopt;
+    case 8: format.format = PA_SAMPLE_U8; break;
+    case 16: format.format = PA_SAMPLE_S16LE; break;
+    case 24: format.format = PA_SAMPLE_S24LE; break;
+    case 32: format.format = PA_SAMPLE_S32LE; break;
+    default: return std::nullopt;
     }
     format.rate = wave.sampleRate;
     if (wave.channels > PA_CHANNELS_MAX)
@@ -87,7 +78,8 @@ struct Sound {
 // thread; it never calls into PulseAudio.
 class WavePlayer::Engine {
 public:
-    Engine() : m_loop(pa_mainloop_new())
+    Engine()
+        : m_loop(pa_mainloop_new())
     {
         if (m_loop)
             m_thread = std::thread([this] { run(); });
@@ -139,8 +131,7 @@ private:
     void finish(std::uint64_t serial)
     {
         std::uint64_t done = m_finished.load();
-        while (done < serial && !m_finished.compare_exchange_weak(done, serial)) {
-        }
+        while (done < serial && !m_finished.compare_exchange_weak(done, serial)) {}
     }
 
     void run()
@@ -281,8 +272,8 @@ private:
             // server's start threshold, and tells when it has been heard.
             m_written = true;
             m_drainStarted = now;
-            if (pa_stream_write(m_stream, m_current->image.constData() + m_current->offset, m_current->size, nullptr,
-                                0, PA_SEEK_RELATIVE)
+            if (pa_stream_write(m_stream, m_current->image.constData() + m_current->offset, m_current->size, nullptr, 0,
+                                PA_SEEK_RELATIVE)
                 < 0) {
                 endStream();
                 return;
@@ -379,7 +370,10 @@ private:
     std::vector<Closing> m_closing;
 };
 
-WavePlayer::WavePlayer() : m_engine(std::make_unique<Engine>()) {}
+WavePlayer::WavePlayer()
+    : m_engine(std::make_unique<Engine>())
+{
+}
 
 WavePlayer::~WavePlayer() = default;
 
@@ -396,8 +390,7 @@ void WavePlayer::play(const QByteArray& image)
     sound.format = *format;
     sound.offset = wave->dataOffset;
     sound.size = wave->dataSize;
-    sound.length = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(wave->durationSeconds()));
+    sound.length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wave->durationSeconds()));
     m_engine->request(std::move(sound));
 }
 

@@ -25,7 +25,7 @@ std::string whereOf(const JournalEntry& e)
 
 struct Expected {
     std::optional<Meters> after;
-    std::string problem;   // set: the event itself is wrong
+    std::string problem; // set: the event itself is wrong
 };
 
 Expected wrong(std::string problem)
@@ -127,15 +127,11 @@ Expected expectEvent(const JournalEntry& e)
 {
     Expected x;
     switch (e.kind) {
-    case JournalKind::Game:
-        return expectGame(e);
-    case JournalKind::Guess:
-        return expectGuess(e);
+    case JournalKind::Game: return expectGame(e);
+    case JournalKind::Guess: return expectGuess(e);
     case JournalKind::Coin:
-    case JournalKind::Note:
-        return expectMoney(e);
-    case JournalKind::Gap:
-        break;
+    case JournalKind::Note: return expectMoney(e);
+    case JournalKind::Gap: break;
     case JournalKind::Start:
         if (e.after != e.before)
             x.problem = "a start that moves the meters";
@@ -148,8 +144,7 @@ Expected expectEvent(const JournalEntry& e)
         else
             x.after = e.after;
         break;
-    default:
-        x.problem = "unknown kind of entry";
+    default: x.problem = "unknown kind of entry";
     }
     return x;
 }
@@ -180,9 +175,9 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
     // The stake the next guess must start from: the last game's win, then
     // each guess's outcome; none once anything else has happened.
     constexpr std::int64_t kNoStake = -1;
-    constexpr std::int64_t kUnknownStake = -2;   // after a gap: the gamble may have moved unseen
+    constexpr std::int64_t kUnknownStake = -2; // after a gap: the gamble may have moved unseen
     std::int64_t openStake = kNoStake;
-    std::int32_t gameWin = 0;   // of the game the open gamble started from
+    std::int32_t gameWin = 0; // of the game the open gamble started from
     for (const JournalEntry& e : entries) {
         if (!e.damage.empty()) {
             // Its numbers mean nothing: the chain picks up again after it.
@@ -192,8 +187,9 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
             continue;
         }
         if (previous && e.before != previous->after)
-            find(e, "starts from " + metersText(e.before) + " but the entry before ended at "
-                        + metersText(previous->after));
+            find(e,
+                 "starts from " + metersText(e.before) + " but the entry before ended at "
+                     + metersText(previous->after));
         if (previous && e.seq <= previous->seq)
             find(e, "out of order after entry " + std::to_string(previous->seq));
 
@@ -208,17 +204,17 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
             else if (openStake != e.stake)
                 x.problem = "stakes " + std::to_string(e.stake) + " but " + std::to_string(openStake) + " was at risk";
             else if (gameWin != e.win)
-                x.problem = "gambles a game win of " + std::to_string(e.win) + " but the game won " + std::to_string(gameWin);
+                x.problem =
+                    "gambles a game win of " + std::to_string(e.win) + " but the game won " + std::to_string(gameWin);
             break;
         case JournalKind::Gap:
             findings.push_back({e.seq, whereOf(e),
                                 std::to_string(e.amount) + (e.amount == 1 ? " event" : " events")
-                                    + " not journaled (the journal could not be written), from "
-                                    + metersText(e.before) + " to " + metersText(e.after),
+                                    + " not journaled (the journal could not be written), from " + metersText(e.before)
+                                    + " to " + metersText(e.after),
                                 true, e.timeMs});
             break;
-        default:
-            break;
+        default: break;
         }
         if (!x.problem.empty())
             find(e, x.problem);
@@ -228,8 +224,7 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
         if (e.kind == JournalKind::Game) {
             openStake = e.win > 0 ? e.win : kNoStake;
             gameWin = e.win;
-        }
-        else if (e.kind == JournalKind::Guess)
+        } else if (e.kind == JournalKind::Guess)
             openStake = e.stakeAfter > 0 ? e.stakeAfter : kNoStake;
         else if (e.kind == JournalKind::Reset)
             openStake = kNoStake;
@@ -239,10 +234,11 @@ std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
     }
 
     if (!entries.empty() && !previous)
-        previous = &entries.back();   // the last entry is damaged: already reported
+        previous = &entries.back(); // the last entry is damaged: already reported
     if (recordMeters && previous && previous->damage.empty() && *recordMeters != previous->after)
-        findings.push_back({0, "record", "holds " + metersText(*recordMeters) + " but the journal ends at "
-                                             + metersText(previous->after)});
+        findings.push_back(
+            {0, "record",
+             "holds " + metersText(*recordMeters) + " but the journal ends at " + metersText(previous->after)});
     if (recordMeters && entries.empty() && *recordMeters != Meters{})
         findings.push_back({0, "record", "holds " + metersText(*recordMeters) + " but nothing is journaled"});
     return findings;

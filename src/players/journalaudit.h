@@ -11,13 +11,13 @@ namespace morvessa {
 
 // One thing the audit found wrong, at the entry that shows it.
 struct AuditFinding {
-    std::int64_t seq = 0;       // the entry's place in the journal; 0 for the record
-    std::string where;          // "game 1234 (entry 5678)", "coin (entry 12)", "record"
+    std::int64_t seq = 0; // the entry's place in the journal; 0 for the record
+    std::string where;    // "game 1234 (entry 5678)", "coin (entry 12)", "record"
     std::string what;
     // A stretch the journal itself marks as missed (its writes failed while
     // play went on): named, but no mismatch.
     bool gap = false;
-    std::int64_t timeMs = 0;    // a gap: when its first missed event happened (UTC, ms since 1970)
+    std::int64_t timeMs = 0; // a gap: when its first missed event happened (UTC, ms since 1970)
 };
 
 // Checks one player's journal, entries in their order: each game's win and
@@ -38,6 +38,5 @@ std::string unprovenEvent(const JournalEntry& e);
 
 // Whether any finding is a mismatch rather than a gap.
 bool anyMismatch(const std::vector<AuditFinding>& findings);
-
 
 } // namespace morvessa

@@ -16,7 +16,7 @@ Reconcile reconcileWithJournal(const PlayerRecord& record, const JournalPages& p
         bool ok = true;
         const auto entries = pages(before, page, &ok);
         if (!ok)
-            return {};   // unreadable: as if nothing were journaled, the record left alone
+            return {}; // unreadable: as if nothing were journaled, the record left alone
         bool more = true;
         for (const JournalEntry& e : entries)
             if (!(more = walk.take(e)))

@@ -60,7 +60,7 @@ std::vector<JournalEntry> recordStarts(Store& store);
 // Writes the record in the store's order. The options window's saves also
 // write "howmanyspins" first; the main window's closing save does not.
 enum class SaveVariant { WithoutSpinCount, WithSpinCount };
-void saveRecord(Store& store, std::string_view section, const PlayerRecord& record,
-                SaveVariant variant, std::string_view spinCountText = {});
+void saveRecord(Store& store, std::string_view section, const PlayerRecord& record, SaveVariant variant,
+                std::string_view spinCountText = {});
 
 } // namespace morvessa

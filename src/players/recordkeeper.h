@@ -15,12 +15,15 @@ namespace morvessa {
 // works makes the keeper quiet again.
 class RecordKeeper {
 public:
-    explicit RecordKeeper(Store& store) : m_store(store) {}
+    explicit RecordKeeper(Store& store)
+        : m_store(store)
+    {
+    }
 
     struct Outcome {
         bool saved = true;
-        bool firstFailure = false;   // tell the player now
-        std::string reason;          // why it failed, for the player
+        bool firstFailure = false; // tell the player now
+        std::string reason;        // why it failed, for the player
     };
 
     // Writes the record to `section` and commits it. A record identical to

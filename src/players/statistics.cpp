@@ -68,12 +68,9 @@ constexpr Column kReset{"Current Player   ",
 const Column& columnFor(StatisticsMoment moment, bool played)
 {
     switch (moment) {
-    case StatisticsMoment::Opening:
-        return played ? kOpeningPlayed : kOpeningUnplayed;
-    case StatisticsMoment::SlotChange:
-        return played ? kSlotPlayed : kSlotUnplayed;
-    case StatisticsMoment::Reset:
-        break;
+    case StatisticsMoment::Opening: return played ? kOpeningPlayed : kOpeningUnplayed;
+    case StatisticsMoment::SlotChange: return played ? kSlotPlayed : kSlotUnplayed;
+    case StatisticsMoment::Reset: break;
     }
     return kReset;
 }
@@ -96,10 +93,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 
 } // namespace
 
-std::int32_t winningLosing(const PlayerRecord& r)
-{
-    return checkedSub<std::int32_t>(r.creditCoins, r.amountInvested);
-}
+std::int32_t winningLosing(const PlayerRecord& r) { return checkedSub<std::int32_t>(r.creditCoins, r.amountInvested); }
 
 std::int64_t returnedPercent(const PlayerRecord& r)
 {

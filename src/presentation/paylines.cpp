@@ -63,9 +63,6 @@ constexpr std::array<D, kLineCount> kDrawings{{
 
 } // namespace
 
-const PaylineDrawing& paylineDrawing(int line)
-{
-    return kDrawings[static_cast<std::size_t>(line - 1)];
-}
+const PaylineDrawing& paylineDrawing(int line) { return kDrawings[static_cast<std::size_t>(line - 1)]; }
 
 } // namespace morvessa

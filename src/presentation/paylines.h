@@ -13,11 +13,11 @@ namespace morvessa {
 struct PaylineDrawing {
     std::uint8_t r, g, b;
     int segmentCount;
-    std::array<std::array<std::int16_t, 4>, 6> segments;   // x1, y1, x2, y2
+    std::array<std::array<std::int16_t, 4>, 6> segments; // x1, y1, x2, y2
     std::array<std::uint8_t, kReelCount> boxes;
 };
 
-const PaylineDrawing& paylineDrawing(int line);   // 1..25
+const PaylineDrawing& paylineDrawing(int line); // 1..25
 
 // The reel viewports, in twips.
 inline constexpr std::array<int, kReelCount> kViewportLeft{1000, 3040, 5080, 7130, 9160};

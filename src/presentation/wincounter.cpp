@@ -6,11 +6,16 @@ namespace morvessa {
 
 std::int16_t winCounterStepFor(std::int32_t winCounter)
 {
-    if (winCounter <= 0) return 0;
-    if (winCounter <= 450) return 1;
-    if (winCounter <= 700) return 2;
-    if (winCounter <= 1000) return 5;
-    if (winCounter <= 1500) return 10;
+    if (winCounter <= 0)
+        return 0;
+    if (winCounter <= 450)
+        return 1;
+    if (winCounter <= 700)
+        return 2;
+    if (winCounter <= 1000)
+        return 5;
+    if (winCounter <= 1500)
+        return 10;
     return 100;
 }
 

@@ -39,8 +39,7 @@ LineFlashStep lineFlashTick(MachineState& s)
     if ((s.flashPhase == 1 || s.flashPhase == 2) && matched >= 3 && matched <= 5) {
         const auto& boxes = paylineDrawing(line).boxes;
         for (int r = 1; r <= matched; ++r)
-            out.box[static_cast<std::size_t>(boxes[static_cast<std::size_t>(r - 1)])] =
-                out.show || s.wildOnReel[r];
+            out.box[static_cast<std::size_t>(boxes[static_cast<std::size_t>(r - 1)])] = out.show || s.wildOnReel[r];
     }
     step([&] { addTo(s.lineFlashCount[line], 1); });
     return out;

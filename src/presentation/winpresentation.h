@@ -17,7 +17,7 @@ constexpr bool boxOnReel(int box, int reel) { return box >= (reel - 1) * 3 + 1 &
 struct LineFlashStep {
     int line = 0;
     bool show = false;
-    std::array<std::optional<bool>, 16> box{};   // index 1..15
+    std::array<std::optional<bool>, 16> box{}; // index 1..15
 };
 LineFlashStep lineFlashTick(MachineState& s);
 
@@ -25,7 +25,7 @@ LineFlashStep lineFlashTick(MachineState& s);
 // shows, and which boxes those are (made visible).
 struct ScatterStep {
     int frame = 0;
-    std::array<int, kReelCount> boxes{};   // box of reel r at [r-1], 0 if none
+    std::array<int, kReelCount> boxes{}; // box of reel r at [r-1], 0 if none
 };
 ScatterStep scatterTick(MachineState& s);
 
@@ -34,7 +34,7 @@ ScatterStep scatterTick(MachineState& s);
 struct WildStep {
     bool stop = false;
     int frame = 0;
-    std::array<bool, kReelCount> reel{};   // reels 2, 3, 4 that hold a Wild
+    std::array<bool, kReelCount> reel{}; // reels 2, 3, 4 that hold a Wild
 };
 WildStep wildTick(MachineState& s, bool lineFlashRunning);
 

@@ -29,7 +29,10 @@ public:
         QString text;
     };
 
-    FakePlatform() : m_store(std::make_unique<SettingsStore>(storePath())) {}
+    FakePlatform()
+        : m_store(std::make_unique<SettingsStore>(storePath()))
+    {
+    }
 
     QString storePath() const { return m_dir.filePath(QStringLiteral("old.ini")); }
     SettingsStore& settings() { return *m_store; }
@@ -46,7 +49,7 @@ public:
     int dpi = 96;
     QSize screen{1024, 768};
     bool runEvents = true;
-    bool dismissed = false;   // the system is ending the game: boxes take their cautious answer
+    bool dismissed = false; // the system is ending the game: boxes take their cautious answer
     // Runs at each point where the game lets events run, before the events.
     std::function<void(int)> onProcessEvents;
     // Runs as a message box comes up, before it is answered.
@@ -61,7 +64,7 @@ public:
     std::vector<int> sounds;
     std::vector<int> waits;
     std::vector<Message> messages;
-    std::vector<Message> notices;   // shown without stopping the game
+    std::vector<Message> notices; // shown without stopping the game
     int reseeds = 0;
     int randomDraws = 0;
     int processEventsCalls = 0;
@@ -69,7 +72,7 @@ public:
     // Display mode: whether a switch to 800 x 600 succeeds; a successful one
     // makes `screen` 800 x 600 and a restore gives the old size back.
     bool screenSwitchAvailable = false;
-    bool screenSwitchRefused = false;   // available, but the server says no
+    bool screenSwitchRefused = false; // available, but the server says no
     int setScreenCalls = 0;
     // Links: what was opened, what opening answers, and the busy pointer
     // (true set, false back to default) in order.
@@ -139,9 +142,7 @@ public:
         if (onMessage)
             onMessage(messages.back());
         if (answers.empty() || dismissed)
-            return buttons == Buttons::YesNo        ? Answer::No
-                   : buttons == Buttons::RetryClose ? Answer::Close
-                                                    : Answer::Ok;
+            return buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::RetryClose ? Answer::Close : Answer::Ok;
         const Answer a = answers.front();
         answers.pop_front();
         return a;

@@ -27,10 +27,7 @@ struct Game {
     MainWindow window{platform, state, art};
 
     // Player 1's credit, for the load to find.
-    void storeCredit(std::int64_t credit)
-    {
-        platform.settings().write("player1", keys::bank, std::to_string(credit));
-    }
+    void storeCredit(std::int64_t credit) { platform.settings().write("player1", keys::bank, std::to_string(credit)); }
     // Loads the window from the store as it stands; shows it unless told not to.
     void load(bool show = true)
     {

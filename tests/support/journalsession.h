@@ -22,10 +22,10 @@
 namespace morvessa::test {
 
 // Scripted stops (25 lines, 1 coin a line) and what they pay.
-inline constexpr std::array<int, 5> kNoWin{1, 1, 3, 1, 1};         // 0
-inline constexpr std::array<int, 5> kLineWin{1, 1, 5, 1, 1};       // 65, nine lines
-inline constexpr std::array<int, 5> kScatterWin{1, 1, 1, 1, 8};    // 125, three scatters
-inline constexpr std::array<int, 5> kBothWin{1, 1, 5, 6, 1};       // 230, lines and scatters
+inline constexpr std::array<int, 5> kNoWin{1, 1, 3, 1, 1};      // 0
+inline constexpr std::array<int, 5> kLineWin{1, 1, 5, 1, 1};    // 65, nine lines
+inline constexpr std::array<int, 5> kScatterWin{1, 1, 1, 1, 8}; // 125, three scatters
+inline constexpr std::array<int, 5> kBothWin{1, 1, 5, 6, 1};    // 230, lines and scatters
 
 // A spin landed on scripted stops and scored by the game's own booking.
 inline void scoreAt(MachineState& s, const std::array<int, 5>& stops, int lines = 25, int betPerLine = 1)
@@ -46,7 +46,8 @@ public:
     // Journal and record in the given files; the record's section is that
     // of slot `slot`.
     JournalSession(JournalStore& journal, QString recordPath, int slot = 1, std::string player = "Ada")
-        : m_journal(journal), m_recordPath(std::move(recordPath))
+        : m_journal(journal)
+        , m_recordPath(std::move(recordPath))
     {
         s.playerSlot = std::to_string(slot);
         s.currentPlayer = std::move(player);
@@ -126,7 +127,7 @@ public:
     }
 
     MachineState s;
-    std::vector<JournalEntry> appended;   // as the store numbered them
+    std::vector<JournalEntry> appended; // as the store numbered them
 
 private:
     void money(JournalKind kind, std::int32_t amount)

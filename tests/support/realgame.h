@@ -43,10 +43,10 @@ public:
         const QString displayFile = folder + QStringLiteral("/display");
         QFile::remove(displayFile);
         m_server.setStandardOutputFile(displayFile);
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
         if (!m_server.waitForStarted())
             return {};
         for (int i = 0; i < 100 && QFileInfo(displayFile).size() == 0; ++i)
@@ -75,7 +75,10 @@ private:
 // One run of the game with its own environment.
 class RealGame {
 public:
-    explicit RealGame(QProcessEnvironment env) : m_env(std::move(env)) {}
+    explicit RealGame(QProcessEnvironment env)
+        : m_env(std::move(env))
+    {
+    }
     ~RealGame()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -104,9 +107,9 @@ public:
                                    m_env, 20000);
         if (id.isEmpty())
             return false;
-        const QString geometry = runTool(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.split('\n').first()}, m_env);
+        const QString geometry =
+            runTool(QStringLiteral("xdotool"),
+                    {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.split('\n').first()}, m_env);
         for (const QString& line : geometry.split('\n'))
             if (line.startsWith(QStringLiteral("HEIGHT=")))
                 m_clientTop = line.mid(7).toInt() - 602;
@@ -118,9 +121,9 @@ public:
     // A click at a point of the client area.
     void click(int x, int y)
     {
-        runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x),
-                                            QString::number(y + m_clientTop), QStringLiteral("click"),
-                                            QStringLiteral("1")},
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(x), QString::number(y + m_clientTop),
+                 QStringLiteral("click"), QStringLiteral("1")},
                 m_env);
     }
 
@@ -167,7 +170,11 @@ struct Record {
 inline QString describe(const Record& r)
 {
     return QStringLiteral("bank %1 invested %2 wager %3 total %4 games %5")
-        .arg(r.bank).arg(r.invested).arg(r.wager).arg(r.total).arg(r.games);
+        .arg(r.bank)
+        .arg(r.invested)
+        .arg(r.wager)
+        .arg(r.total)
+        .arg(r.games);
 }
 
 // Reads the record in the config folder `config` (the game's $XDG_CONFIG_HOME).
@@ -178,8 +185,7 @@ inline Record readRecord(const QString& config)
         const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
         return file.value(QStringLiteral("player1/") + name).toString().toLongLong();
     };
-    return {value(keys::bank), value(keys::amountInvested), value(keys::wager), value(keys::total),
-            value(keys::games)};
+    return {value(keys::bank), value(keys::amountInvested), value(keys::wager), value(keys::total), value(keys::games)};
 }
 
 // The game's main buttons, centre points in client coordinates.

@@ -27,9 +27,9 @@ void report(QWindow* w)
     say(QStringLiteral("window %1x%2 %3")
             .arg(w->width())
             .arg(w->height())
-            .arg(s & Qt::WindowMaximized    ? QStringLiteral("maximized")
-                 : s & Qt::WindowFullScreen ? QStringLiteral("fullscreen")
-                                            : QStringLiteral("normal")));
+            .arg(s & Qt::WindowMaximized        ? QStringLiteral("maximized")
+                     : s & Qt::WindowFullScreen ? QStringLiteral("fullscreen")
+                                                : QStringLiteral("normal")));
 }
 
 void start()

@@ -34,24 +34,23 @@ using namespace morvessa;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: morvessa-history [--player N] [--last N] [--format table|csv|json] [--audit]\n"
-    "       morvessa-history --standing [--slot N] [--json]\n"
-    "       morvessa-history --help | --version\n"
-    "\n"
-    "Shows player N's games (slot 1..6, default 1) from the game's journal,\n"
-    "oldest first; --last N only the last N. --format csv: a header and one line a\n"
-    "game; json: an array of games.\n"
-    "--audit checks the journal: each game's win scored again from its stops, every\n"
-    "entry's meters from its event, continuity from entry to entry, and the last\n"
-    "entry's meters against the player's record. Every mismatch is listed, and every\n"
-    "gap the journal names (events it could not write while play went on). Exit\n"
-    "code 1 on any mismatch or a journal that cannot be read, 3 on gaps alone.\n"
-    "Without --player it audits every player.\n"
-    "--standing: player N's spins against the exact math: see --standing --help.\n"
-    "\n"
-    "Journal: $XDG_DATA_HOME/Morvessa/journal.sqlite\n"
-    "Record:  $XDG_CONFIG_HOME/Morvessa/old.ini\n";
+constexpr const char* kUsage = "usage: morvessa-history [--player N] [--last N] [--format table|csv|json] [--audit]\n"
+                               "       morvessa-history --standing [--slot N] [--json]\n"
+                               "       morvessa-history --help | --version\n"
+                               "\n"
+                               "Shows player N's games (slot 1..6, default 1) from the game's journal,\n"
+                               "oldest first; --last N only the last N. --format csv: a header and one line a\n"
+                               "game; json: an array of games.\n"
+                               "--audit checks the journal: each game's win scored again from its stops, every\n"
+                               "entry's meters from its event, continuity from entry to entry, and the last\n"
+                               "entry's meters against the player's record. Every mismatch is listed, and every\n"
+                               "gap the journal names (events it could not write while play went on). Exit\n"
+                               "code 1 on any mismatch or a journal that cannot be read, 3 on gaps alone.\n"
+                               "Without --player it audits every player.\n"
+                               "--standing: player N's spins against the exact math: see --standing --help.\n"
+                               "\n"
+                               "Journal: $XDG_DATA_HOME/Morvessa/journal.sqlite\n"
+                               "Record:  $XDG_CONFIG_HOME/Morvessa/old.ini\n";
 
 constexpr qint64 kRecordLimit = 1024 * 1024;
 
@@ -98,7 +97,7 @@ int usageError(const QString& why)
 QString recordPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Morvessa/old.ini");
+        + QStringLiteral("/Morvessa/old.ini");
 }
 
 // The record's meters as the store holds them; none when the slot has no
@@ -112,8 +111,9 @@ std::optional<Meters> recordMeters(int slot, QString& problem, std::optional<Owe
     }
     // A pipe or a device would block the read, a huge file is no record.
     if (!file.isFile() || file.size() > kRecordLimit) {
-        problem = QStringLiteral("%1 is not a record (%2)")
-                      .arg(recordPath(), file.isFile() ? QStringLiteral("over 1 MB") : QStringLiteral("not a regular file"));
+        problem =
+            QStringLiteral("%1 is not a record (%2)")
+                .arg(recordPath(), file.isFile() ? QStringLiteral("over 1 MB") : QStringLiteral("not a regular file"));
         return std::nullopt;
     }
     // What QSettings would decode as a typed value the game never wrote,
@@ -140,14 +140,17 @@ std::optional<Meters> recordMeters(int slot, QString& problem, std::optional<Owe
     const struct {
         std::string_view key;
         std::int32_t* meter;
-    } meters[] = {{keys::bank, &m.credit}, {keys::amountInvested, &m.invested}, {keys::wager, &m.wagered},
-                  {keys::total, &m.won}, {keys::games, &m.games}};
+    } meters[] = {{keys::bank, &m.credit},
+                  {keys::amountInvested, &m.invested},
+                  {keys::wager, &m.wagered},
+                  {keys::total, &m.won},
+                  {keys::games, &m.games}};
     for (const auto& k : meters) {
         const QString key = QString::fromLatin1(k.key.data(), static_cast<qsizetype>(k.key.size()));
         const QVariant v = settings.value(key);
-        const std::string text =
-            v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')).toStdString()
-                                                 : v.toString().toStdString();
+        const std::string text = v.typeId() == QMetaType::QStringList
+            ? v.toStringList().join(QLatin1Char(',')).toStdString()
+            : v.toString().toStdString();
         const auto n = parseInt32(text);
         if (!n || *n < 0) {
             problem = QStringLiteral("player %1's record: %2 = \"%3\" is not a number")
@@ -158,10 +161,11 @@ std::optional<Meters> recordMeters(int slot, QString& problem, std::optional<Owe
         *k.meter = *n;
     }
     if (owed)
-        *owed = parseOwedGap(settings.value(QString::fromLatin1(keys::journalGap.data(),
-                                                                 static_cast<qsizetype>(keys::journalGap.size())))
-                                 .toString()
-                                 .toStdString());
+        *owed = parseOwedGap(
+            settings
+                .value(QString::fromLatin1(keys::journalGap.data(), static_cast<qsizetype>(keys::journalGap.size())))
+                .toString()
+                .toStdString());
     return m;
 }
 
@@ -319,8 +323,10 @@ void printCsv(const std::vector<RecalledGame>& games)
 
 QJsonObject metersJson(const Meters& m)
 {
-    return {{QStringLiteral("credit"), m.credit},   {QStringLiteral("invested"), m.invested},
-            {QStringLiteral("wagered"), m.wagered}, {QStringLiteral("won"), m.won},
+    return {{QStringLiteral("credit"), m.credit},
+            {QStringLiteral("invested"), m.invested},
+            {QStringLiteral("wagered"), m.wagered},
+            {QStringLiteral("won"), m.won},
             {QStringLiteral("games"), m.games}};
 }
 
@@ -348,24 +354,23 @@ void printJson(const std::vector<RecalledGame>& games)
                 {QStringLiteral("stakeAfter"), q.stakeAfter},
                 {QStringLiteral("before"), metersJson(q.before)},
                 {QStringLiteral("after"), metersJson(q.after)}});
-        array.append(QJsonObject{
-            {QStringLiteral("entry"), static_cast<qint64>(g.seq)},
-            {QStringLiteral("time"), timeText(g.timeMs)},
-            {QStringLiteral("slot"), g.slot},
-            {QStringLiteral("player"), QString::fromStdString(g.player)},
-            {QStringLiteral("game"), g.after.games},
-            {QStringLiteral("lines"), g.lines},
-            {QStringLiteral("betPerLine"), g.betPerLine},
-            {QStringLiteral("stops"), stops},
-            {QStringLiteral("machinePay"), g.machinePay},
-            {QStringLiteral("rejected"), g.rejected < 0 ? QJsonValue() : QJsonValue(g.rejected)},
-            {QStringLiteral("scatterCount"), g.scatterCount},
-            {QStringLiteral("scatterPay"), g.scatterPay},
-            {QStringLiteral("win"), g.win},
-            {QStringLiteral("winningLines"), lines},
-            {QStringLiteral("gamble"), guesses},
-            {QStringLiteral("before"), metersJson(g.before)},
-            {QStringLiteral("after"), metersJson(g.after)}});
+        array.append(QJsonObject{{QStringLiteral("entry"), static_cast<qint64>(g.seq)},
+                                 {QStringLiteral("time"), timeText(g.timeMs)},
+                                 {QStringLiteral("slot"), g.slot},
+                                 {QStringLiteral("player"), QString::fromStdString(g.player)},
+                                 {QStringLiteral("game"), g.after.games},
+                                 {QStringLiteral("lines"), g.lines},
+                                 {QStringLiteral("betPerLine"), g.betPerLine},
+                                 {QStringLiteral("stops"), stops},
+                                 {QStringLiteral("machinePay"), g.machinePay},
+                                 {QStringLiteral("rejected"), g.rejected < 0 ? QJsonValue() : QJsonValue(g.rejected)},
+                                 {QStringLiteral("scatterCount"), g.scatterCount},
+                                 {QStringLiteral("scatterPay"), g.scatterPay},
+                                 {QStringLiteral("win"), g.win},
+                                 {QStringLiteral("winningLines"), lines},
+                                 {QStringLiteral("gamble"), guesses},
+                                 {QStringLiteral("before"), metersJson(g.before)},
+                                 {QStringLiteral("after"), metersJson(g.after)}});
     }
     out() << QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
@@ -378,7 +383,9 @@ Verdict audit(JournalStore& journal, int slot)
     bool read = true;
     const std::vector<JournalEntry> entries = journal.entries(slot, &read);
     if (!read) {
-        out() << QStringLiteral("Player %1: MISMATCH the journal cannot be read: %2\n").arg(slot).arg(visible(journal.lastError()));
+        out() << QStringLiteral("Player %1: MISMATCH the journal cannot be read: %2\n")
+                     .arg(slot)
+                     .arg(visible(journal.lastError()));
         return Verdict::Mismatch;
     }
     QString problem;
@@ -388,8 +395,9 @@ Verdict audit(JournalStore& journal, int slot)
     // killed), kept beside the record until the next start journals them:
     // the journal must lead to where they began, and they are named.
     const bool owing = record && owed && std::none_of(entries.begin(), entries.end(), [&](const JournalEntry& e) {
-        return e.kind == JournalKind::Gap && e.timeMs == owed->firstTimeMs && e.before == owed->before;
-    });
+                           return e.kind == JournalKind::Gap && e.timeMs == owed->firstTimeMs
+                               && e.before == owed->before;
+                       });
     const auto findings = auditJournal(entries, owing ? std::optional<Meters>(owed->before) : record);
     const auto games = std::count_if(entries.begin(), entries.end(),
                                      [](const JournalEntry& e) { return e.kind == JournalKind::Game; });
@@ -398,15 +406,14 @@ Verdict audit(JournalStore& journal, int slot)
         out() << QStringLiteral("  MISMATCH record: %1\n").arg(visible(problem));
     for (const AuditFinding& f : findings) {
         if (f.gap)
-            out() << QStringLiteral("  GAP %1 at %2: %3\n")
-                         .arg(visible(f.where), timeText(f.timeMs), visible(f.what));
+            out() << QStringLiteral("  GAP %1 at %2: %3\n").arg(visible(f.where), timeText(f.timeMs), visible(f.what));
         else
-            out() << QStringLiteral("  MISMATCH %1: %2\n")
-                         .arg(visible(f.where), visible(f.what));
+            out() << QStringLiteral("  MISMATCH %1: %2\n").arg(visible(f.where), visible(f.what));
     }
     if (owing)
-        out() << QStringLiteral("  GAP kept beside the record at %1: %2 events not journaled yet (the journal could not "
-                                "be written), from %3 to %4\n")
+        out() << QStringLiteral(
+                     "  GAP kept beside the record at %1: %2 events not journaled yet (the journal could not "
+                     "be written), from %3 to %4\n")
                      .arg(timeText(owed->firstTimeMs))
                      .arg(owed->events)
                      .arg(visible(metersText(owed->before)), visible(metersText(*record)));
@@ -510,7 +517,9 @@ int main(int argc, char** argv)
             verdict = std::max(verdict, audit(journal, slot));
         qint64 strays = 0;
         for (const auto& [seq, slot] : journal.straySlots(20, strays))
-            out() << QStringLiteral("MISMATCH entry %1: slot %2 is no player's slot (1 to 6)\n").arg(seq).arg(visible(slot));
+            out() << QStringLiteral("MISMATCH entry %1: slot %2 is no player's slot (1 to 6)\n")
+                         .arg(seq)
+                         .arg(visible(slot));
         if (strays > 20)
             out() << QStringLiteral("MISMATCH and %1 more entries of no player's slot\n").arg(strays - 20);
         if (strays < 0)
@@ -519,9 +528,9 @@ int main(int argc, char** argv)
             verdict = Verdict::Mismatch;
         if (auditSlots.empty() && strays == 0)
             out() << "The journal holds no entries.\n";
-        out() << (verdict == Verdict::Clean  ? "The journal proves the record.\n"
-                  : verdict == Verdict::Gaps ? "The journal proves the record but for the gaps named above.\n"
-                                             : "The audit found mismatches.\n");
+        out() << (verdict == Verdict::Clean      ? "The journal proves the record.\n"
+                      : verdict == Verdict::Gaps ? "The journal proves the record but for the gaps named above.\n"
+                                                 : "The audit found mismatches.\n");
         out().flush();
         return verdict == Verdict::Clean ? 0 : verdict == Verdict::Gaps ? kExitGaps : 1;
     }

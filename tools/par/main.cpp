@@ -69,7 +69,7 @@ constexpr const char* kUsage =
 // perhaps an exponent ("1e6", "12.5", "2.5e3"). The value must be exact in
 // the option's unit (a whole number, or whole cents) and within its range.
 struct Unit {
-    int decimals;   // 0: whole numbers; 2: dollars read as cents
+    int decimals; // 0: whole numbers; 2: dollars read as cents
 };
 constexpr Unit kWhole{0};
 constexpr Unit kCents{2};
@@ -77,8 +77,8 @@ constexpr Unit kCents{2};
 // The exact value in the unit, or nothing.
 std::optional<long long> readExact(std::string_view text, Unit unit)
 {
-    std::string digits;        // mantissa digits, point removed
-    int fraction = 0;          // of them after the point
+    std::string digits; // mantissa digits, point removed
+    int fraction = 0;   // of them after the point
     long long exponent = 0;
     std::size_t i = 0;
     bool point = false;
@@ -107,13 +107,13 @@ std::optional<long long> readExact(std::string_view text, Unit unit)
         ++shift;
     }
     if (shift < 0)
-        return std::nullopt;   // finer than the unit
+        return std::nullopt; // finer than the unit
     const std::size_t lead = digits.find_first_not_of('0');
     if (lead == std::string::npos)
         return 0;
     digits.erase(0, lead);
     if (digits.size() + static_cast<std::size_t>(shift) > 18)
-        return std::numeric_limits<long long>::max();   // past every range, and said so
+        return std::numeric_limits<long long>::max(); // past every range, and said so
     long long v = 0;
     for (char c : digits)
         v = v * 10 + (c - '0');
@@ -134,9 +134,10 @@ long long readNumber(std::string_view option, std::string_view text, Unit unit, 
     std::string quoted;
     quoted.append(1, '"').append(text).append(1, '"');
     if (!v)
-        throw BadNumber{std::string(option) + ": " + quoted
-                        + (unit.decimals == 0 ? " is not a whole number" : " is not an amount of dollars in whole cents")
-                        + "; " + range};
+        throw BadNumber{
+            std::string(option) + ": " + quoted
+            + (unit.decimals == 0 ? " is not a whole number" : " is not an amount of dollars in whole cents") + "; "
+            + range};
     if (*v < lowest || *v > highest)
         throw BadNumber{std::string(option) + ": " + quoted + " is out of range; " + range};
     return *v;
@@ -195,7 +196,7 @@ int run(int argc, char** argv)
     OutlookSettings outlookSettings;
     long long threads = 0;
     SimulationSettings settings;
-    std::set<std::string, std::less<>> given;   // every option but --spins once
+    std::set<std::string, std::less<>> given; // every option but --spins once
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -208,8 +209,8 @@ int run(int argc, char** argv)
             return 0;
         }
         const bool known = arg == "--json" || arg == "--outlook" || arg == "--bankroll" || arg == "--simulate"
-                           || arg == "--seed" || arg == "--lines" || arg == "--pay" || arg == "--bet"
-                           || arg == "--threads" || arg == "--spins";
+            || arg == "--seed" || arg == "--lines" || arg == "--pay" || arg == "--bet" || arg == "--threads"
+            || arg == "--spins";
         if (!known)
             return fail("unknown option " + std::string(arg));
         if (arg != "--spins" && !given.emplace(arg).second)
@@ -230,15 +231,15 @@ int run(int argc, char** argv)
             outlookSettings.bankrollCoins = readNumber(arg, value, kCents, 1, 2'000'000'000'000,
                                                        "a credit in dollars, such as 20 or 12.5, of at least one spin");
         } else if (arg == "--simulate") {
-            settings.spins = readNumber(arg, value, kWhole, 2, 9'000'000'000'000'000'000,
-                                        "a whole number of spins, 2 or more");
+            settings.spins =
+                readNumber(arg, value, kWhole, 2, 9'000'000'000'000'000'000, "a whole number of spins, 2 or more");
             simulateRun = true;
         } else if (arg == "--spins") {
-            outlookSettings.spins.push_back(
-                static_cast<int>(readNumber(arg, value, kWhole, 1, kOutlookMaxSpins, "a whole number from 1 to 10000")));
+            outlookSettings.spins.push_back(static_cast<int>(
+                readNumber(arg, value, kWhole, 1, kOutlookMaxSpins, "a whole number from 1 to 10000")));
         } else if (arg == "--seed") {
-            settings.seed = static_cast<std::uint64_t>(
-                readNumber(arg, value, kWhole, 0, std::numeric_limits<long long>::max() - 1, "a whole number, 0 or more"));
+            settings.seed = static_cast<std::uint64_t>(readNumber(
+                arg, value, kWhole, 0, std::numeric_limits<long long>::max() - 1, "a whole number, 0 or more"));
         } else if (arg == "--lines") {
             const auto v = readNumber(arg, value, kWhole, 1, kLineCount, "one of 1, 5, 10, 15, 25");
             if (lineChoiceIndex(static_cast<int>(v)) < 0)
@@ -277,10 +278,9 @@ int run(int argc, char** argv)
         outlookSettings.betPerLine = settings.betPerLine;
         const std::int64_t spinCoins = std::int64_t{settings.lines} * settings.betPerLine;
         if (outlookSettings.bankrollCoins && *outlookSettings.bankrollCoins < spinCoins)
-            return fail("--bankroll: " + moneyText(*outlookSettings.bankrollCoins)
-                        + " does not pay for one spin of " + moneyText(spinCoins)
-                        + " (" + std::to_string(settings.lines) + " lines x " + std::to_string(settings.betPerLine)
-                        + " coins); a player with less cannot play");
+            return fail("--bankroll: " + moneyText(*outlookSettings.bankrollCoins) + " does not pay for one spin of "
+                        + moneyText(spinCoins) + " (" + std::to_string(settings.lines) + " lines x "
+                        + std::to_string(settings.betPerLine) + " coins); a player with less cannot play");
         if (outlookSettings.spins.empty())
             outlookSettings.spins = defaultOutlookSpins();
         const OutlookReport report = computeOutlook(outlookSettings);

@@ -28,7 +28,7 @@ std::optional<std::int64_t> parseDollars(std::string_view text)
 {
     std::int64_t whole = 0;
     std::int64_t cents = 0;
-    int decimals = -1;   // digits after the point, -1 before it
+    int decimals = -1; // digits after the point, -1 before it
     bool digits = false;
     for (char c : text) {
         if (c == '.' && decimals < 0) {
@@ -85,8 +85,8 @@ std::string outlookText(const OutlookReport& r)
     const OutlookSettings& st = r.settings;
     const int totalBet = st.lines * st.betPerLine;
     std::string out;
-    out += format("Morvessa session outlook: %d line(s) x %d coin(s) = %s a spin, payout setting %d (%s).\n",
-                  st.lines, st.betPerLine, moneyText(totalBet).c_str(), st.machinePay,
+    out += format("Morvessa session outlook: %d line(s) x %d coin(s) = %s a spin, payout setting %d (%s).\n", st.lines,
+                  st.betPerLine, moneyText(totalBet).c_str(), st.machinePay,
                   std::string(paySettingName(st.machinePay)).c_str());
     out += format("One spin that stands returns %.4f %% of the bet on average (mean net %s%.4f, sd $ %.4f);\n"
                   "the payout control draws %.4f spins for each result that stands.\n",
@@ -107,17 +107,23 @@ std::string outlookText(const OutlookReport& r)
             out += format(fmt, value(f));
         out += "\n";
     };
-    row("Expected net result", [](const SessionFigures& f) { return f.meanDollars; }, "%14.2f");
-    row("Standard deviation", [](const SessionFigures& f) { return f.sdDollars; }, "%14.2f");
-    row("Chance to end ahead", [](const SessionFigures& f) { return 100.0 * f.chanceAhead; }, "%14.4f");
-    row("Chance to end at least even", [](const SessionFigures& f) { return 100.0 * f.chanceAtLeastEven; }, "%14.4f");
+    row(
+        "Expected net result", [](const SessionFigures& f) { return f.meanDollars; }, "%14.2f");
+    row(
+        "Standard deviation", [](const SessionFigures& f) { return f.sdDollars; }, "%14.2f");
+    row(
+        "Chance to end ahead", [](const SessionFigures& f) { return 100.0 * f.chanceAhead; }, "%14.4f");
+    row(
+        "Chance to end at least even", [](const SessionFigures& f) { return 100.0 * f.chanceAtLeastEven; }, "%14.4f");
     for (std::size_t i = 0; i < kOutlookPercentiles.size(); ++i) {
         const std::string name = format("Percentile %g of the net result", kOutlookPercentiles[i]);
-        row(name.c_str(), [i](const SessionFigures& f) { return f.percentileDollars[i]; }, "%14.2f");
+        row(
+            name.c_str(), [i](const SessionFigures& f) { return f.percentileDollars[i]; }, "%14.2f");
     }
     if (st.bankrollCoins) {
         const std::string name = "Credit of " + moneyText(*st.bankrollCoins) + " runs out";
-        row(name.c_str(), [](const SessionFigures& f) { return 100.0 * f.ruin->probability; }, "%14.4f");
+        row(
+            name.c_str(), [](const SessionFigures& f) { return 100.0 * f.ruin->probability; }, "%14.4f");
         double dropped = 0;
         for (const SessionFigures& f : r.sessions)
             dropped = std::max(dropped, f.ruin->dropped);
@@ -160,7 +166,7 @@ std::string outlookJson(const OutlookReport& r)
         out += "}, \"outsideBound\": " + number(f.outsideBound);
         if (f.ruin)
             out += ", \"creditRunsOutPercent\": " + number(100.0 * f.ruin->probability)
-                   + ", \"creditRunsOutDroppedPercent\": " + number(100.0 * f.ruin->dropped);
+                + ", \"creditRunsOutDroppedPercent\": " + number(100.0 * f.ruin->dropped);
         out += i + 1 < r.sessions.size() ? "},\n" : "}\n";
     }
     out += "  ]\n}\n";

@@ -11,7 +11,7 @@ namespace morvessa::par {
 
 // What `morvessa-par --outlook` is asked.
 struct OutlookSettings {
-    std::vector<int> spins;                    // session lengths, 1..10000
+    std::vector<int> spins; // session lengths, 1..10000
     int lines = 25;
     int machinePay = 4;
     int betPerLine = 1;
@@ -19,7 +19,7 @@ struct OutlookSettings {
 };
 
 inline constexpr int kOutlookMaxSpins = 10000;
-std::vector<int> defaultOutlookSpins();   // 100, 1000, 10000
+std::vector<int> defaultOutlookSpins(); // 100, 1000, 10000
 
 // The percentiles the tool prints.
 inline constexpr std::array<double, 7> kOutlookPercentiles{1, 5, 25, 50, 75, 95, 99};

@@ -289,7 +289,8 @@ double Simulation::hitFrequency() const { return static_cast<double>(hits) / sta
 
 double Simulation::spinsPerResult() const { return static_cast<double>(attempts) / static_cast<double>(spins); }
 
-Simulator::Simulator(const SimulationSettings& settings) : m_rng(settings.seed)
+Simulator::Simulator(const SimulationSettings& settings)
+    : m_rng(settings.seed)
 {
     m_sim.settings = settings;
     m_state.machinePay = static_cast<std::int16_t>(settings.machinePay);

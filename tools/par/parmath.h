@@ -21,7 +21,7 @@ inline constexpr std::int64_t kCombinations =
 
 // The payout settings a player can choose, tightest first.
 inline constexpr std::array<int, 3> kPaySettings{4, 3, 2};
-std::string_view paySettingName(int machinePay);   // "Realistic", "Loose", "Looser"; "" otherwise
+std::string_view paySettingName(int machinePay); // "Realistic", "Loose", "Looser"; "" otherwise
 
 // Index of `lines` in kLineChoices, -1 for a count the player cannot choose.
 int lineChoiceIndex(int lines);
@@ -34,7 +34,7 @@ std::int32_t bigWinThreshold(int lines, int betPerLine);
 // per line.
 struct ComboWins {
     std::array<std::int32_t, kLineChoiceCount> win{};
-    std::array<std::int32_t, kLineChoiceCount> scatter{};   // the scatters' part of win
+    std::array<std::int32_t, kLineChoiceCount> scatter{}; // the scatters' part of win
 };
 
 // Scores the reels booked in `s` for every line choice, at a bet of one coin
@@ -54,11 +54,11 @@ void enumeratePair(int stop1, int stop2, Visit&& visit);
 // line. Integers, so that the figures are exact and threads add up exactly.
 struct Tally {
     std::int64_t combinations = 0;
-    std::int64_t hits = 0;            // combinations that win anything
+    std::int64_t hits = 0; // combinations that win anything
     std::int64_t lineSum = 0;
     std::int64_t scatterSum = 0;
     std::int64_t sumSquares = 0;
-    std::int64_t bigCount = 0;        // wins the control may send back
+    std::int64_t bigCount = 0; // wins the control may send back
     std::int64_t bigSum = 0;
     std::int64_t bigSumSquares = 0;
     std::int32_t maxWin = 0;
@@ -70,10 +70,10 @@ struct Tally {
 // The accepted-spin distribution under a payout setting.
 struct Controlled {
     int machinePay = 0;
-    double rtp = 0;             // fraction of the total bet
+    double rtp = 0; // fraction of the total bet
     double hitFrequency = 0;
     double sdPerBet = 0;
-    double spinsPerResult = 0;  // spins drawn, rejected ones included, per result that stands
+    double spinsPerResult = 0; // spins drawn, rejected ones included, per result that stands
 };
 
 // Figures of one line choice, derived from its tally.
@@ -81,10 +81,10 @@ struct LineFigures {
     int lines = 0;
     Tally tally;
 
-    double rtp() const;            // fractions of the total bet
+    double rtp() const; // fractions of the total bet
     double lineReturn() const;
     double scatterReturn() const;
-    double hitFrequency() const;   // fractions of spins
+    double hitFrequency() const; // fractions of spins
     double bigWinProbability() const;
     double sdPerBet() const;
     double maxWinBets() const;
@@ -113,15 +113,15 @@ struct SimulationSettings {
 
 struct Simulation {
     SimulationSettings settings;
-    std::int64_t spins = 0;        // results that stood, one sample each
-    std::int64_t attempts = 0;     // chains started, rejected ones included
+    std::int64_t spins = 0;    // results that stood, one sample each
+    std::int64_t attempts = 0; // chains started, rejected ones included
     std::int64_t hits = 0;
-    std::int64_t bigCount = 0;     // big wins that stood
-    std::int64_t winSum = 0;       // coins per coin bet per line
+    std::int64_t bigCount = 0; // big wins that stood
+    std::int64_t winSum = 0;   // coins per coin bet per line
     __int128 winSumSquares = 0;
 
-    double rtp() const;            // mean per-spin return, fraction of the total bet
-    double standardError() const;  // of rtp(); each spin that stands is one sample
+    double rtp() const;           // mean per-spin return, fraction of the total bet
+    double standardError() const; // of rtp(); each spin that stands is one sample
     double lower95() const { return rtp() - 1.96 * standardError(); }
     double upper95() const { return rtp() + 1.96 * standardError(); }
     double hitFrequency() const;

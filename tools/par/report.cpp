@@ -40,12 +40,12 @@ std::string exactText(const ExactTable& table)
                   static_cast<long long>(kCombinations));
 
     out += "The reels alone (no payout control)\n";
-    out += "Lines     RTP %   Line pays %  Scatter pays %  Hit freq %  Win>1.5xBet %  SD/bet  Max win: x line bet  x total bet\n";
+    out += "Lines     RTP %   Line pays %  Scatter pays %  Hit freq %  Win>1.5xBet %  SD/bet  Max win: x line bet  x "
+           "total bet\n";
     for (const LineFigures& f : table.byLines)
-        out += format("%5d  %8.4f  %12.4f  %14.4f  %10.4f  %13.4f  %6.2f  %19d  %11.2f\n", f.lines,
-                      percent(f.rtp()), percent(f.lineReturn()), percent(f.scatterReturn()),
-                      percent(f.hitFrequency()), percent(f.bigWinProbability()), f.sdPerBet(),
-                      f.tally.maxWin, f.maxWinBets());
+        out += format("%5d  %8.4f  %12.4f  %14.4f  %10.4f  %13.4f  %6.2f  %19d  %11.2f\n", f.lines, percent(f.rtp()),
+                      percent(f.lineReturn()), percent(f.scatterReturn()), percent(f.hitFrequency()),
+                      percent(f.bigWinProbability()), f.sdPerBet(), f.tally.maxWin, f.maxWinBets());
 
     out += "\nWith the payout control, by payout setting P\n";
     out += "       ";
@@ -141,16 +141,15 @@ std::string simulationText(const Simulation& sim, const ExactTable& exact)
     std::string out;
     out += format("Simulated %lld spins through the game's spin chain (seed %llu, %d lines, %d coin(s) per line,\n"
                   "payout setting %d %s). Each result that stands is one sample.\n\n",
-                  static_cast<long long>(sim.spins), static_cast<unsigned long long>(st.seed), st.lines,
-                  st.betPerLine, st.machinePay, std::string(paySettingName(st.machinePay)).c_str());
+                  static_cast<long long>(sim.spins), static_cast<unsigned long long>(st.seed), st.lines, st.betPerLine,
+                  st.machinePay, std::string(paySettingName(st.machinePay)).c_str());
     out += "                     observed     95% interval          exact\n";
     out += format("RTP %%              %9.4f  [%9.4f, %9.4f]  %9.4f  (%s)\n", percent(sim.rtp()),
                   percent(sim.lower95()), percent(sim.upper95()), percent(c.rtp),
                   inside(sim, c.rtp) ? "inside" : "outside");
     out += format("Hit frequency %%    %9.4f                          %9.4f\n", percent(sim.hitFrequency()),
                   percent(c.hitFrequency));
-    out += format("Spins per result   %9.4f                          %9.4f\n", sim.spinsPerResult(),
-                  c.spinsPerResult);
+    out += format("Spins per result   %9.4f                          %9.4f\n", sim.spinsPerResult(), c.spinsPerResult);
     return out;
 }
 
@@ -161,8 +160,8 @@ std::string simulationJson(const Simulation& sim, const ExactTable& exact)
     std::string out = "{\n  \"tool\": \"morvessa-par\",\n  \"method\": \"simulated\",\n";
     out += format("  \"spins\": %lld,\n  \"seed\": %llu,\n  \"lines\": %d,\n  \"betPerLine\": %d,\n"
                   "  \"machinePay\": %d,\n",
-                  static_cast<long long>(sim.spins), static_cast<unsigned long long>(st.seed), st.lines,
-                  st.betPerLine, st.machinePay);
+                  static_cast<long long>(sim.spins), static_cast<unsigned long long>(st.seed), st.lines, st.betPerLine,
+                  st.machinePay);
     out += "  \"rtpPercent\": " + number(percent(sim.rtp())) + ",\n";
     out += "  \"ci95Percent\": [" + number(percent(sim.lower95())) + ", " + number(percent(sim.upper95())) + "],\n";
     out += "  \"exactRtpPercent\": " + number(percent(c.rtp)) + ",\n";

@@ -28,7 +28,11 @@ namespace {
 // The real platform, with a stopwatch on the animation's clock and waits.
 class TimedPlatform final : public morvessa::QtPlatform {
 public:
-    TimedPlatform() : QtPlatform(nullptr) { m_watch.start(); }
+    TimedPlatform()
+        : QtPlatform(nullptr)
+    {
+        m_watch.start();
+    }
 
     void startSpin()
     {

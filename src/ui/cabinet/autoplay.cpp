@@ -14,18 +14,19 @@ namespace morvessa {
 
 namespace {
 
-const QString kAutoplayNotice = QStringLiteral(
-    " ..............PLEASE READ.................\r"
-    " When you use AUTOPLAY all other Functions are\r"
-    "   unavailable to you until you turn the AUTOPLAY OFF \r"
-    " To turn AUTOPLAY OFF Click on the AUTOPLAYOFF button.\r"
-    "  \r"
-    "  This message will not appear again");
+const QString kAutoplayNotice = QStringLiteral(" ..............PLEASE READ.................\r"
+                                               " When you use AUTOPLAY all other Functions are\r"
+                                               "   unavailable to you until you turn the AUTOPLAY OFF \r"
+                                               " To turn AUTOPLAY OFF Click on the AUTOPLAYOFF button.\r"
+                                               "  \r"
+                                               "  This message will not appear again");
 
 } // namespace
 
 Autoplay::Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pressBet)
-    : QObject(owner), c(cabinet), m_pressBet(std::move(pressBet))
+    : QObject(owner)
+    , c(cabinet)
+    , m_pressBet(std::move(pressBet))
 {
     setObjectName(QStringLiteral("autoplay"));
     tmrautospin = new QTimer(this);

@@ -38,7 +38,7 @@ private:
     Cabinet& c;
     std::function<void(int)> m_pressBet;
     QTimer* tmrautospin = nullptr;
-    std::int16_t m_notice = 0;   // -1 once the notice has been shown
+    std::int16_t m_notice = 0; // -1 once the notice has been shown
 };
 
 } // namespace morvessa

@@ -26,7 +26,11 @@ QString playerOf(const PlayerRecord& record, int slot)
 } // namespace
 
 Bookkeeper::Bookkeeper(Platform& platform, MachineState& state, const WindowMode& mode, QWidget& window)
-    : m_platform(platform), s(state), m_mode(mode), m_window(window), m_keeper(platform.store())
+    : m_platform(platform)
+    , s(state)
+    , m_mode(mode)
+    , m_window(window)
+    , m_keeper(platform.store())
 {
 }
 
@@ -55,9 +59,9 @@ void Bookkeeper::reportSave(const RecordKeeper::Outcome& outcome)
     // Told once when saving starts failing; the closing save asks instead.
     if (!outcome.firstFailure || m_mode.closeRequested())
         return;
-    m_platform.showNotice(&m_window, texts::kGameTitle,
-                          texts::saveFailedText(QString::fromStdString(m_keeper.location()),
-                                                QString::fromStdString(outcome.reason)));
+    m_platform.showNotice(
+        &m_window, texts::kGameTitle,
+        texts::saveFailedText(QString::fromStdString(m_keeper.location()), QString::fromStdString(outcome.reason)));
 }
 
 void Bookkeeper::saveAtClose()
@@ -68,10 +72,10 @@ void Bookkeeper::saveAtClose()
         // Nobody may be there to answer when the system ends the game.
         if (outcome.saved || m_mode.endedBySystem())
             break;
-        const auto answer = m_platform.messageBox(
-            &m_window, Platform::Icon::Stop, Platform::Buttons::RetryClose, texts::kGameTitle,
-            texts::closingSaveFailedText(QString::fromStdString(m_keeper.location()),
-                                         QString::fromStdString(outcome.reason)));
+        const auto answer =
+            m_platform.messageBox(&m_window, Platform::Icon::Stop, Platform::Buttons::RetryClose, texts::kGameTitle,
+                                  texts::closingSaveFailedText(QString::fromStdString(m_keeper.location()),
+                                                               QString::fromStdString(outcome.reason)));
         if (answer != Platform::Answer::Retry)
             break;
     }
@@ -126,7 +130,7 @@ void Bookkeeper::claimJournal()
     // record's journal is set aside and a new one started.
     const auto owner = m_journal->owner();
     if (!owner)
-        return;   // not readable now: nothing can be taken from it either
+        return; // not readable now: nothing can be taken from it either
     Store& store = m_platform.store();
     const auto id = parseInt32(store.read(keys::journalSection, keys::journalOwner));
     if (id && *id > 0) {
@@ -159,10 +163,11 @@ void Bookkeeper::reconcileAllWithJournal()
 {
     // What the journal's check finds after the window is up is told as a
     // notice too, for as long as the window is there to show it.
-    m_journal->setNoticeHandler([&platform = m_platform, window = QPointer<QWidget>(&m_window)](const QString& message) {
-        if (window)
-            platform.showNotice(window, texts::kGameTitle, message);
-    });
+    m_journal->setNoticeHandler(
+        [&platform = m_platform, window = QPointer<QWidget>(&m_window)](const QString& message) {
+            if (window)
+                platform.showNotice(window, texts::kGameTitle, message);
+        });
     // Events an earlier run could not journal, kept beside their records:
     // named as gaps now, before the records are checked against the journal.
     Store& store = m_platform.store();

@@ -76,7 +76,7 @@ private:
     JournalStore* m_journal = nullptr;
     bool m_loaded = false;
     bool m_winPending = false;
-    std::optional<std::int32_t> m_unclaimed;   // the record's new identity, until a save holds it
+    std::optional<std::int32_t> m_unclaimed; // the record's new identity, until a save holds it
 };
 
 } // namespace morvessa

@@ -35,7 +35,8 @@ QPushButton* pictureButton(QWidget* cabinet, Artwork& art, Artwork::Face face, Q
 
 } // namespace
 
-ControlBar::ControlBar(QWidget* cabinet, Artwork& art) : QObject(cabinet)
+ControlBar::ControlBar(QWidget* cabinet, Artwork& art)
+    : QObject(cabinet)
 {
     setObjectName(QStringLiteral("controlbar"));
     using F = Artwork::Face;
@@ -79,7 +80,7 @@ ControlBar::ControlBar(QWidget* cabinet, Artwork& art) : QObject(cabinet)
     connect(notes, &QPushButton::clicked, this, &ControlBar::notePressed);
     connect(doublebutton, &QPushButton::clicked, this, &ControlBar::doubleUpPressed);
 
-    markChoice(25, 1);   // as every game starts
+    markChoice(25, 1); // as every game starts
 
     // Tab goes along the lines, then the bets, then the rest of the rows.
     chainTabOrder({payline(1), payline(2), payline(3), payline(4), payline(5), play(1), play(2), play(3), play(4),
@@ -106,11 +107,16 @@ void ControlBar::show(const CabinetLook& look)
         QPushButton* button;
     };
     std::vector<Part> parts;
-    for (auto* b : payline) parts.push_back({G::Bets, b});
-    for (auto* b : play) parts.push_back({G::Bets, b});
-    for (const Part& p : std::initializer_list<Part>{{G::AutoplayOn, autoplayon}, {G::AutoplayOff, autoplayoff},
-                                                     {G::Coin, COINSIN}, {G::Note, notes},
-                                                     {G::DoubleUp, doublebutton}, {G::ViewerReturn, Btnreturn2game}})
+    for (auto* b : payline)
+        parts.push_back({G::Bets, b});
+    for (auto* b : play)
+        parts.push_back({G::Bets, b});
+    for (const Part& p : std::initializer_list<Part>{{G::AutoplayOn, autoplayon},
+                                                     {G::AutoplayOff, autoplayoff},
+                                                     {G::Coin, COINSIN},
+                                                     {G::Note, notes},
+                                                     {G::DoubleUp, doublebutton},
+                                                     {G::ViewerReturn, Btnreturn2game}})
         parts.push_back(p);
     // What appears or comes on first, then what goes: a control that goes
     // with the focus hands it over where the mode places it, and the place

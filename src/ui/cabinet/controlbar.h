@@ -41,10 +41,10 @@ signals:
 private:
     Indexed<QPushButton*, 1, 6> play;
     Indexed<QPushButton*, 1, 5> payline;
-    QPushButton *autoplayon = nullptr, *autoplayoff = nullptr;   // in one place, one shown at a time
+    QPushButton *autoplayon = nullptr, *autoplayoff = nullptr; // in one place, one shown at a time
     QPushButton *COINSIN = nullptr, *notes = nullptr;
     QPushButton* doublebutton = nullptr;
-    QPushButton* Btnreturn2game = nullptr;   // the viewer's, where the bar stood
+    QPushButton* Btnreturn2game = nullptr; // the viewer's, where the bar stood
 };
 
 } // namespace morvessa

@@ -13,7 +13,11 @@ public:
     // Held by a handler for as long as it runs.
     class Busy {
     public:
-        explicit Busy(DeferredInput& input) : m_input(input) { ++m_input.m_depth; }
+        explicit Busy(DeferredInput& input)
+            : m_input(input)
+        {
+            ++m_input.m_depth;
+        }
         ~Busy() { --m_input.m_depth; }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
@@ -42,7 +46,7 @@ public:
 private:
     int m_depth = 0;
     std::deque<std::function<void()>> m_items;
-    bool m_recallWanted = false;   // F2 came during a spin or a gamble
+    bool m_recallWanted = false; // F2 came during a spin or a gamble
 };
 
 } // namespace morvessa

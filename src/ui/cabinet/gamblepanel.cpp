@@ -58,7 +58,9 @@ QLabel* banner(QWidget* panel, const char* name, QRect geometry, const QPixmap& 
 
 } // namespace
 
-GamblePanel::GamblePanel(QWidget* cabinet, Artwork& art) : QObject(cabinet), m_art(art)
+GamblePanel::GamblePanel(QWidget* cabinet, Artwork& art)
+    : QObject(cabinet)
+    , m_art(art)
 {
     setObjectName(QStringLiteral("gamble"));
     pandouble = new ImageControl(cabinet);
@@ -77,8 +79,8 @@ GamblePanel::GamblePanel(QWidget* cabinet, Artwork& art) : QObject(cabinet), m_a
     risklab = panelLabel(panel, "risklab", {32, 6, 193, 27}, designFont("Comic Sans MS", 18), QColor(0, 0, 255));
     lblsuit = panelLabel(panel, "lblsuit", {32, 35, 193, 27}, designFont("Times New Roman", 9.75), QColor(255, 255, 0));
     lblsuit->hide();
-    lblblackred = panelLabel(panel, "lblblackred", {32, 50, 193, 17}, designFont("Times New Roman", 9),
-                             QColor(255, 255, 0));
+    lblblackred =
+        panelLabel(panel, "lblblackred", {32, 50, 193, 17}, designFont("Times New Roman", 9), QColor(255, 255, 0));
     // Yellow on the panel's pale marble needs an outline to be read.
     for (QLabel* label : {lblsuit, lblblackred}) {
         auto* shadow = new QGraphicsDropShadowEffect(label);
@@ -97,17 +99,19 @@ GamblePanel::GamblePanel(QWidget* cabinet, Artwork& art) : QObject(cabinet), m_a
 
     const std::array<QPoint, 4> suitPlaces{{{16, 72}, {179, 72}, {16, 176}, {179, 176}}};
     for (int i = 1; i <= 4; ++i) {
-        suitbet(i) = panelButton(panel, QStringLiteral("suitbet%1").arg(i), QRect(suitPlaces[i - 1], QSize(54, 54)),
-                                 QPixmap(), QString::fromLatin1(kSuits.at(static_cast<std::size_t>(i - 1))),
-                                 QStringLiteral("Guesses the card is a %1: four times the stake")
-                                     .arg(QString::fromLatin1(kSuits.at(static_cast<std::size_t>(i - 1))).chopped(1).toLower()));
+        suitbet(i) =
+            panelButton(panel, QStringLiteral("suitbet%1").arg(i), QRect(suitPlaces[i - 1], QSize(54, 54)), QPixmap(),
+                        QString::fromLatin1(kSuits.at(static_cast<std::size_t>(i - 1))),
+                        QStringLiteral("Guesses the card is a %1: four times the stake")
+                            .arg(QString::fromLatin1(kSuits.at(static_cast<std::size_t>(i - 1))).chopped(1).toLower()));
         suitbet(i)->setIconSize({50, 50});
         connect(suitbet(i), &QPushButton::clicked, this, [this, i] { emit suitPressed(i); });
     }
     betred = panelButton(panel, QStringLiteral("betred"), {4, 232, 68, 30}, art.face(Artwork::Face::Red),
                          QStringLiteral("Red"), QStringLiteral("Guesses a red card: twice the stake"));
     cancelbet = panelButton(panel, QStringLiteral("cancelbet"), {73, 232, 104, 30}, art.face(Artwork::Face::TakeWin),
-                            QStringLiteral("Take win"), QStringLiteral("Ends the gamble and adds the stake to the credit"));
+                            QStringLiteral("Take win"),
+                            QStringLiteral("Ends the gamble and adds the stake to the credit"));
     betblack = panelButton(panel, QStringLiteral("betblack"), {179, 232, 68, 30}, art.face(Artwork::Face::Black),
                            QStringLiteral("Black"), QStringLiteral("Guesses a black card: twice the stake"));
     chainTabOrder({suitbet(1), suitbet(2), suitbet(3), suitbet(4), betred, cancelbet, betblack});
@@ -119,7 +123,7 @@ GamblePanel::GamblePanel(QWidget* cabinet, Artwork& art) : QObject(cabinet), m_a
         historypic(k) = panelButton(panel, QStringLiteral("historypic%1").arg(k),
                                     {px(historyPlaceLeft(k)), px(kHistoryTop), 33, 33}, QPixmap());
         historypic(k)->setIconSize({27, 27});
-        historypic(k)->setFocusPolicy(Qt::NoFocus);   // pictures only: they do nothing when pressed
+        historypic(k)->setFocusPolicy(Qt::NoFocus); // pictures only: they do nothing when pressed
         historypic(k)->setAccessibleName(QStringLiteral("Past card"));
         historypic(k)->hide();
     }
@@ -173,7 +177,8 @@ void GamblePanel::placeHistory(std::int16_t cardCount, int card)
         historypic(layout.newest)->setIcon(QIcon(m_art.card(card + 5)));
         step([&] {
             historypic(layout.newest)
-                ->setAccessibleName(QStringLiteral("Past card: %1").arg(QString::fromLatin1(kSuits.at(static_cast<std::size_t>(card - 1)))));
+                ->setAccessibleName(QStringLiteral("Past card: %1")
+                                        .arg(QString::fromLatin1(kSuits.at(static_cast<std::size_t>(card - 1)))));
         });
         historypic(layout.newest)->show();
     }

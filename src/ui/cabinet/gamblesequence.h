@@ -11,7 +11,10 @@ struct Cabinet;
 // the stake collected or lost.
 class GambleSequence {
 public:
-    explicit GambleSequence(Cabinet& cabinet) : c(cabinet) {}
+    explicit GambleSequence(Cabinet& cabinet)
+        : c(cabinet)
+    {
+    }
 
     void open();
     // One guess, from the card drawn to the stake won or lost; a lost one

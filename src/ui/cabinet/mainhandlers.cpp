@@ -174,7 +174,7 @@ void MainWindow::mnuabout_Click()
     auto* about = new AboutWindow(*this, m_platform, m_art);
     about->Form_Load();
     about->show();
-    about->activateWindow();   // so that Enter and Escape reach it at once
+    about->activateWindow(); // so that Enter and Escape reach it at once
     about->lblTitle->show();
     about->centreform();
 }

@@ -43,8 +43,13 @@ namespace morvessa {
 using Input = WindowMode::Input;
 
 MainWindow::MainWindow(Platform& platform, MachineState& state, Artwork& artwork, QWidget* parent)
-    : QMainWindow(parent), m_platform(platform), s(state), m_art(artwork), m_sounds(platform),
-      m_listener(m_sounds, state), m_books(platform, state, m_mode, *this)
+    : QMainWindow(parent)
+    , m_platform(platform)
+    , s(state)
+    , m_art(artwork)
+    , m_sounds(platform)
+    , m_listener(m_sounds, state)
+    , m_books(platform, state, m_mode, *this)
 {
     setObjectName(QStringLiteral("morvessa"));
     buildDesign();
@@ -97,8 +102,8 @@ void MainWindow::buildDesign()
     m_panel = std::make_unique<GamblePanel>(client, m_art);
     m_announcer = new Announcer(this);
     m_presenter = std::make_unique<WinPresenter>(this, s, m_art, *m_reels, *m_lines, *m_meters);
-    m_cabinet.reset(new Cabinet{*this, m_platform, s, m_art, m_listener, m_mode, *m_bar, *m_meters, *m_reels,
-                                *m_lines, *m_panel, *m_presenter, m_books, *m_announcer});
+    m_cabinet.reset(new Cabinet{*this, m_platform, s, m_art, m_listener, m_mode, *m_bar, *m_meters, *m_reels, *m_lines,
+                                *m_panel, *m_presenter, m_books, *m_announcer});
     m_autoplay = std::make_unique<Autoplay>(this, *m_cabinet, [this](int button) { play_Click(button); });
     m_spin = std::make_unique<SpinSequence>(*m_cabinet, *m_autoplay);
     m_gamble = std::make_unique<GambleSequence>(*m_cabinet);
@@ -186,9 +191,9 @@ bool MainWindow::Form_Load()
     const std::string damage = store.unparseable() ? std::string() : unreadableNumbers(store);
     if (store.unparseable() || !damage.empty()) {
         if (const auto copy = store.keepCopyAside(damage))
-            m_platform.messageBox(this, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
-                                  texts::unreadableRecordText(QString::fromStdString(store.location()),
-                                                              QString::fromStdString(*copy)));
+            m_platform.messageBox(
+                this, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
+                texts::unreadableRecordText(QString::fromStdString(store.location()), QString::fromStdString(*copy)));
     }
     // An ending asked for during a box above: nothing was loaded, so
     // nothing may be saved.
@@ -306,17 +311,17 @@ std::optional<Input> inputOf(const QObject* control)
         Input input;
     };
     static constexpr std::array<Named, 12> kInputs{{{"play", Input::Bet},
-                                        {"payline", Input::Lines},
-                                        {"autoplayon", Input::AutoplayOn},
-                                        {"autoplayoff", Input::AutoplayOff},
-                                        {"COINSIN", Input::Coin},
-                                        {"notes", Input::Note},
-                                        {"doublebutton", Input::DoubleUp},
-                                        {"betred", Input::Guess},
-                                        {"betblack", Input::Guess},
-                                        {"suitbet", Input::Guess},
-                                        {"cancelbet", Input::Collect},
-                                        {"Btnreturn2game", Input::ViewerReturn}}};
+                                                    {"payline", Input::Lines},
+                                                    {"autoplayon", Input::AutoplayOn},
+                                                    {"autoplayoff", Input::AutoplayOff},
+                                                    {"COINSIN", Input::Coin},
+                                                    {"notes", Input::Note},
+                                                    {"doublebutton", Input::DoubleUp},
+                                                    {"betred", Input::Guess},
+                                                    {"betblack", Input::Guess},
+                                                    {"suitbet", Input::Guess},
+                                                    {"cancelbet", Input::Collect},
+                                                    {"Btnreturn2game", Input::ViewerReturn}}};
     const QString name = control->objectName();
     for (const Named& n : kInputs)
         if (name.startsWith(QLatin1String(n.prefix)))
@@ -413,11 +418,14 @@ bool MainWindow::cabinetKey(const QKeyEvent& key)
     if (key.key() == Qt::Key_F3) {
         // The session outlook of this bet, between spins only; it changes nothing.
         if (!m_input.busy() && m_mode.accepts(Input::Outlook))
-            OutlookWindow::open(*this, {s.linesPlayed, s.betPerLine, s.machinePay, s.creditCoins, s.reelSpeed, OutlookWindow::pathOf(m_books.journal()), slotNumber(s.playerSlot).value_or(0)}, m_art);
+            OutlookWindow::open(*this,
+                                {s.linesPlayed, s.betPerLine, s.machinePay, s.creditCoins, s.reelSpeed,
+                                 OutlookWindow::pathOf(m_books.journal()), slotNumber(s.playerSlot).value_or(0)},
+                                m_art);
         return true;
     }
     if (text.size() != 1 || text.at(0).unicode() < 32)
-        return false;   // Escape and the like are not characters
+        return false; // Escape and the like are not characters
     // Any other character changes nothing, whether the window previews it
     // or not.
     if (m_mode.keyPreview())

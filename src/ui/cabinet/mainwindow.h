@@ -147,7 +147,7 @@ private:
     std::unique_ptr<GambleSequence> m_gamble;
     std::unique_ptr<ViewerSequence> m_viewer;
     std::unique_ptr<MoneyIn> m_money;
-    Announcer* m_announcer = nullptr;   // the window's child
+    Announcer* m_announcer = nullptr; // the window's child
 };
 
 } // namespace morvessa

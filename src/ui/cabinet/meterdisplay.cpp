@@ -48,7 +48,7 @@ void setMeter(QLabel* meter, const QString& text)
         const qlonglong value = shown.toLongLong(&number);
         QString unit = meter->property(kUnit).toString();
         if (value == 1)
-            unit.chop(1);   // "1 coin"
+            unit.chop(1); // "1 coin"
         name += QLatin1Char(' ') + shown + (number && !unit.isEmpty() ? QLatin1Char(' ') + unit : QString());
     }
     meter->setAccessibleName(name);

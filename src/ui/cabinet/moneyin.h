@@ -7,7 +7,10 @@ struct Cabinet;
 // Money in and lines chosen: the coin and note buttons and the line buttons.
 class MoneyIn {
 public:
-    explicit MoneyIn(Cabinet& cabinet) : c(cabinet) {}
+    explicit MoneyIn(Cabinet& cabinet)
+        : c(cabinet)
+    {
+    }
 
     void coin();
     // A note only while the credit stays within its limit.

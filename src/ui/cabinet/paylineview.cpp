@@ -18,12 +18,17 @@ constexpr std::array<int, 13> kRightMarkers{25, 14, 18, 15, 22, 21, 26, 20, 23, 
 
 } // namespace
 
-PaylineView::PaylineView(QWidget* cabinet, Artwork& art) : QObject(cabinet), m_art(art)
+PaylineView::PaylineView(QWidget* cabinet, Artwork& art)
+    : QObject(cabinet)
+    , m_art(art)
 {
     setObjectName(QStringLiteral("paylines"));
-    constexpr std::array<std::array<int, 4>, 6> seg{{{840, 6720, 840, 6840},   {1080, 6840, 1440, 6840},
-                                                     {1800, 6840, 2040, 6840}, {2400, 6840, 2640, 6840},
-                                                     {2880, 6840, 3240, 6840}, {3480, 6840, 3840, 6840}}};
+    constexpr std::array<std::array<int, 4>, 6> seg{{{840, 6720, 840, 6840},
+                                                     {1080, 6840, 1440, 6840},
+                                                     {1800, 6840, 2040, 6840},
+                                                     {2400, 6840, 2640, 6840},
+                                                     {2880, 6840, 3240, 6840},
+                                                     {3480, 6840, 3840, 6840}}};
     for (int i = 1; i <= 6; ++i) {
         auto* line = new LineSegment(cabinet);
         const auto& p = seg[i - 1];

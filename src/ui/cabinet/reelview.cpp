@@ -29,7 +29,7 @@ ReelView::ReelView(QWidget* cabinet, Artwork& art)
     reelarea->setGeometry(kReelLeft[0], kReelTop, kReelLeft[4] + kCellPixels - kReelLeft[0], 3 * kCellPixels);
     reelarea->setAttribute(Qt::WA_TransparentForMouseEvents);
     reelarea->setFocusPolicy(Qt::NoFocus);
-    describe(spoken::reels({0, 0, 0, 0, 0}));   // the strips at their top, as drawn at start
+    describe(spoken::reels({0, 0, 0, 0, 0})); // the strips at their top, as drawn at start
 
     // F4 reads the reels aloud; no money moves and the game's mode stays.
     // Nothing else in the game uses the key, and a shortcut of this window

@@ -38,10 +38,10 @@ public:
     QString description() const;
 
 private:
-    Indexed<QWidget*, 1, 5> Picture;   // Picture1..Picture5, the reel viewports
-    Indexed<QLabel*, 1, 5> reel;       // reel1..reel5, the strips inside them
+    Indexed<QWidget*, 1, 5> Picture; // Picture1..Picture5, the reel viewports
+    Indexed<QLabel*, 1, 5> reel;     // reel1..reel5, the strips inside them
     Indexed<QLabel*, 1, 15> flasher;
-    QLabel* reelarea = nullptr;   // draws nothing; beneath the reel windows
+    QLabel* reelarea = nullptr; // draws nothing; beneath the reel windows
 };
 
 } // namespace morvessa

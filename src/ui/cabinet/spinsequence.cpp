@@ -44,7 +44,11 @@ struct SpinSequence::Hooks {
     void betBooked() { q.c.showTotalBet(); }
 };
 
-SpinSequence::SpinSequence(Cabinet& cabinet, Autoplay& autoplay) : c(cabinet), m_autoplay(autoplay) {}
+SpinSequence::SpinSequence(Cabinet& cabinet, Autoplay& autoplay)
+    : c(cabinet)
+    , m_autoplay(autoplay)
+{
+}
 
 int SpinSequence::once(int index)
 {
@@ -167,7 +171,7 @@ void SpinSequence::runReelAnimation()
     std::int64_t due = 0;
     for (const ReelPlacement& p : plan) {
         if (!c.mode.running())
-            break;   // the player is leaving: land the reels at once
+            break; // the player is leaving: land the reels at once
         if (p.landingSound)
             c.sounds.heard(CabinetEvent::ReelLanded);
         for (int r = 1; r <= kReelCount; ++r)

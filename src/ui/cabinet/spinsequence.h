@@ -27,7 +27,7 @@ private:
 
     Cabinet& c;
     Autoplay& m_autoplay;
-    int m_spinChains = 0;   // draws of the spin under way, rejected ones included
+    int m_spinChains = 0; // draws of the spin under way, rejected ones included
 };
 
 } // namespace morvessa

@@ -10,7 +10,11 @@ struct Cabinet;
 // pointer crosses it; autoplay and the line flashing wait until the return.
 class ViewerSequence {
 public:
-    ViewerSequence(Cabinet& cabinet, Autoplay& autoplay) : c(cabinet), m_autoplay(autoplay) {}
+    ViewerSequence(Cabinet& cabinet, Autoplay& autoplay)
+        : c(cabinet)
+        , m_autoplay(autoplay)
+    {
+    }
 
     void enter();
     void leave();

@@ -25,7 +25,12 @@ QTimer* designTimer(QObject* owner, const char* name, int ms)
 
 WinPresenter::WinPresenter(QObject* owner, MachineState& state, Artwork& art, ReelView& reels, PaylineView& lines,
                            MeterDisplay& meters)
-    : QObject(owner), s(state), m_art(art), m_reels(reels), m_lines(lines), m_meters(meters)
+    : QObject(owner)
+    , s(state)
+    , m_art(art)
+    , m_reels(reels)
+    , m_lines(lines)
+    , m_meters(meters)
 {
     setObjectName(QStringLiteral("presenter"));
     tmrlineflash = designTimer(this, "tmrlineflash", timings::kLineFlashMs);
@@ -48,10 +53,10 @@ void WinPresenter::startWin()
 
 void WinPresenter::run(Animation animation, bool on)
 {
-    QTimer* timer = animation == Animation::Lines      ? tmrlineflash
-                    : animation == Animation::Scatters ? Tmrscatters
-                    : animation == Animation::Wilds    ? timerwild
-                                                       : Tmrwincounter;
+    QTimer* timer = animation == Animation::Lines ? tmrlineflash
+        : animation == Animation::Scatters        ? Tmrscatters
+        : animation == Animation::Wilds           ? timerwild
+                                                  : Tmrwincounter;
     if (on)
         timer->start();
     else
@@ -90,7 +95,7 @@ void WinPresenter::lineFlashTick()
     if (tick.line == 0)
         return;
     if (tick.show)
-        m_lines.drawPayline(tick.line);   // segments past the line's own are left as they are
+        m_lines.drawPayline(tick.line); // segments past the line's own are left as they are
     else
         m_lines.hideSegments();
     m_lines.showMarker(tick.line, !tick.show);

@@ -14,7 +14,8 @@ namespace morvessa {
 class AnnouncementNote : public QWidget {
     Q_OBJECT
 public:
-    explicit AnnouncementNote(QWidget* host) : QWidget(host)
+    explicit AnnouncementNote(QWidget* host)
+        : QWidget(host)
     {
         setObjectName(QStringLiteral("announcement"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -44,7 +45,10 @@ namespace {
 
 class NoteInterface : public QAccessibleWidget {
 public:
-    explicit NoteInterface(AnnouncementNote* note) : QAccessibleWidget(note, QAccessible::Notification) {}
+    explicit NoteInterface(AnnouncementNote* note)
+        : QAccessibleWidget(note, QAccessible::Notification)
+    {
+    }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
@@ -55,7 +59,8 @@ public:
 
 } // namespace
 
-Announcer::Announcer(QWidget* host) : QObject(host)
+Announcer::Announcer(QWidget* host)
+    : QObject(host)
 {
     // Factories installed later are asked first; the widgets' own factory
     // comes with the application object, so ours goes in after it (installing

@@ -40,9 +40,8 @@ constexpr std::array<QRgb, kLineCount> kLineColours{
     0xff5c8d, 0x1affa6, 0xffb347, 0x5cc8ff, 0xe0ff5c, 0xd65cff, 0xff6a3d, 0x3dffe0, 0xffe08a,
     0x8aa8ff, 0xb8ff8a, 0xff8ae0, 0xf0f0f0, 0xc9a4ff, 0xff9c9c, 0x4dc8a0};
 
-constexpr std::array<const char*, kSymbolCount> kSymbolFiles{
-    "temple", "horseman", "discus", "owlcoin", "vase", "king",
-    "queen",  "jack",     "ten",    "scatter", "wild"};
+constexpr std::array<const char*, kSymbolCount> kSymbolFiles{"temple", "horseman", "discus", "owlcoin", "vase", "king",
+                                                             "queen",  "jack",     "ten",    "scatter", "wild"};
 
 // Light falls from the top left everywhere, so every raised thing drops its
 // shadow down and to the right by the same amount.
@@ -197,8 +196,7 @@ QGradientStops stops(std::initializer_list<std::pair<qreal, QRgb>> list)
 
 const QGradientStops& cabinetFace()
 {
-    static const QGradientStops s =
-        stops({{0.0, 0xd9261a}, {0.32, 0xf46a1c}, {0.62, 0xffb52e}, {1.0, 0xffe45c}});
+    static const QGradientStops s = stops({{0.0, 0xd9261a}, {0.32, 0xf46a1c}, {0.62, 0xffb52e}, {1.0, 0xffe45c}});
     return s;
 }
 
@@ -383,7 +381,11 @@ void Artwork::paintWild(QPainter& p, int frame)
         placeholder(p, {kCellPixels, kCellPixels});
         return;
     }
-    auto place = [&](QPainter& lp, const QString& id) { lp.save(); drawSvg(lp, r, elementRect(r, id), id); lp.restore(); };
+    auto place = [&](QPainter& lp, const QString& id) {
+        lp.save();
+        drawSvg(lp, r, elementRect(r, id), id);
+        lp.restore();
+    };
     withShadow(p, {kCellPixels, kCellPixels}, m_dpr, 1.0, [&](QPainter& lp) {
         place(lp, QStringLiteral("mask"));
         if (frame <= 1) {
@@ -486,8 +488,8 @@ QPixmap Artwork::lineMarker(int k)
         if (lit) {
             const bool pale = base.lightnessF() > 0.62;
             outlinedText(p, lens.translated(0, 0.5), text, font("DejaVu Sans", 15),
-                         pale ? QColor(0x10101a) : QColor(Qt::white), pale ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 200),
-                         2.2);
+                         pale ? QColor(0x10101a) : QColor(Qt::white),
+                         pale ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 200), 2.2);
         } else {
             outlinedText(p, lens.translated(0, 0.5), text, font("DejaVu Sans", 15), QColor(0x2a2a2a),
                          QColor(255, 255, 255, 60), 1.2);
@@ -584,8 +586,8 @@ QPixmap Artwork::face(Face f)
         };
         auto betWords = [&](const QString& text) {
             buttonPlate(p, r, cabinetFace());
-            outlinedText(p, r.translated(0, 1), text, font("Times New Roman", 20, true, true), QColor(ink::red),
-                         halo, 3.0);
+            outlinedText(p, r.translated(0, 1), text, font("Times New Roman", 20, true, true), QColor(ink::red), halo,
+                         3.0);
         };
         switch (f) {
         case Face::Play1: return playWords(QStringLiteral("Play 1"));
@@ -603,10 +605,12 @@ QPixmap Artwork::face(Face f)
         case Face::AutoplayOn:
         case Face::AutoplayOff: {
             const bool on = f == Face::AutoplayOn;
-            buttonPlate(p, r, on ? stops({{0, 0x8a0a10}, {0.5, 0xc8201a}, {1, 0xf05a1c}})
-                                 : stops({{0, 0x5a1010}, {0.5, 0x8a2a1a}, {1, 0xa8501c}}));
+            buttonPlate(p, r,
+                        on ? stops({{0, 0x8a0a10}, {0.5, 0xc8201a}, {1, 0xf05a1c}})
+                           : stops({{0, 0x5a1010}, {0.5, 0x8a2a1a}, {1, 0xa8501c}}));
             const QFont top = font("Times New Roman", 15);
-            outlinedText(p, QRectF(0, 3, 90, 18), QStringLiteral("Autoplay"), top, QColor(0xffe03a), QColor(0x3a0000), 2.4);
+            outlinedText(p, QRectF(0, 3, 90, 18), QStringLiteral("Autoplay"), top, QColor(0xffe03a), QColor(0x3a0000),
+                         2.4);
             outlinedText(p, QRectF(0, 18, 90, 19), on ? QStringLiteral("On") : QStringLiteral("Off"),
                          font("Times New Roman", 17), on ? QColor(0xffe03a) : QColor(0xff9a8a), QColor(0x3a0000), 2.4);
             return;
@@ -636,8 +640,8 @@ QPixmap Artwork::face(Face f)
             return;
         case Face::Black:
             buttonPlate(p, r, stops({{0, 0xfff7a0}, {0.5, 0xffdd2e}, {1, 0xe0a800}}), 6);
-            outlinedText(p, r.translated(0, 0.5), QStringLiteral("BLACK"), font("Times New Roman", 15), QColor(0x080808),
-                         QColor(255, 255, 220, 150), 1.4);
+            outlinedText(p, r.translated(0, 0.5), QStringLiteral("BLACK"), font("Times New Roman", 15),
+                         QColor(0x080808), QColor(255, 255, 220, 150), 1.4);
             return;
         case Face::WinBanner:
         case Face::LoseBanner: {
@@ -739,17 +743,17 @@ QPixmap Artwork::payTable()
                        QStringLiteral("%1 = %2 X Coins").arg(n).arg(scatterMultiplier(n)));
         const qreal x1 = x0 + 148;
         p.drawPixmap(QRectF(x1, rowTop + 20, 60, 60), symbol(Symbol::Wild), QRectF());
-        const std::array<const char*, 4> wildText{"Substitutes for all symbols", "(except Scatters)", "From any Position",
-                                                   "On the Reel."};
+        const std::array<const char*, 4> wildText{"Substitutes for all symbols", "(except Scatters)",
+                                                  "From any Position", "On the Reel."};
         // the longest line must fit between the picture and the right edge
         QFont wf = font("Times New Roman", 13);
-        while (wf.pixelSize() > 9 && QFontMetricsF(wf).horizontalAdvance(QString::fromLatin1(wildText[0])) > 500 - x1 - 70)
+        while (wf.pixelSize() > 9
+               && QFontMetricsF(wf).horizontalAdvance(QString::fromLatin1(wildText[0])) > 500 - x1 - 70)
             wf.setPixelSize(wf.pixelSize() - 1);
         p.setFont(wf);
         for (std::size_t n = 0; n < wildText.size(); ++n)
             p.drawText(QRectF(x1 + 64, rowTop + 8 + static_cast<qreal>(n) * 21, 500 - x1 - 66, 21),
-                       Qt::AlignLeft | Qt::AlignVCenter,
-                       QString::fromLatin1(wildText[n]));
+                       Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(wildText[n]));
     });
 }
 

@@ -24,28 +24,42 @@ namespace morvessa {
 class Artwork {
 public:
     enum class Face {
-        Play1, Play5, Play10, Play15, Play25,            // line buttons, 90 x 40
-        Bet1, Bet2, Bet3, Bet5, Bet10, Bet20,            // bet buttons, 90 x 40
-        AutoplayOn, AutoplayOff, Coins,                  // 90 x 40
-        DoubleUp,                                        // 90 x 80
-        Note,                                            // the $100 note, 90 x 40
-        Red, TakeWin, Black,                             // gamble: 64 x 26, 100 x 26, 64 x 26
-        WinBanner, LoseBanner,                           // 150 x 30
+        Play1,
+        Play5,
+        Play10,
+        Play15,
+        Play25, // line buttons, 90 x 40
+        Bet1,
+        Bet2,
+        Bet3,
+        Bet5,
+        Bet10,
+        Bet20, // bet buttons, 90 x 40
+        AutoplayOn,
+        AutoplayOff,
+        Coins,    // 90 x 40
+        DoubleUp, // 90 x 80
+        Note,     // the $100 note, 90 x 40
+        Red,
+        TakeWin,
+        Black, // gamble: 64 x 26, 100 x 26, 64 x 26
+        WinBanner,
+        LoseBanner, // 150 x 30
     };
 
     explicit Artwork(qreal devicePixelRatio = 1.0);
 
-    QPixmap background();          // 820 x 595 cabinet
-    QPixmap symbol(Symbol s);      // 125 x 125
-    QPixmap strip(int reel);       // 125 x 3625: reel 1..5, 29 cells from the strip table
-    QPixmap scatterFrame(int k);   // ImageList1: 1..11, 125 x 125
-    QPixmap wildFrame(int k);      // ImageList2: 1..12, 125 x 125
-    QPixmap lineMarker(int k);     // linepics: 1..25 lit, 26..50 unlit, 45 x 25
-    QPixmap card(int k);           // imagelistcards: 1..4 aces, 5 back (100 x 153); 6..9 suit tiles (50 x 50)
+    QPixmap background();        // 820 x 595 cabinet
+    QPixmap symbol(Symbol s);    // 125 x 125
+    QPixmap strip(int reel);     // 125 x 3625: reel 1..5, 29 cells from the strip table
+    QPixmap scatterFrame(int k); // ImageList1: 1..11, 125 x 125
+    QPixmap wildFrame(int k);    // ImageList2: 1..12, 125 x 125
+    QPixmap lineMarker(int k);   // linepics: 1..25 lit, 26..50 unlit, 45 x 25
+    QPixmap card(int k);         // imagelistcards: 1..4 aces, 5 back (100 x 153); 6..9 suit tiles (50 x 50)
     QPixmap face(Face f);
-    QPixmap gamblePanel();         // 255 x 355
-    QPixmap payTable();            // 500 x 380
-    QIcon icon();                  // 16, 32 and 48 px
+    QPixmap gamblePanel(); // 255 x 355
+    QPixmap payTable();    // 500 x 380
+    QIcon icon();          // 16, 32 and 48 px
 
     // The game's icon, the Wild's golden mask with lit eyes, painted to fill
     // a square of `side` units from the painter's origin. The window icon and

@@ -18,7 +18,10 @@ namespace {
 // choice is in its description too, which Orca reads as the keyboard lands.
 class CabinetButtonInterface : public QAccessibleWidget {
 public:
-    explicit CabinetButtonInterface(CabinetButton* b) : QAccessibleWidget(b, QAccessible::Button) {}
+    explicit CabinetButtonInterface(CabinetButton* b)
+        : QAccessibleWidget(b, QAccessible::Button)
+    {
+    }
     CabinetButton* button() const { return static_cast<CabinetButton*>(widget()); }
 
     QAccessible::State state() const override
@@ -62,7 +65,8 @@ public:
 const QColor CabinetButton::kRingGold(0xFF, 0xE0, 0x20);
 const QString CabinetButton::kChosen = QStringLiteral("Current choice");
 
-CabinetButton::CabinetButton(QWidget* parent) : QPushButton(parent)
+CabinetButton::CabinetButton(QWidget* parent)
+    : QPushButton(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);

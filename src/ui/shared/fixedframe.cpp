@@ -36,7 +36,7 @@ bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1Stri
 void fixFrame(QWidget* window, QSize size)
 {
     Qt::WindowFlags flags = window->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     flags &= ~(Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint);
     window->setWindowFlags(flags);
     if (onWayland()) {

@@ -9,7 +9,8 @@ namespace morvessa {
 
 // A picture on the window that looks the same whether it is enabled or not:
 // disabling only makes it deaf to the mouse, as the design's image controls
-// (the line markers are disabled most of the time and never look it). The picture sits inside the frame, when there is one.
+// (the line markers are disabled most of the time and never look it). The picture sits inside the frame, when there is
+// one.
 class ImageControl : public QLabel {
 public:
     using QLabel::QLabel;
@@ -32,7 +33,8 @@ protected:
 class HoverImage : public ImageControl {
 public:
     explicit HoverImage(QWidget* parent, std::function<void()> onMove)
-        : ImageControl(parent), m_onMove(std::move(onMove))
+        : ImageControl(parent)
+        , m_onMove(std::move(onMove))
     {
         setMouseTracking(true);
     }

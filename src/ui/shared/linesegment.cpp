@@ -4,7 +4,9 @@
 
 namespace morvessa {
 
-LineSegment::LineSegment(QWidget* parent, int widthPx) : QWidget(parent), m_width(widthPx)
+LineSegment::LineSegment(QWidget* parent, int widthPx)
+    : QWidget(parent)
+    , m_width(widthPx)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

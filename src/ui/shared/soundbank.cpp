@@ -6,7 +6,10 @@
 
 namespace morvessa {
 
-SoundBank::SoundBank(Platform& platform) : m_platform(platform) {}
+SoundBank::SoundBank(Platform& platform)
+    : m_platform(platform)
+{
+}
 
 void SoundBank::load()
 {

@@ -12,7 +12,11 @@ class SoundBank;
 // options is heard with the next one.
 class SoundListener {
 public:
-    SoundListener(SoundBank& bank, const MachineState& state) : m_bank(bank), s(state) {}
+    SoundListener(SoundBank& bank, const MachineState& state)
+        : m_bank(bank)
+        , s(state)
+    {
+    }
 
     // Plays the event's sound when sound is on.
     void heard(CabinetEvent e) const;

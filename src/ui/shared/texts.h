@@ -17,16 +17,14 @@ inline const QString kGoodLuck = QStringLiteral("Good Luck");
 inline const QString kNoWin = QStringLiteral("No Win");
 inline const QString kNotEnoughCredit = QStringLiteral("Not enough credit !");
 
-inline const QString kNoteLimit = QStringLiteral(
-    "Sorry... You've reached the limit, \r"
-    "Please lose some first\r"
-    "(Shouldn't take long !!!)");
+inline const QString kNoteLimit = QStringLiteral("Sorry... You've reached the limit, \r"
+                                                 "Please lose some first\r"
+                                                 "(Shouldn't take long !!!)");
 
 // Money refused whole: a coin, a note or a spin that a meter could not take.
-inline const QString kMetersFull = QStringLiteral(
-    "Sorry... The machine's meters are full.\r"
-    "This cannot be booked without losing count.\r"
-    "(Reset the player in Options to start afresh)");
+inline const QString kMetersFull = QStringLiteral("Sorry... The machine's meters are full.\r"
+                                                  "This cannot be booked without losing count.\r"
+                                                  "(Reset the player in Options to start afresh)");
 
 inline QString saveFailedText(const QString& file, const QString& reason)
 {
@@ -55,8 +53,7 @@ inline QString journalRestoredText(const QString& player, int events)
 {
     return QStringLiteral("The record of %1 was %2 behind the game's journal: the game ended before it could save %3.\r"
                           "%4 restored from the journal.")
-        .arg(player,
-             events == 1 ? QStringLiteral("one event") : QStringLiteral("%1 events").arg(events),
+        .arg(player, events == 1 ? QStringLiteral("one event") : QStringLiteral("%1 events").arg(events),
              events == 1 ? QStringLiteral("it") : QStringLiteral("them"),
              events == 1 ? QStringLiteral("It was") : QStringLiteral("They were"));
 }
@@ -76,9 +73,8 @@ inline QString unusableRecordText(const QString& file, const QString& reason)
         .arg(file, reason);
 }
 
-inline const QString kAlreadyRunning = QStringLiteral(
-    "Morvessa is already running for this player record.\r"
-    "Only one game at a time can keep it.");
+inline const QString kAlreadyRunning = QStringLiteral("Morvessa is already running for this player record.\r"
+                                                      "Only one game at a time can keep it.");
 
 // The caption for a player's name. Qt reads "[*]" in a title as the
 // modified-document mark; doubled, it shows literally, as the player typed it.
@@ -90,18 +86,18 @@ inline QString playerCaption(const QString& name)
 }
 
 inline const QString kLargeFontsTitle = QStringLiteral("               LARGE FONTS BEING USED !!!");
-inline const QString kLargeFontsText = QStringLiteral(
-    "You are still using Large Fonts!!,This Game Will Not Run Correctly.\r"
-    "There is no facility in this software to change them.\r"
-    "To Change Manually :-\r"
-    "Right Click On DeskTop\r"
-    "Select Properties\r"
-    "Select Settings\r"
-    "Click Advanced Button\r"
-    "Select SMALL Fonts (or 96 DPI)\r"
-    "A Re-Boot Is Then Required\r"
-    "\r"
-    "To Change Back After Do The Reverse :-\r");
+inline const QString kLargeFontsText =
+    QStringLiteral("You are still using Large Fonts!!,This Game Will Not Run Correctly.\r"
+                   "There is no facility in this software to change them.\r"
+                   "To Change Manually :-\r"
+                   "Right Click On DeskTop\r"
+                   "Select Properties\r"
+                   "Select Settings\r"
+                   "Click Advanced Button\r"
+                   "Select SMALL Fonts (or 96 DPI)\r"
+                   "A Re-Boot Is Then Required\r"
+                   "\r"
+                   "To Change Back After Do The Reverse :-\r");
 
 } // namespace morvessa::texts
 
@@ -116,9 +112,8 @@ inline const QString kNothingEntered = QStringLiteral("Nothing Entered");
 inline const QString kNameTooLong = QStringLiteral("Name Too Long");
 inline const QString kResetQuestion = QStringLiteral("Are you sure you want to Delete Current Player's Details ?");
 inline const QString kAlready800x600 = QStringLiteral("Already 800 X 600 resolution !!\r");
-inline const QString kSwitchFailed = QStringLiteral(
-    "This screen could not be switched to 800 X 600.\r"
-    "It is as it was.");
+inline const QString kSwitchFailed = QStringLiteral("This screen could not be switched to 800 X 600.\r"
+                                                    "It is as it was.");
 // The current-player label after a name entry (the statistics use their own).
 inline const QString kEnteredPlayerPrefix = QStringLiteral("Current Player  ");
 inline const QString kSpeedPrefix = QStringLiteral("Current Speed =   ");

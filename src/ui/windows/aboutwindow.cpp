@@ -41,9 +41,11 @@ void OpenLink(Platform& platform, const QString& target)
 }
 
 AboutWindow::AboutWindow(MainWindow& main, Platform& platform, Artwork& art)
-    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                           | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_main(&main), m_platform(platform)
+    : QDialog(nullptr,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_main(&main)
+    , m_platform(platform)
 {
     setObjectName(QStringLiteral("aboutmorvessa"));
     setWindowIcon(art.icon());
@@ -58,13 +60,12 @@ AboutWindow::AboutWindow(MainWindow& main, Platform& platform, Artwork& art)
     picIcon->setPixmap(art.icon().pixmap(48, 48));
     picIcon->setGeometry(4, 9, 48, 48);
 
-    lblTitle = new QLabel(QStringLiteral("%1\nVersion %2\nby %3")
-                              .arg(about::kProductName, about::kVersion, about::kMakersName),
-                          this);
+    lblTitle = new QLabel(
+        QStringLiteral("%1\nVersion %2\nby %3").arg(about::kProductName, about::kVersion, about::kMakersName), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setGeometry(56, 8, 199, 55);
     textColour(lblTitle, Qt::black);
-    lblTitle->hide();   // the menu shows it
+    lblTitle->hide(); // the menu shows it
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -81,7 +82,7 @@ AboutWindow::AboutWindow(MainWindow& main, Platform& platform, Artwork& art)
     cmdWebSite->setObjectName(QStringLiteral("cmdWebSite"));
     cmdWebSite->setGeometry(160, 64, 181, 22);
     cmdWebSite->setFont(timesBold(12));
-    cmdWebSite->setAutoDefault(false);   // Enter stays with OK
+    cmdWebSite->setAutoDefault(false); // Enter stays with OK
     textColour(cmdWebSite, QColor(0xFF, 0x00, 0x00));
 
     connect(cmdOK, &QPushButton::clicked, this, &AboutWindow::cmdOK_Click);

@@ -9,7 +9,7 @@ namespace morvessa {
 
 // A secondary window's frame: a title and a close box, nothing to maximize.
 inline constexpr Qt::WindowFlags kSecondaryFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 // A label of a secondary window's text: plain (a name or figure is never
 // read as markup) and wrapped to the window's width.
@@ -33,7 +33,7 @@ inline void makeModalOver(QWidget* window, QWidget* main)
     for (auto* button : window->findChildren<QPushButton*>())
         button->setAutoDefault(true);
     window->setWindowModality(Qt::ApplicationModal);
-    window->winId();   // makes the native window, to give it its owner
+    window->winId(); // makes the native window, to give it its owner
     if (window->windowHandle() && main && main->windowHandle())
         window->windowHandle()->setTransientParent(main->windowHandle());
 }

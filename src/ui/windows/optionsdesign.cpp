@@ -86,8 +86,7 @@ void OptionsWindow::buildDesign()
     const auto frame = [&](QWidget* parent, const QString& title, QRect at, const QColor& colour) {
         return captioned<QGroupBox>(parent, title, at, frameFont, colour);
     };
-    const auto label = [&](QWidget* parent, const QString& text, QRect at, const QFont& font,
-                           const QColor& colour) {
+    const auto label = [&](QWidget* parent, const QString& text, QRect at, const QFont& font, const QColor& colour) {
         auto* l = captioned<QLabel>(parent, text, at, font, colour);
         l->setTextFormat(Qt::PlainText);
         return l;
@@ -101,8 +100,8 @@ void OptionsWindow::buildDesign()
     // A point under the design's 9.75, so that "Input Player Name" ends
     // before the name box that sits on the prompt, and "Then Enter" starts
     // after it.
-    lblplayername = label(Framemain, T::kNamePrompt, twips(240, 360, 4200, 255),
-                          designFont("Times New Roman", 9, true), kBlue);
+    lblplayername =
+        label(Framemain, T::kNamePrompt, twips(240, 360, 4200, 255), designFont("Times New Roman", 9, true), kBlue);
     player1 = new QLineEdit(Framemain);
     player1->setObjectName(QStringLiteral("player1"));
     player1->setGeometry(twips(1750, 240, 1455, 375));
@@ -115,8 +114,7 @@ void OptionsWindow::buildDesign()
 
     auto* slotGroup = new QButtonGroup(this);
     for (int n = 1; n <= kSlotCount; ++n) {
-        machine(n) = option(Framemain, QString(), twips(100, 1200 + 360 * (n - 1), 1500, 300),
-                            narrow(9.75), kRed);
+        machine(n) = option(Framemain, QString(), twips(100, 1200 + 360 * (n - 1), 1500, 300), narrow(9.75), kRed);
         machine(n)->setObjectName(QStringLiteral("machine%1").arg(n));
         // In the Tab order, so that a player is chosen without a mouse.
         slotGroup->addButton(machine(n));
@@ -166,7 +164,7 @@ void OptionsWindow::buildDesign()
         sounds(i)->setObjectName(QStringLiteral("sounds%1").arg(i));
         soundGroup->addButton(sounds(i));
     }
-    sounds(1)->setChecked(true);   // the design's selection; no handler runs for it
+    sounds(1)->setChecked(true); // the design's selection; no handler runs for it
 
     Framespeed = frame(Framemain, T::kReelSpeed, twips(4710, 2350, 3690, 1335), kBlue);
     auto* speeds = new QButtonGroup(this);
@@ -185,8 +183,8 @@ void OptionsWindow::buildDesign()
     const std::array<int, 3> payoutLeft{120, 1200, 1920};
     const std::array<int, 3> payoutWidth{1000, 735, 1635};
     for (int i = 0; i <= 2; ++i) {
-        Amtpayout(i) = option(payout(1), T::kPayouts.at(i), twips(payoutLeft[i], 360, payoutWidth[i], 300),
-                              optionFont, kDarkBlue);
+        Amtpayout(i) =
+            option(payout(1), T::kPayouts.at(i), twips(payoutLeft[i], 360, payoutWidth[i], 300), optionFont, kDarkBlue);
         Amtpayout(i)->setObjectName(QStringLiteral("Amtpayout%1").arg(i));
         payouts->addButton(Amtpayout(i));
     }
@@ -217,7 +215,7 @@ void OptionsWindow::buildDesign()
         p.setColor(QPalette::Base, kYellow);
         Text1->setPalette(p);
     }
-    Frame1->raise();   // in front of Framemain, which it overlaps
+    Frame1->raise(); // in front of Framemain, which it overlaps
 
     // For a screen reader: the name box read by its prompt; the frame that
     // holds the player slots named for them, not by the game's name, so a

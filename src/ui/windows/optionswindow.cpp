@@ -47,8 +47,12 @@ int userCharacterCount(const QString& text)
 
 OptionsWindow::OptionsWindow(MainWindow& main, Bookkeeper& books, SoundListener& sounds, Platform& platform,
                              MachineState& state)
-    : QWidget(nullptr, kSecondaryFrame),
-      m_main(&main), m_books(books), m_sounds(sounds), m_platform(platform), s(state)
+    : QWidget(nullptr, kSecondaryFrame)
+    , m_main(&main)
+    , m_books(books)
+    , m_sounds(sounds)
+    , m_platform(platform)
+    , s(state)
 {
     setObjectName(QStringLiteral("frmmorvessaoptions"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -165,8 +169,7 @@ void OptionsWindow::machine_Click(int index)
             m_main->showPlayer(true);
     });
     step([&] {
-        machine(index)->setText(s.currentPlayer.empty() ? toQ(std::string(kVacant))
-                                                        : buttonCaption(nameInCapitals()));
+        machine(index)->setText(s.currentPlayer.empty() ? toQ(std::string(kVacant)) : buttonCaption(nameInCapitals()));
     });
     showStatistics(StatisticsMoment::SlotChange);
     showWinCounter(T::kCounterOnAtOpening);
@@ -207,8 +210,8 @@ void OptionsWindow::player1_KeyPress(int keyAscii)
 void OptionsWindow::Btndeletedetails_Click()
 {
     QPointer<OptionsWindow> self(this);
-    const auto answer = m_platform.messageBox(this, Platform::Icon::Stop, Platform::Buttons::YesNo,
-                                              T::kMessageTitle, T::kResetQuestion);
+    const auto answer = m_platform.messageBox(this, Platform::Icon::Stop, Platform::Buttons::YesNo, T::kMessageTitle,
+                                              T::kResetQuestion);
     if (!self || m_closed)
         return;
     if (answer == Platform::Answer::Yes) {
@@ -370,7 +373,7 @@ bool OptionsWindow::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             player1_KeyPress(13);
-            return true;   // Enter never reaches the box
+            return true; // Enter never reaches the box
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -112,7 +112,7 @@ private:
     // The slot's "howmanyspins" text, read by the last slot change.
     std::string m_spinCount;
     bool m_closed = false;
-    Announcer* m_announcer = nullptr;   // the window's child
+    Announcer* m_announcer = nullptr; // the window's child
 };
 
 // The name as a player counts it: characters as they appear on screen

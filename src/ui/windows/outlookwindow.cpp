@@ -51,7 +51,7 @@ QString percent(double fraction)
 
 QString payName(int machinePay)
 {
-    const int i = 4 - machinePay;   // 4, 3, 2: Realistic, Loose, Looser
+    const int i = 4 - machinePay; // 4, 3, 2: Realistic, Loose, Looser
     return i >= 0 && i < optionstexts::kPayouts.size() ? optionstexts::kPayouts[i] : QString::number(machinePay);
 }
 
@@ -91,8 +91,7 @@ QString chartDescription(const outlook::FanChart& chart, std::optional<std::int6
         parts << QStringLiteral("After %1 spins: median %2, mean %3; half of sessions between %4 and %5; "
                                 "90 % between %6 and %7.")
                      .arg(p.spins)
-                     .arg(at(p.bands[2]),
-                          coinsText(start + std::llround(p.spins * chart.meanNet * chart.betPerLine)),
+                     .arg(at(p.bands[2]), coinsText(start + std::llround(p.spins * chart.meanNet * chart.betPerLine)),
                           at(p.bands[1]), at(p.bands[3]), at(p.bands[0]), at(p.bands[4]));
     }
     return parts.join(QLatin1Char(' '));
@@ -126,7 +125,8 @@ const QColor kGone(0x60, 0x60, 0x60);
 
 // ---------------------------------------------------------------------------
 
-FanChartView::FanChartView(QWidget* parent) : QWidget(parent)
+FanChartView::FanChartView(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("fanchart"));
     setAccessibleName(QStringLiteral("Fan chart of the credit"));
@@ -145,7 +145,8 @@ void FanChartView::setChart(const outlook::FanChart& chart)
 void FanChartView::setCredit(std::optional<std::int64_t> creditCoins)
 {
     m_credit = creditCoins;
-    setAccessibleName(creditCoins ? QStringLiteral("Fan chart of the credit") : QStringLiteral("Fan chart of the net result"));
+    setAccessibleName(creditCoins ? QStringLiteral("Fan chart of the credit")
+                                  : QStringLiteral("Fan chart of the net result"));
     if (!m_chart.points.empty())
         setAccessibleDescription(chartDescription(m_chart, m_credit));
     update();
@@ -165,7 +166,7 @@ void FanChartView::paintEvent(QPaintEvent*)
         return;
 
     const double start = m_credit ? static_cast<double>(*m_credit) / 100.0 : 0.0;
-    const double goneAt = m_credit ? m_chart.lines * m_chart.betPerLine / 100.0 : 0.0;   // a spin's bet
+    const double goneAt = m_credit ? m_chart.lines * m_chart.betPerLine / 100.0 : 0.0; // a spin's bet
     const QFontMetricsF fm(font());
     const double left = fm.horizontalAdvance(QStringLiteral("-$ 00000")) + fm.height() + 12;
     const QRectF plot(left, fm.height(), width() - left - 16, height() - 3 * fm.height());
@@ -262,11 +263,12 @@ void FanChartView::paintEvent(QPaintEvent*)
         Qt::PenStyle style;
         QString text;
     };
-    std::vector<Key> keys{{kInner, true, Qt::SolidLine, QStringLiteral("middle half of sessions")},
-                          {kOuter, true, Qt::SolidLine, QStringLiteral("nine in ten sessions")},
-                          {kMedian, false, Qt::SolidLine, QStringLiteral("median")},
-                          {kMean, false, Qt::DotLine, QStringLiteral("mean")},
-                          {kEven, false, Qt::DashLine, m_credit ? QStringLiteral("credit at the start") : QStringLiteral("break-even")}};
+    std::vector<Key> keys{
+        {kInner, true, Qt::SolidLine, QStringLiteral("middle half of sessions")},
+        {kOuter, true, Qt::SolidLine, QStringLiteral("nine in ten sessions")},
+        {kMedian, false, Qt::SolidLine, QStringLiteral("median")},
+        {kMean, false, Qt::DotLine, QStringLiteral("mean")},
+        {kEven, false, Qt::DashLine, m_credit ? QStringLiteral("credit at the start") : QStringLiteral("break-even")}};
     if (m_credit)
         keys.push_back({kGone, false, Qt::SolidLine, QStringLiteral("credit gone below this")});
     double keyWidth = 0;
@@ -325,7 +327,7 @@ OutlookWindow::RunsOut OutlookWindow::runsOutFor(const OutlookAsk& ask)
     RunsOut r;
     const std::int64_t credit = ask.creditCoins.value_or(0);
     if (credit < std::int64_t{ask.lines} * ask.betPerLine) {
-        r.chance.fill(1.0);   // no spin can be paid at all
+        r.chance.fill(1.0); // no spin can be paid at all
         return r;
     }
     static std::map<std::tuple<int, int, int, std::int64_t>, RunsOut> known;
@@ -404,13 +406,28 @@ OutlookWindow* OutlookWindow::open(QWidget& main, const OutlookAsk& ask, Artwork
         ::setpriority(PRIO_PROCESS, tid, 10);
         const outlook::FanChart fan = chartFor(ask.lines, ask.betPerLine, ask.machinePay);
         QMetaObject::invokeMethod(
-            qApp, [guard, fan] { if (guard) guard->showChart(fan); }, Qt::QueuedConnection);
+            qApp,
+            [guard, fan] {
+                if (guard)
+                    guard->showChart(fan);
+            },
+            Qt::QueuedConnection);
         const RunsOut r = ask.creditCoins ? runsOutFor(ask) : RunsOut{};
         QMetaObject::invokeMethod(
-            qApp, [guard, r] { if (guard) guard->showRunsOut(r); }, Qt::QueuedConnection);
+            qApp,
+            [guard, r] {
+                if (guard)
+                    guard->showRunsOut(r);
+            },
+            Qt::QueuedConnection);
         const PlayedStanding st = standingFor(ask.journalPath, ask.slot);
         QMetaObject::invokeMethod(
-            qApp, [guard, st] { if (guard) guard->showStanding(st); }, Qt::QueuedConnection);
+            qApp,
+            [guard, st] {
+                if (guard)
+                    guard->showStanding(st);
+            },
+            Qt::QueuedConnection);
         ::setpriority(PRIO_PROCESS, tid, nice);
     });
     // Only a wait longer than a frame says so.
@@ -419,7 +436,8 @@ OutlookWindow* OutlookWindow::open(QWidget& main, const OutlookAsk& ask, Artwork
 }
 
 OutlookWindow::OutlookWindow(QWidget& main, const OutlookAsk& ask, Artwork& art)
-    : QWidget(nullptr, kSecondaryFrame), m_ask(ask)
+    : QWidget(nullptr, kSecondaryFrame)
+    , m_ask(ask)
 {
     setObjectName(QStringLiteral("outlook"));
     setWindowTitle(QStringLiteral("Session Outlook"));
@@ -443,16 +461,18 @@ OutlookWindow::OutlookWindow(QWidget& main, const OutlookAsk& ask, Artwork& art)
     hour = figureLabel(this, "hour");
     played = figureLabel(this, "played");
     legend = figureLabel(this, "legend");
-    setFigure(legend, QStringLiteral("Worked out exactly from the reels, the pay table and the payout setting. "
-                                     "Nothing here touches your credit. Escape closes."));
+    setFigure(legend,
+              QStringLiteral("Worked out exactly from the reels, the pay table and the payout setting. "
+                             "Nothing here touches your credit. Escape closes."));
     for (QLabel* l : {runsOut, gone, chances, middle, hour, played})
         l->hide();
     if (ask.creditCoins) {
-        setFigure(gone, ask.creditCoins < bet
-                            ? QStringLiteral("Your credit of %1 does not pay for a spin of %2: it is gone.")
-                                  .arg(coinsText(*ask.creditCoins), coinsText(bet))
-                            : QStringLiteral("Your credit of %1 is gone once it falls below %2, one spin's bet.")
-                                  .arg(coinsText(*ask.creditCoins), coinsText(bet)));
+        setFigure(gone,
+                  ask.creditCoins < bet
+                      ? QStringLiteral("Your credit of %1 does not pay for a spin of %2: it is gone.")
+                            .arg(coinsText(*ask.creditCoins), coinsText(bet))
+                      : QStringLiteral("Your credit of %1 is gone once it falls below %2, one spin's bet.")
+                            .arg(coinsText(*ask.creditCoins), coinsText(bet)));
         gone->show();
     }
 
@@ -484,9 +504,10 @@ OutlookWindow::OutlookWindow(QWidget& main, const OutlookAsk& ask, Artwork& art)
 
 void OutlookWindow::showChart(const outlook::FanChart& fan)
 {
-    setFigure(setting, settingText(fan.lines, fan.betPerLine, fan.machinePay)
-                           + QStringLiteral(": on average %1 % of the bet comes back.")
-                                 .arg(QString::number(100.0 * fan.returnToPlayer, 'f', 2)));
+    setFigure(setting,
+              settingText(fan.lines, fan.betPerLine, fan.machinePay)
+                  + QStringLiteral(": on average %1 % of the bet comes back.")
+                        .arg(QString::number(100.0 * fan.returnToPlayer, 'f', 2)));
     chart->setChart(fan);
     QStringList ahead;
     for (std::size_t i = 0; i < kAheadAfter.size(); ++i)
@@ -494,18 +515,20 @@ void OutlookWindow::showChart(const outlook::FanChart& fan)
     setFigure(chances, QStringLiteral("Chance to be ahead: ") + ahead.join(QStringLiteral(", ")) + QLatin1Char('.'));
     for (const auto& p : fan.points)
         if (p.spins == 100)
-            setFigure(middle, QStringLiteral("After 100 spins the median session is at %1 and the mean at %2: "
-                                             "a few large wins lift the mean above most sessions.")
-                                  .arg(money(static_cast<double>(p.bands[2]), fan.betPerLine),
-                                       money(100 * fan.meanNet, fan.betPerLine)));
+            setFigure(middle,
+                      QStringLiteral("After 100 spins the median session is at %1 and the mean at %2: "
+                                     "a few large wins lift the mean above most sessions.")
+                          .arg(money(static_cast<double>(p.bands[2]), fan.betPerLine),
+                               money(100 * fan.meanNet, fan.betPerLine)));
     const double perHour = spinsPerHour(m_ask.reelSpeed);
-    const double costPerHour = -perHour * fan.meanNet * fan.betPerLine;   // coins
-    setFigure(hour, QStringLiteral("At reel speed %1 the reels alone take %2 s a spin: at most about %3 spins an "
-                                   "hour, and at that pace an hour costs %4 on average.")
-                        .arg(m_ask.reelSpeed)
-                        .arg(QString::number(3600.0 / perHour, 'f', 1))
-                        .arg(std::lround(perHour))
-                        .arg(coinsText(std::llround(costPerHour))));
+    const double costPerHour = -perHour * fan.meanNet * fan.betPerLine; // coins
+    setFigure(hour,
+              QStringLiteral("At reel speed %1 the reels alone take %2 s a spin: at most about %3 spins an "
+                             "hour, and at that pace an hour costs %4 on average.")
+                  .arg(m_ask.reelSpeed)
+                  .arg(QString::number(3600.0 / perHour, 'f', 1))
+                  .arg(std::lround(perHour))
+                  .arg(coinsText(std::llround(costPerHour))));
     chart->setAccessibleDescription(chart->accessibleDescription() + QLatin1Char(' ') + chances->text());
     for (QLabel* l : {chances, middle, hour})
         l->show();
@@ -523,8 +546,9 @@ void OutlookWindow::showRunsOut(const RunsOut& r)
         QStringList within;
         for (std::size_t i = 0; i < kAheadAfter.size(); ++i)
             within << QStringLiteral("within %1 spins %2").arg(kAheadAfter[i]).arg(percent(r.chance[i]));
-        setFigure(runsOut, QStringLiteral("Chance that your %1 runs out at this bet: ").arg(coinsText(*m_ask.creditCoins))
-                               + within.join(QStringLiteral(", ")) + QLatin1Char('.'));
+        setFigure(runsOut,
+                  QStringLiteral("Chance that your %1 runs out at this bet: ").arg(coinsText(*m_ask.creditCoins))
+                      + within.join(QStringLiteral(", ")) + QLatin1Char('.'));
         runsOut->show();
     }
     figureDone(m_runsOutShown);
@@ -537,11 +561,12 @@ void OutlookWindow::showStanding(const PlayedStanding& r)
         if (st.spins == 0) {
             setFigure(played, QStringLiteral("Your play so far: no spins in the journal yet."));
         } else {
-            setFigure(played, QStringLiteral("Your play so far: %1 spins, %2 bet, %3 won, net %4. A result this good "
-                                             "or better comes in %5 of sessions like yours.")
-                                  .arg(st.spins)
-                                  .arg(coinsText(st.betCoins), coinsText(st.wonCoins), coinsText(st.netCoins()),
-                                       percent(st.chanceThisGoodOrBetter)));
+            setFigure(played,
+                      QStringLiteral("Your play so far: %1 spins, %2 bet, %3 won, net %4. A result this good "
+                                     "or better comes in %5 of sessions like yours.")
+                          .arg(st.spins)
+                          .arg(coinsText(st.betCoins), coinsText(st.wonCoins), coinsText(st.netCoins()),
+                               percent(st.chanceThisGoodOrBetter)));
         }
         played->show();
     }
@@ -558,10 +583,7 @@ void OutlookWindow::figureDone(bool& shown)
         emit figuresShown();
 }
 
-void OutlookWindow::updateBusy()
-{
-    busy->setVisible(!ready());
-}
+void OutlookWindow::updateBusy() { busy->setVisible(!ready()); }
 
 void OutlookWindow::keyPressEvent(QKeyEvent* event)
 {

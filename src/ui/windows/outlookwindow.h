@@ -95,15 +95,15 @@ public:
     // True once every figure is shown.
     bool ready() const { return m_chartShown && m_runsOutShown && m_standingShown; }
 
-    QLabel* busy = nullptr;       // "Working out the outlook..." while it takes longer than a frame
-    QLabel* setting = nullptr;    // "25 lines x 1 coin = $ 0.25 a spin, payout Realistic: ..."
+    QLabel* busy = nullptr;    // "Working out the outlook..." while it takes longer than a frame
+    QLabel* setting = nullptr; // "25 lines x 1 coin = $ 0.25 a spin, payout Realistic: ..."
     FanChartView* chart = nullptr;
-    QLabel* runsOut = nullptr;    // the chance the credit runs out within 10, 100 and 1000 spins
-    QLabel* gone = nullptr;       // the credit below which no spin can be paid
-    QLabel* chances = nullptr;    // the chance to be ahead after 10, 100 and 1000 spins
-    QLabel* middle = nullptr;     // median and mean after 100 spins
-    QLabel* hour = nullptr;       // the expected cost of an hour at the reel speed's pace
-    QLabel* played = nullptr;     // the player's own spins and where their result stands
+    QLabel* runsOut = nullptr; // the chance the credit runs out within 10, 100 and 1000 spins
+    QLabel* gone = nullptr;    // the credit below which no spin can be paid
+    QLabel* chances = nullptr; // the chance to be ahead after 10, 100 and 1000 spins
+    QLabel* middle = nullptr;  // median and mean after 100 spins
+    QLabel* hour = nullptr;    // the expected cost of an hour at the reel speed's pace
+    QLabel* played = nullptr;  // the player's own spins and where their result stands
     QLabel* legend = nullptr;
 
     // The spins an hour that the reel animation of `reelSpeed` allows at most.

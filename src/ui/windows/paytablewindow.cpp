@@ -32,14 +32,14 @@ QString payTableText()
     for (int n = 2; n <= 5; ++n)
         scatter << QStringLiteral("%1 pay %2 times").arg(n).arg(scatterMultiplier(n));
     lines << QStringLiteral("Scatter, anywhere: ") + scatter.join(QStringLiteral(", "))
-                 + QStringLiteral(" the total bet.");
+            + QStringLiteral(" the total bet.");
     lines << QStringLiteral("Wild: substitutes for all symbols except scatters, from any position on the reel.");
     return lines.join(QLatin1Char('\n'));
 }
 
 PayTableWindow::PayTableWindow(MainWindow& main, Artwork& art)
-    : QWidget(nullptr, kSecondaryFrame),
-      m_main(&main)
+    : QWidget(nullptr, kSecondaryFrame)
+    , m_main(&main)
 {
     setObjectName(QStringLiteral("morvessapays"));
     setWindowTitle(QStringLiteral("MORVESSA  PAYTABLE"));
@@ -94,11 +94,8 @@ void PayTableWindow::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        btnunloadpays_Click();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
+    case Qt::Key_Enter: btnunloadpays_Click(); return;
+    default: QWidget::keyPressEvent(event);
     }
 }
 

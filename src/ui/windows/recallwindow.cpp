@@ -64,24 +64,23 @@ QString gameInWords(const RecalledGame& r, int index, int count)
 {
     const JournalEntry& g = r.game;
     const JournalEntry& last = r.guesses.empty() ? g : r.guesses.back();
-    return QStringLiteral("Game %1, %2 of %3. ").arg(g.after.games).arg(index + 1).arg(count) +
-           q(spoken::recalledGame(g, r.guesses)) + QStringLiteral(" Credit after: ") + q(moneyText(last.after.credit));
+    return QStringLiteral("Game %1, %2 of %3. ").arg(g.after.games).arg(index + 1).arg(count)
+        + q(spoken::recalledGame(g, r.guesses)) + QStringLiteral(" Credit after: ") + q(moneyText(last.after.credit));
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 
-RecallReels::RecallReels(Artwork& art, QWidget* parent) : QWidget(parent), m_art(art)
+RecallReels::RecallReels(Artwork& art, QWidget* parent)
+    : QWidget(parent)
+    , m_art(art)
 {
     setObjectName(QStringLiteral("reels"));
     setFixedSize(sizeHint());
 }
 
-QSize RecallReels::sizeHint() const
-{
-    return {kReelCount * kCell + (kReelCount + 1) * kGap, kRows * kCell + 2 * kGap};
-}
+QSize RecallReels::sizeHint() const { return {kReelCount * kCell + (kReelCount + 1) * kGap, kRows * kCell + 2 * kGap}; }
 
 QRect RecallReels::cellRect(int reel, int row)
 {
@@ -137,8 +136,10 @@ RecallWindow* RecallWindow::open(QWidget& main, JournalStore& journal, int slot,
 }
 
 RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwork& art)
-    : QWidget(nullptr, kSecondaryFrame),
-      m_art(art), m_main(&main), m_games(std::move(games))
+    : QWidget(nullptr, kSecondaryFrame)
+    , m_art(art)
+    , m_main(&main)
+    , m_games(std::move(games))
 {
     setObjectName(QStringLiteral("recall"));
     setWindowTitle(QStringLiteral("Last Games"));
@@ -174,7 +175,7 @@ RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwo
     newerButton->setToolTip(QStringLiteral("Newer game (Right)"));
     for (QPushButton* b : {olderButton, newerButton}) {
         b->setFixedSize(48, 32);
-        b->setFocusPolicy(Qt::NoFocus);   // the arrow keys stay with the window
+        b->setFocusPolicy(Qt::NoFocus); // the arrow keys stay with the window
     }
     connect(olderButton, &QPushButton::clicked, this, &RecallWindow::older);
     connect(newerButton, &QPushButton::clicked, this, &RecallWindow::newer);
@@ -188,9 +189,9 @@ RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwo
     layout->addWidget(time, 0, Qt::AlignHCenter);
     layout->addWidget(reels, 0, Qt::AlignHCenter);
     layout->addWidget(stops, 0, Qt::AlignHCenter);
-    for (QWidget* w : {static_cast<QWidget*>(bet), static_cast<QWidget*>(win), static_cast<QWidget*>(lines),
-                       static_cast<QWidget*>(scatter), static_cast<QWidget*>(gamble), cards,
-                       static_cast<QWidget*>(credit)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(bet), static_cast<QWidget*>(win), static_cast<QWidget*>(lines),
+          static_cast<QWidget*>(scatter), static_cast<QWidget*>(gamble), cards, static_cast<QWidget*>(credit)})
         layout->addWidget(w);
     layout->addStretch(1);
     // One size and no maximize: a compositor that maximizes it anyway gets
@@ -242,8 +243,9 @@ void RecallWindow::showGame(int index)
     const JournalEntry& g = r.game;
 
     title->setText(QStringLiteral("Game %1  (%2 of the last %3)").arg(g.after.games).arg(m_index + 1).arg(count));
-    time->setText(QStringLiteral("Played %1 UTC")
-                      .arg(QDateTime::fromMSecsSinceEpoch(g.timeMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    time->setText(
+        QStringLiteral("Played %1 UTC")
+            .arg(QDateTime::fromMSecsSinceEpoch(g.timeMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     reels->setGame(&g);
     QStringList stopTexts;
     for (int stop : g.stops)
@@ -253,7 +255,8 @@ void RecallWindow::showGame(int index)
     win->setText(g.win > 0 ? QStringLiteral("Win %1").arg(g.win) : QStringLiteral("No win"));
     QStringList lineTexts;
     for (const WinningLine& w : g.winningLines)
-        lineTexts << QStringLiteral("Line %1: %2 x %3 pays %4").arg(w.line).arg(symbolWord(w.symbol)).arg(w.count).arg(w.pay);
+        lineTexts
+            << QStringLiteral("Line %1: %2 x %3 pays %4").arg(w.line).arg(symbolWord(w.symbol)).arg(w.count).arg(w.pay);
     lines->setText(lineTexts.join(QStringLiteral("; ")));
     lines->setVisible(!lineTexts.isEmpty());
     scatter->setText(g.scatterPay > 0 ? QStringLiteral("Scatters: %1 pay %2").arg(g.scatterCount).arg(g.scatterPay)
@@ -279,14 +282,14 @@ void RecallWindow::showGame(int index)
     gamble->setText(guessTexts.isEmpty() ? QStringLiteral("Not gambled")
                                          : QStringLiteral("Gamble: ") + guessTexts.join(QStringLiteral("; ")));
     cards->setVisible(!r.guesses.empty());
-    QString creditText = QStringLiteral("Credit %1 before, %2 after")
-                             .arg(q(moneyText(g.before.credit)), q(moneyText(g.after.credit)));
+    QString creditText =
+        QStringLiteral("Credit %1 before, %2 after").arg(q(moneyText(g.before.credit)), q(moneyText(g.after.credit)));
     if (!r.guesses.empty())
         creditText += QStringLiteral("\n%1 after the gamble").arg(q(moneyText(r.guesses.back().after.credit)));
     credit->setText(creditText);
     olderButton->setEnabled(m_index + 1 < count);
     newerButton->setEnabled(m_index > 0);
-    layout()->activate();   // the new texts' heights now, not at the next event
+    layout()->activate(); // the new texts' heights now, not at the next event
     gameList->setGeometry(title->geometry());
     QWidget* item = gameItems[static_cast<std::size_t>(m_index)];
     item->setGeometry(gameList->rect());

@@ -19,7 +19,7 @@ class JournalStore;
 class RecallReels : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kCell = 56;   // pixels, one symbol
+    static constexpr int kCell = 56; // pixels, one symbol
     static constexpr int kGap = 6;
 
     explicit RecallReels(Artwork& art, QWidget* parent = nullptr);
@@ -52,23 +52,23 @@ public:
 
     RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwork& art);
 
-    int shownIndex() const { return m_index; }   // 0: the newest game
+    int shownIndex() const { return m_index; } // 0: the newest game
     const std::vector<RecalledGame>& games() const { return m_games; }
     void showGame(int index);
     void older() { showGame(m_index + 1); }
     void newer() { showGame(m_index - 1); }
 
     RecallReels* reels = nullptr;
-    QLabel* title = nullptr;      // "Game 12  (1 of the last 10)"
-    QLabel* time = nullptr;       // "Played 2026-12-13 03:25:56 UTC"
-    QLabel* stops = nullptr;      // "Stops 1-1-5-1-1", as morvessa-history prints them
-    QLabel* bet = nullptr;        // "25 lines x 1 = bet 25"
-    QLabel* win = nullptr;        // "Win 65"
-    QLabel* lines = nullptr;      // one winning line a row
+    QLabel* title = nullptr; // "Game 12  (1 of the last 10)"
+    QLabel* time = nullptr;  // "Played 2026-12-13 03:25:56 UTC"
+    QLabel* stops = nullptr; // "Stops 1-1-5-1-1", as morvessa-history prints them
+    QLabel* bet = nullptr;   // "25 lines x 1 = bet 25"
+    QLabel* win = nullptr;   // "Win 65"
+    QLabel* lines = nullptr; // one winning line a row
     QLabel* scatter = nullptr;
-    QLabel* gamble = nullptr;     // the guesses in words
-    QWidget* cards = nullptr;     // the cards drawn, as in the gamble's history
-    QLabel* credit = nullptr;     // "Credit $ 5.01 -> $ 5.46"
+    QLabel* gamble = nullptr; // the guesses in words
+    QWidget* cards = nullptr; // the cards drawn, as in the gamble's history
+    QLabel* credit = nullptr; // "Credit $ 5.01 -> $ 5.46"
     QPushButton* olderButton = nullptr;
     QPushButton* newerButton = nullptr;
     // The games for a screen reader: a list of one item per game, in words,
