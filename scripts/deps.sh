@@ -37,7 +37,7 @@ MORVESSA_TEST_PACKAGES=(
     xvfb xauth xdotool x11-xserver-utils imagemagick
     pulseaudio pulseaudio-utils
     libbenchmark-dev
-    clang-tidy python3
+    clang-tidy clang-format python3
     desktop-file-utils appstream man-db groff-base
     dpkg-dev file fakeroot lintian
     dieharder

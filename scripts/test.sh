@@ -21,6 +21,12 @@ echo "== clang-tidy =="
 status=0
 scripts/tidy.py build || status=1
 
+# The layout is clang-format's (.clang-format); a file that strays from it
+# is named here. `clang-format -i` on it puts it right.
+echo "== clang-format =="
+find src tests bench tools assets \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror || status=1
+
 # Each test runs in a session of its own (tests/own-session.sh, set up by
 # ctest): its own home and runtime folders, and the X server and sound server
 # it needs, so the tests run side by side, one per core.
