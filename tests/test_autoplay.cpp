@@ -140,10 +140,14 @@ void TestAutoplay::winHoldsAutoplayForItsDelay()
     QCOMPARE(delay, soundOn == 0 ? 22 : 10 + 20);
 
     // Count ticks with the presentation timers until the autoplay timer
-    // fires; the credit then pays for that one spin only.
+    // fires; the credit then pays for that one spin only. On a loaded
+    // machine the real presentation timers can already have ticked once
+    // inside the first spin's last event pause: those ticks count too.
     int ticks = 0;
     g.state.creditCoins = 25;
     g.platform.stopsForSpin(kLosing);
+    const int ticksBefore = g.state.autoplayTicks;
+    QVERIFY(ticksBefore < delay);
     while (g.state.gamesPlayed == 1) {
         g.window.tmrlineflash_Timer();
         if (scatterTicks)
@@ -152,7 +156,8 @@ void TestAutoplay::winHoldsAutoplayForItsDelay()
         g.window.tmrautospin_Timer();
         QVERIFY(ticks < 1000);
     }
-    const int expectedTicks = scatterTicks ? (delay + 1) / 2 : delay;
+    const int perTick = scatterTicks ? 2 : 1;
+    const int expectedTicks = (delay - ticksBefore + perTick - 1) / perTick;
     QCOMPARE(ticks, expectedTicks);
     QCOMPARE(g.state.gamesPlayed, 2);
 }
