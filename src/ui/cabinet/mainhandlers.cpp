@@ -28,19 +28,6 @@ namespace morvessa {
 
 using Input = WindowMode::Input;
 
-namespace {
-
-// Most handlers only pass their input on to the part that owns it, and only
-// when the mode takes it.
-template <class Act>
-void whenTaken(const WindowMode& mode, Input input, Act act)
-{
-    if (mode.accepts(input))
-        act();
-}
-
-} // namespace
-
 void MainWindow::play_Click(int index)
 {
     // Never a spin inside a spin, under a gamble, or once the window is closing.
@@ -62,7 +49,8 @@ void MainWindow::play_Click(int index)
 void MainWindow::doublebutton_Click()
 {
     // One gamble per win, and none while the window is closing.
-    whenTaken(m_mode, Input::DoubleUp, [this] { m_gamble->open(); });
+    if (m_mode.accepts(Input::DoubleUp))
+        m_gamble->open();
 }
 
 void MainWindow::betred_Click() { guess(Guess::Red); }
@@ -95,33 +83,39 @@ void MainWindow::cancelbet_Click()
 
 void MainWindow::payline_Click(int index)
 {
-    whenTaken(m_mode, Input::Lines, [this, index] { m_money->chooseLines(index); });
+    if (m_mode.accepts(Input::Lines))
+        m_money->chooseLines(index);
 }
 
 void MainWindow::COINSIN_Click()
 {
-    whenTaken(m_mode, Input::Coin, [this] { m_money->coin(); });
+    if (m_mode.accepts(Input::Coin))
+        m_money->coin();
 }
 
 void MainWindow::notes_Click()
 {
-    whenTaken(m_mode, Input::Note, [this] { m_money->note(); });
+    if (m_mode.accepts(Input::Note))
+        m_money->note();
 }
 
 void MainWindow::autoplayon_Click()
 {
-    whenTaken(m_mode, Input::AutoplayOn, [this] { m_autoplay->switchOn(); });
+    if (m_mode.accepts(Input::AutoplayOn))
+        m_autoplay->switchOn();
 }
 
 void MainWindow::autoplayoff_Click()
 {
-    whenTaken(m_mode, Input::AutoplayOff, [this] { m_autoplay->switchOff(); });
+    if (m_mode.accepts(Input::AutoplayOff))
+        m_autoplay->switchOff();
 }
 
 void MainWindow::tmrautospin_Timer()
 {
     // The spin in progress or the gamble decides what comes next.
-    whenTaken(m_mode, Input::AutoplayTick, [this] { m_autoplay->tick(); });
+    if (m_mode.accepts(Input::AutoplayTick))
+        m_autoplay->tick();
 }
 
 void MainWindow::tmrlineflash_Timer() { m_presenter->lineFlashTick(); }
@@ -131,14 +125,16 @@ void MainWindow::Tmrwincounter_Timer() { m_presenter->counterTick(); }
 
 void MainWindow::Mnupaylines_Click()
 {
-    whenTaken(m_mode, Input::ViewerOpen, [this] { m_viewer->enter(); });
+    if (m_mode.accepts(Input::ViewerOpen))
+        m_viewer->enter();
 }
 
 void MainWindow::lin_MouseMove(int index) { m_lines->drawOnly(index); }
 
 void MainWindow::Btnreturn2game_Click()
 {
-    whenTaken(m_mode, Input::ViewerReturn, [this] { m_viewer->leave(); });
+    if (m_mode.accepts(Input::ViewerReturn))
+        m_viewer->leave();
 }
 
 // The secondary windows block the main window by their modality while they
