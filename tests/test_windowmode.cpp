@@ -32,39 +32,25 @@ struct Row {
     // SpinKey
     const char* takes;
 };
+// clang-format off
 constexpr Row<Phase> kPhases[] = {
-    {"idle", Phase::Idle,
-     "yy--yyyyy"
-     "yyyyy-yyyyy"},
+    {"idle", Phase::Idle, "yy--yyyyy" "yyyyy-yyyyy"},
     // Double UP pressed from code during a spin opens the gamble: only the
     // disabled button keeps the player from it.
-    {"spinning", Phase::Spinning,
-     "-y--y-yy-"
-     "---yy-yyy--"},
-    {"gamble open", Phase::GambleOpen,
-     "--yyy-y--"
-     "--yyy-yyy--"},
-    {"gamble lost", Phase::GambleLost,
-     "----y-y--"
-     "--yyy-yyy--"},
+    {"spinning", Phase::Spinning, "-y--y-yy-" "---yy-yyy--"},
+    {"gamble open", Phase::GambleOpen, "--yyy-y--" "--yyy-yyy--"},
+    {"gamble lost", Phase::GambleLost, "----y-y--" "--yyy-yyy--"},
     // The viewer only hides the bet and Double UP buttons; what it hides
     // besides, and the menus it hides, it refuses.
-    {"payline viewer", Phase::PaylineViewer,
-     "yy--yyyyy"
-     "-----y--yy-"},
+    {"payline viewer", Phase::PaylineViewer, "yy--yyyyy" "-----y--yy-"},
 };
 constexpr Row<Life> kLives[] = {
-    {"running", Life::Running,
-     "yyyyyyyyy"
-     "yyyyyyyyyyy"},
+    {"running", Life::Running, "yyyyyyyyy" "yyyyyyyyyyy"},
     // The close collects an open gamble: TAKE WIN still acts.
-    {"closing", Life::Closing,
-     "--yyyyyyy"
-     "---y-y--y--"},
-    {"down", Life::Down,
-     "--yy-y---"
-     "-----------"},
+    {"closing", Life::Closing, "--yyyyyyy" "---y-y--y--"},
+    {"down", Life::Down, "--yy-y---" "-----------"},
 };
+// clang-format on
 constexpr const char* kInputNames[] = {"bet",           "double", "guess",        "collect", "autoplay on",
                                        "autoplay tick", "menu",   "options",      "recall",  "lines",
                                        "coin",          "note",   "autoplay off", "viewer",  "viewer return",
@@ -72,8 +58,9 @@ constexpr const char* kInputNames[] = {"bet",           "double", "guess",      
 // While autoplay runs in the idle phase: the windows behind the menus it
 // locks, F2 and F3 are refused, and the space bar (autoplay took the keys);
 // the buttons it disables say the rest.
-constexpr const char* kAutoplayTakes = "yy--yyy--"
-                                       "yyyyy---y--";
+// clang-format off
+constexpr const char* kAutoplayTakes = "yy--yyy--" "yyyyy---y--";
+// clang-format on
 static_assert(std::size(kInputNames) == WindowMode::kInputs);
 
 WindowMode modeIn(Phase phase)
