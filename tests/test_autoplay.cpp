@@ -68,7 +68,7 @@ void TestAutoplay::longRunOfLosingSpinsKeepsItsDepth()
     g.window.autoplayon_Click();
     QCOMPARE(g.state.gamesPlayed, kSpins);
     QCOMPARE(g.state.creditCoins, 0);
-    QCOMPARE(g.state.autoplayOn, 0); // the 2001st press found no credit
+    QVERIFY(!g.window.mode().autoplay()); // the 2001st press found no credit
     QVERIFY(control<QLabel>(g.window, "pannomoney")->isVisibleTo(&g.window));
     // Each spin runs at the same depth: the stack did not grow with the run.
     QVERIFY2(firstFrame - deepest < 64 * 1024, qPrintable(QString::number(firstFrame - deepest)));
@@ -84,9 +84,18 @@ void TestAutoplay::switchOnPressesCurrentBet()
     g.click("autoplayon");
     QCOMPARE(g.state.betPerLine, 20);
     QCOMPARE(g.state.gamesPlayed, 2);
-    QCOMPARE(g.state.autoplayOn, 0); // then the credit ran out
-    g.state.autoplayOn = 10;
-    g.window.autoplayoff_Click();
+    QVERIFY(!g.window.mode().autoplay()); // then the credit ran out
+    QCOMPARE(g.window.focusWidget(), control<QPushButton>(g.window, "play", 6));
+    // Switched off by its button after a win it waits on: the focus is on
+    // the current bet again.
+    g.state.creditCoins = 1000;
+    g.platform.stopsForSpin(kTwoScatters);
+    g.platform.draws.push_back(0.0);
+    g.click("autoplayon");
+    QVERIFY(g.window.mode().autoplay());
+    QCOMPARE(g.state.gamesPlayed, 3);
+    g.click("autoplayoff");
+    QVERIFY(!g.window.mode().autoplay());
     QCOMPARE(g.window.focusWidget(), control<QPushButton>(g.window, "play", 6));
     QVERIFY(control<QPushButton>(g.window, "autoplayon")->isVisibleTo(&g.window));
     QVERIFY(!control<QPushButton>(g.window, "autoplayoff")->isVisibleTo(&g.window));
@@ -169,7 +178,7 @@ void TestAutoplay::tooLittleCreditEndsAutoplay()
     g.losingSpins(2);
     g.click("autoplayon");
     QCOMPARE(g.state.gamesPlayed, 2);
-    QCOMPARE(g.state.autoplayOn, 0);
+    QVERIFY(!g.window.mode().autoplay());
     QVERIFY(control<QLabel>(g.window, "pannomoney")->isVisibleTo(&g.window));
     QVERIFY(control<QAction>(g.window, "mnuplayer")->isEnabled());
     QVERIFY(control<QAction>(g.window, "Mnupaylines")->isEnabled());
@@ -184,7 +193,7 @@ void TestAutoplay::switchOffMidSpinStartsNoOther()
     g.platform.answers.push_back(Platform::Answer::Ok);
     bool done = false;
     g.platform.onProcessEvents = [&](int) {
-        if (!done && g.state.autoplayOn == 10) {
+        if (!done && g.window.mode().autoplay()) {
             done = true;
             g.window.autoplayoff_Click();
             g.window.play_Click(1); // the re-enabled bet button, clicked mid-spin
@@ -192,7 +201,7 @@ void TestAutoplay::switchOffMidSpinStartsNoOther()
     };
     g.click("autoplayon");
     QCOMPARE(g.state.gamesPlayed, 1);
-    QCOMPARE(g.state.autoplayOn, 0);
+    QVERIFY(!g.window.mode().autoplay());
     QVERIFY(control<QPushButton>(g.window, "play", 1)->isEnabled());
 }
 
@@ -214,14 +223,14 @@ void TestAutoplay::switchOnMidSpinStartsNoNestedSpin()
     g.click("play1");
     QCOMPARE(depthAtSwitch, 0);       // nothing spun inside the running spin
     QCOMPARE(g.state.gamesPlayed, 2); // autoplay went on after it, then ran dry
-    QCOMPARE(g.state.autoplayOn, 0);
+    QVERIFY(!g.window.mode().autoplay());
 }
 
 void TestAutoplay::switchOnWithoutCredit()
 {
     Game g(10);
     g.click("autoplayon");
-    QCOMPARE(g.state.autoplayOn, 0);
+    QVERIFY(!g.window.mode().autoplay());
     QCOMPARE(g.state.gamesPlayed, 0);
     QVERIFY(control<QLabel>(g.window, "pannomoney")->isVisibleTo(&g.window));
     QVERIFY(!g.window.keyPreview());
@@ -305,7 +314,7 @@ void TestAutoplay::viewerPausesAutoplayAndFlashing()
     g.window.Mnupaylines_Click();
     QVERIFY(!control<QTimer>(g.window, "tmrautospin")->isActive());
     QVERIFY(!control<QTimer>(g.window, "tmrlineflash")->isActive());
-    QCOMPARE(g.state.autoplayOn, 10);
+    QVERIFY(g.window.mode().autoplay());
     g.window.Btnreturn2game_Click();
     QVERIFY(control<QTimer>(g.window, "tmrautospin")->isActive());
     QVERIFY(control<QTimer>(g.window, "tmrlineflash")->isActive());

@@ -148,7 +148,9 @@ struct KeyRow {
     const char* byKeyboard;
 };
 constexpr KeyRow kTable[] = {
-    {"idle", State::Idle, "SSSF-", "SSSF-"},
+    // Return and Enter press nothing for a player of the mouse, whose last
+    // click left the focus on the bet.
+    {"idle", State::Idle, "S--F-", "SSSF-"},
     {"spinning by mouse", State::SpinByMouse, "---F-", "---F-"},
     {"spinning by key", State::SpinByKey, "---F-", "---F-"},
     // The keyboard player's focus is on the first guess: Return guesses.
@@ -429,8 +431,8 @@ namespace {
 
 // How the cabinet's controls stand: 'E' shown and enabled, 'd' shown and
 // disabled, 'h' hidden; one letter per group, in this order.
-constexpr const char* kGroups[] = {"play",  "payline",      "autoplayon",     "autoplayoff", "COINSIN",
-                                   "notes", "doublebutton", "Btnreturn2game", "betred",      "menus"};
+constexpr const char* kGroups[] = {"play",         "payline",        "autoplayon", "autoplayoff", "COINSIN",  "notes",
+                                   "doublebutton", "Btnreturn2game", "betred",     "menus",       "mnuplayer"};
 
 char standing(const QWidget* w) { return !w->isVisibleTo(w->window()) ? 'h' : w->isEnabled() ? 'E' : 'd'; }
 
@@ -441,10 +443,13 @@ QString controlsOf(const Game& g)
         const QString name = QString::fromLatin1(group);
         QString seen;
         if (name == QLatin1String("menus")) {
-            for (const char* item : {"Mnupaylines", "mnuplayer", "mnuabout", "mnuptble"}) {
+            for (const char* item : {"Mnupaylines", "mnuabout", "mnuptble"}) {
                 const auto* a = control<QAction>(g.window, QString::fromLatin1(item));
                 seen += !a->isVisible() ? 'h' : a->isEnabled() ? 'E' : 'd';
             }
+        } else if (name == QLatin1String("mnuplayer")) {
+            const auto* a = control<QAction>(g.window, name);
+            seen += !a->isVisible() ? 'h' : a->isEnabled() ? 'E' : 'd';
         } else if (name == QLatin1String("play") || name == QLatin1String("payline")) {
             for (int i = 1; i <= (name == QLatin1String("play") ? 6 : 5); ++i)
                 seen += standing(control<QWidget>(g.window, name, i));
@@ -464,19 +469,19 @@ void TestKeys::controlsOfEveryState_data()
     QTest::addColumn<State>("state");
     QTest::addColumn<bool>("won");
     QTest::addColumn<QString>("controls");
-    //                                                 bets lines on off coin note double return red menus
-    QTest::newRow("idle") << State::Idle << false << "EEEhEEdhhE";
-    QTest::newRow("idle after a win") << State::Idle << true << "EEEhEEEhhE";
-    QTest::newRow("spinning") << State::SpinByMouse << false << "ddEhdddhhE";
-    // The note is left as it was; the menus stay (their items say what
-    // they take).
-    QTest::newRow("gamble open") << State::GambleOpen << true << "ddEhdEdhEE";
-    QTest::newRow("gamble lost") << State::GambleLost << true << "ddEhdEdhdE";
-    QTest::newRow("viewer") << State::Viewer << false << "hhhhhhhEhh";
-    QTest::newRow("autoplay, after a win") << State::Autoplay << true << "ddhEddEhhd";
+    //                                                 bets lines on off coin note double return red menus options
+    QTest::newRow("idle") << State::Idle << false << "EEEhEEdhhEE";
+    QTest::newRow("idle after a win") << State::Idle << true << "EEEhEEEhhEE";
+    QTest::newRow("spinning") << State::SpinByMouse << false << "ddEhdddhhEE";
+    // The note is left as it was; the menus stay, but for the options
+    // window, which would save around the stake at risk.
+    QTest::newRow("gamble open") << State::GambleOpen << true << "ddEhdEdhEEd";
+    QTest::newRow("gamble lost") << State::GambleLost << true << "ddEhdEdhdEd";
+    QTest::newRow("viewer") << State::Viewer << false << "hhhhhhhEhhh";
+    QTest::newRow("autoplay, after a win") << State::Autoplay << true << "ddhEddEhhdd";
     // No spin has stood yet: Double UP as the load leaves it.
-    QTest::newRow("refused autoplay") << State::RefusedAutoplay << false << "EEEhEEEhhE";
-    QTest::newRow("no money") << State::NoMoney << false << "EEEhEEEhhE";
+    QTest::newRow("refused autoplay") << State::RefusedAutoplay << false << "EEEhEEEhhEE";
+    QTest::newRow("no money") << State::NoMoney << false << "EEEhEEEhhEE";
 }
 
 // Each state's controls, reached by the mouse.

@@ -137,7 +137,7 @@ void TestMainWindow::creditCheck()
 
     QCOMPARE(g.state.betPerLine, 1);
     QCOMPARE(control<QLabel>(*g.window, "pannomoney")->isVisibleTo(g.window.get()), !spins);
-    QCOMPARE(g.state.autoplayOn, 0);
+    QVERIFY(!g.window->mode().autoplay());
     if (spins) {
         QCOMPARE(g.state.creditCoins, 0);
         QCOMPARE(g.state.gamesPlayed, 1);

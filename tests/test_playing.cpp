@@ -111,7 +111,7 @@ void TestPlaying::letterKeyDoesNothing()
     g.window.show();
     QTest::keyClick(control<QPushButton>(g.window, "play", 1), Qt::Key_A);
     QCOMPARE(g.state.gamesPlayed, 0);
-    QCOMPARE(g.state.keyPressCount, 0);
+    QVERIFY(!g.window.mode().busy());
     QVERIFY(control<QPushButton>(g.window, "autoplayon")->isEnabled());
 }
 
@@ -128,7 +128,7 @@ void TestPlaying::spaceSpinsOnceAtCurrentBet()
     QCOMPARE(pressed.count(), 1);
     QCOMPARE(g.state.gamesPlayed, 2);
     QCOMPARE(g.state.creditCoins, 10000 - 2 * 250);
-    QCOMPARE(g.state.keyPressCount, 0);
+    QVERIFY(!g.window.mode().busy());
     QVERIFY(control<QPushButton>(g.window, "autoplayon")->isEnabled());
 }
 

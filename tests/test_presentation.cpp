@@ -150,9 +150,8 @@ void TestPresentation::wildKeepsBoxVisibleInHideTicks()
 void TestPresentation::cycleEndAloneWhenNothingWon()
 {
     MachineState s;
-    s.autoplayOn = 10;
     for (int t = 0; t < 3; ++t)
-        QCOMPARE(lineFlashTick(s).line, 0);
+        QCOMPARE(lineFlashTick(s, true).line, 0);
     QCOMPARE(s.autoplayTicks, 3);
     QCOMPARE(s.flashPhase, 0);
 }
@@ -206,18 +205,17 @@ void TestPresentation::autoplayClock()
 {
     MachineState s;
     s.spinWin = 5;
-    s.autoplayOn = 10;
-    wildTick(s, true); // the line flash counts while it runs
+    wildTick(s, true, true); // the line flash counts while it runs
     QCOMPARE(s.autoplayTicks, 0);
-    wildTick(s, false);
+    wildTick(s, false, true);
     QCOMPARE(s.autoplayTicks, 1);
-    scatterTick(s);
-    lineFlashTick(s);
+    scatterTick(s, true);
+    lineFlashTick(s, true);
     QCOMPARE(s.autoplayTicks, 3);
-    s.autoplayOn = 5; // only exactly 10 counts
-    scatterTick(s);
-    wildTick(s, false);
-    lineFlashTick(s);
+    // Without autoplay nothing counts.
+    scatterTick(s, false);
+    wildTick(s, false, false);
+    lineFlashTick(s, false);
     QCOMPARE(s.autoplayTicks, 3);
 }
 
@@ -264,21 +262,20 @@ void TestPresentation::winCounter()
 void TestPresentation::winCounterShowsAtOnce_data()
 {
     QTest::addColumn<int>("rollMode");
-    QTest::addColumn<int>("autoplay");
-    QTest::newRow("option off") << 0 << 0;
-    QTest::newRow("autoplay on") << 1 << 10;
+    QTest::addColumn<bool>("autoplay");
+    QTest::newRow("option off") << 0 << false;
+    QTest::newRow("autoplay on") << 1 << true;
 }
 
 void TestPresentation::winCounterShowsAtOnce()
 {
     QFETCH(int, rollMode);
-    QFETCH(int, autoplay);
+    QFETCH(bool, autoplay);
     MachineState s;
     s.winRollMode = static_cast<std::int16_t>(rollMode);
-    s.autoplayOn = static_cast<std::int16_t>(autoplay);
     s.spinWin = 2000;
     s.winCounterStep = 1;
-    const WinCounterTick t = winCounterTick(s);
+    const WinCounterTick t = winCounterTick(s, autoplay);
     QVERIFY(t.complete);
     QCOMPARE(t.shown, 2000);
 }

@@ -6,6 +6,9 @@
 #include "engine/windowmode.h"
 
 #include <functional>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include <QTest>
 
@@ -29,37 +32,39 @@ struct Row {
     Stage stage;
     // Bet Double Guess Collect AutoOn Tick Menu Options Recall, then Lines
     // Coin Note AutoOff ViewerOpen ViewerReturn PayTable About Exit Outlook
-    // SpinKey
+    // SpinKey, then MarkerHover
     const char* takes;
 };
 // clang-format off
 constexpr Row<Phase> kPhases[] = {
-    {"idle", Phase::Idle, "yy--yyyyy" "yyyyy-yyyyy"},
+    {"idle", Phase::Idle, "yy--yyyyy" "yyyyy-yyyyy" "y"},
     // Double UP pressed from code during a spin opens the gamble: only the
     // disabled button keeps the player from it.
-    {"spinning", Phase::Spinning, "-y--y-yy-" "---yy-yyy--"},
-    {"gamble open", Phase::GambleOpen, "--yyy-y--" "--yyy-yyy--"},
-    {"gamble lost", Phase::GambleLost, "----y-y--" "--yyy-yyy--"},
+    {"spinning", Phase::Spinning, "-y--y-yy-" "---yy-yyy--" "-"},
+    // The coin and the lines where autoplay's end or the viewer's return
+    // freed them over the gamble; the gamble's own hold refuses them before.
+    {"gamble open", Phase::GambleOpen, "--yyy-y--" "yyyyy-yyy--" "y"},
+    {"gamble lost", Phase::GambleLost, "----y-y--" "--yyy-yyy--" "-"},
     // The viewer only hides the bet and Double UP buttons; what it hides
     // besides, and the menus it hides, it refuses.
-    {"payline viewer", Phase::PaylineViewer, "yy--yyyyy" "-----y--yy-"},
+    {"payline viewer", Phase::PaylineViewer, "yy--yyyyy" "-----y--yy-" "y"},
 };
 constexpr Row<Life> kLives[] = {
-    {"running", Life::Running, "yyyyyyyyy" "yyyyyyyyyyy"},
+    {"running", Life::Running, "yyyyyyyyy" "yyyyyyyyyyy" "y"},
     // The close collects an open gamble: TAKE WIN still acts.
-    {"closing", Life::Closing, "--yyyyyyy" "---y-y--y--"},
-    {"down", Life::Down, "--yy-y---" "-----------"},
+    {"closing", Life::Closing, "--yyyyyyy" "---y-y--y--" "-"},
+    {"down", Life::Down, "--yy-y---" "-----------" "-"},
 };
 // clang-format on
-constexpr const char* kInputNames[] = {"bet",           "double", "guess",        "collect", "autoplay on",
-                                       "autoplay tick", "menu",   "options",      "recall",  "lines",
-                                       "coin",          "note",   "autoplay off", "viewer",  "viewer return",
-                                       "pay table",     "about",  "exit",         "outlook", "space"};
+constexpr const char* kInputNames[] = {
+    "bet",           "double",    "guess", "collect", "autoplay on", "autoplay tick", "menu",
+    "options",       "recall",    "lines", "coin",    "note",        "autoplay off",  "viewer",
+    "viewer return", "pay table", "about", "exit",    "outlook",     "space",         "marker"};
 // While autoplay runs in the idle phase: the windows behind the menus it
 // locks, F2 and F3 are refused, and the space bar (autoplay took the keys);
 // the buttons it disables say the rest.
 // clang-format off
-constexpr const char* kAutoplayTakes = "yy--yyy--" "yyyyy---y--";
+constexpr const char* kAutoplayTakes = "yy--yyy--" "yyyyy---y--" "y";
 // clang-format on
 static_assert(std::size(kInputNames) == WindowMode::kInputs);
 
@@ -92,6 +97,8 @@ private slots:
     void autoplayAndTheSpaceBar();
     void lookOfEveryState_data();
     void lookOfEveryState();
+    void keyInHand();
+    void enabledIsTakenInEveryReachableState();
 };
 
 void TestWindowMode::takes_data()
@@ -229,14 +236,20 @@ Q_DECLARE_METATYPE(Steps)
 namespace {
 
 // The look as the cabinet's test sees it: 'E' shown and enabled, 'd' shown
-// and disabled, 'h' hidden; in the order bets (and lines), autoplay on,
-// autoplay off, coin, note, Double UP, the viewer's return, the menus.
+// and disabled, 'h' hidden; the button row (bets, lines, autoplay on and
+// off, coin, note, Double UP, the viewer's return), the gamble (guesses,
+// TAKE WIN, the panel), the reels and the markers (1 to 25, line 1's
+// second), the menus (PayLines, options, about, pay table, exit).
 QString lookOf(const WindowMode& m)
 {
     const CabinetLook look = cabinetLook(m);
     QString out;
-    for (const ControlLook& c : look.group)
+    for (std::size_t g = 0; g < CabinetLook::kGroups; ++g) {
+        if (g == CabinetLook::Guesses || g == CabinetLook::Reels || g == CabinetLook::MenuViewer)
+            out += ' ';
+        const ControlLook& c = look.group[g];
         out += !c.shown ? 'h' : c.enabled ? 'E' : 'd';
+    }
     return out;
 }
 
@@ -254,70 +267,103 @@ void TestWindowMode::lookOfEveryState_data()
 {
     QTest::addColumn<Steps>("steps");
     QTest::addColumn<QString>("look");
-    //                                                                   bets on off coin note dbl ret menus
-    QTest::newRow("load: Double UP as the load leaves it") << Steps([](WindowMode&) {}) << "EEhEEEhE";
-    QTest::newRow("spinning") << Steps([](WindowMode& m) { m.startSpin(); }) << "dEhdddhE";
+    // clang-format off
+    //                                                                     buttons  gamble reels menus
+    QTest::newRow("load: Double UP as the load leaves it") << Steps([](WindowMode&) {}) << "EEEhEEEh hhh EdE EEEEE";
+    QTest::newRow("spinning") << Steps([](WindowMode& m) { m.startSpin(); }) << "ddEhdddh hhh Edd EEEEE";
     // Before the last events have run, a bet must not start a spin inside
     // the spin, though the phase is over; Double UP is on for a win.
     QTest::newRow("spin over, not settled") << Steps([](WindowMode& m) {
         m.startSpin();
         m.setWinToGamble(true);
         m.endSpin();
-    }) << "dEhddEhE";
-    QTest::newRow("after a win") << Steps([](WindowMode& m) { spinWith(m, true); }) << "EEhEEEhE";
-    QTest::newRow("after a loss") << Steps([](WindowMode& m) { spinWith(m, false); }) << "EEhEEdhE";
+    }) << "ddEhddEh hhh Edd EEEEE";
+    QTest::newRow("after a win") << Steps([](WindowMode& m) { spinWith(m, true); }) << "EEEhEEEh hhh Edd EEEEE";
+    QTest::newRow("after a loss") << Steps([](WindowMode& m) { spinWith(m, false); }) << "EEEhEEdh hhh Edd EEEEE";
+    // The options window would save around the stake: its menu is off.
     QTest::newRow("gamble open") << Steps([](WindowMode& m) {
         spinWith(m, true);
         m.openGamble();
-    }) << "dEhdEdhE";
+    }) << "ddEhdEdh EEE Edd EdEEE";
     QTest::newRow("gamble lost") << Steps([](WindowMode& m) {
         spinWith(m, true);
         m.openGamble();
         m.loseGamble();
-    }) << "dEhdEdhE";
+    }) << "ddEhdEdh ddE Edd EdEEE";
     QTest::newRow("gamble closed") << Steps([](WindowMode& m) {
         spinWith(m, true);
         m.openGamble();
         m.closeGamble();
-    }) << "EEhEEdhE";
-    QTest::newRow("viewer") << Steps([](WindowMode& m) { m.enterViewer(); }) << "hhhhhhEh";
+    }) << "EEEhEEdh hhh Edd EEEEE";
+    QTest::newRow("viewer") << Steps([](WindowMode& m) { m.enterViewer(); }) << "hhhhhhhE hhh hEE hhhhE";
+    // Its return bar shows, but a spin is no time to leave.
     QTest::newRow("viewer, a bet pressed from code") << Steps([](WindowMode& m) {
         m.enterViewer();
         m.startSpin();
-    }) << "hhhhhhEh";
+    }) << "hhhhhhhd hhh hdd hhhhE";
     QTest::newRow("viewer over an open gamble") << Steps([](WindowMode& m) {
         spinWith(m, true);
         m.openGamble();
         m.enterViewer();
-    }) << "hhhhhhEh";
-    // Its return frees the bets and the coin under the gamble still open.
+    }) << "hhhhhhhE EEE hEE hhhhE";
+    // Its return frees the lines, the coin and the note under the gamble
+    // still open; a bet there would spin away the stake.
     QTest::newRow("viewer left over an open gamble") << Steps([](WindowMode& m) {
         spinWith(m, true);
         m.openGamble();
         m.enterViewer();
         m.leaveViewer();
-    }) << "EEhEEdhE";
+    }) << "dEEhEEdh EEE EdE EdEEE";
     QTest::newRow("autoplay, after a win") << Steps([](WindowMode& m) {
         m.setAutoplay(true);
         spinWith(m, true);
-    }) << "dhEddEhd";
+    }) << "ddhEddEh hhh Edd ddddE";
     // The gamble gives back the bets and the coin; the note stays held.
     QTest::newRow("autoplay, after a gamble") << Steps([](WindowMode& m) {
         m.setAutoplay(true);
         spinWith(m, true);
         m.openGamble();
         m.closeGamble();
-    }) << "EhEEddhd";
+    }) << "EEhEEddh hhh Edd ddddE";
     QTest::newRow("autoplay ended") << Steps([](WindowMode& m) {
         m.setAutoplay(true);
         spinWith(m, true);
         m.setAutoplay(false);
-    }) << "EEhEEEhE";
+    }) << "EEEhEEEh hhh Edd EEEEE";
+    // Autoplay switched off over an open gamble: lines, coin and note take
+    // their presses; the bets stay off while the stake is at risk.
+    QTest::newRow("autoplay ended over an open gamble") << Steps([](WindowMode& m) {
+        m.setAutoplay(true);
+        spinWith(m, true);
+        m.openGamble();
+        m.setAutoplay(false);
+    }) << "dEEhEEdh EEE Edd EdEEE";
+    // Switched off inside a spin, autoplay leaves the spin's holds to it:
+    // a coin then is visibly refused, and taken once the spin settles.
+    QTest::newRow("autoplay ended inside a spin") << Steps([](WindowMode& m) {
+        m.setAutoplay(true);
+        m.startSpin();
+        m.setAutoplay(false);
+        m.endSpin();
+    }) << "ddEhdddh hhh Edd EEEEE";
+    QTest::newRow("autoplay ended inside a spin, settled") << Steps([](WindowMode& m) {
+        m.setAutoplay(true);
+        m.startSpin();
+        m.setAutoplay(false);
+        m.endSpin();
+        m.settleSpin();
+    }) << "EEEhEEdh hhh Edd EEEEE";
     QTest::newRow("autoplay in the viewer") << Steps([](WindowMode& m) {
         m.setAutoplay(true);
         m.enterViewer();
-    }) << "hhhhhhEh";
-    QTest::newRow("a key in hand") << Steps([](WindowMode& m) { m.setKeyInHand(true); }) << "EdhEEEhE";
+    }) << "hhhhhhhE hhh hEE hhhhE";
+    // A close asked for during an autoplay spin ends autoplay at once.
+    QTest::newRow("closing inside an autoplay spin") << Steps([](WindowMode& m) {
+        m.setAutoplay(true);
+        m.startSpin();
+        m.requestClose();
+    }) << "ddEhdddh hhh Edd dEddE";
+    // clang-format on
 }
 
 void TestWindowMode::lookOfEveryState()
@@ -331,6 +377,165 @@ void TestWindowMode::lookOfEveryState()
     steps(m);
     QCOMPARE(lookOf(m), look);
     QCOMPARE(shown, look);
+}
+
+void TestWindowMode::keyInHand()
+{
+    WindowMode m;
+    QString shown;
+    m.onChange([&] { shown = lookOf(m); });
+    {
+        WindowMode::Busy key(m, true);
+        QVERIFY(m.busy());
+        QCOMPARE(shown, QStringLiteral("EEdhEEEh hhh EdE EEEEE")); // autoplay's on button held
+    }
+    QVERIFY(!m.busy());
+    QCOMPARE(shown, QStringLiteral("EEEhEEEh hhh EdE EEEEE"));
+}
+
+namespace {
+
+// What a player or the game can do to the mode, each where the mode takes
+// it: the transitions the handlers make. A state is told apart by all that
+// the mode answers.
+struct Move {
+    const char* name;
+    std::function<bool(const WindowMode&)> can;
+    std::function<void(WindowMode&)> make;
+};
+
+bool spinning(const WindowMode& m) { return m.phase() == Phase::Spinning || m.spinUnsettled(); }
+
+const std::vector<Move>& moves()
+{
+    using I = Input;
+    static const std::vector<Move> all{
+        {"bet", [](const WindowMode& m) { return m.takes(I::Bet); }, [](WindowMode& m) { m.startSpin(); }},
+        {"autoplay's press",
+         [](const WindowMode& m) { return m.autoplay() && m.accepts(I::Bet) && !m.spinUnsettled(); },
+         [](WindowMode& m) { m.startSpin(); }},
+        {"spin won", [](const WindowMode& m) { return m.phase() == Phase::Spinning; },
+         [](WindowMode& m) {
+             m.setWinToGamble(true);
+             m.endSpin();
+         }},
+        {"spin lost", [](const WindowMode& m) { return m.phase() == Phase::Spinning; },
+         [](WindowMode& m) {
+             m.setWinToGamble(false);
+             m.endSpin();
+         }},
+        {"spin settles", [](const WindowMode& m) { return m.spinUnsettled() && m.phase() != Phase::Spinning; },
+         [](WindowMode& m) { m.settleSpin(); }},
+        {"double up", [](const WindowMode& m) { return m.takes(I::DoubleUp); }, [](WindowMode& m) { m.openGamble(); }},
+        {"guess lost", [](const WindowMode& m) { return m.takes(I::Guess); }, [](WindowMode& m) { m.loseGamble(); }},
+        {"lost card gone", [](const WindowMode& m) { return m.phase() == Phase::GambleLost; },
+         [](WindowMode& m) { m.closeGamble(); }},
+        {"take win", [](const WindowMode& m) { return m.takes(I::Collect); }, [](WindowMode& m) { m.closeGamble(); }},
+        {"autoplay on", [](const WindowMode& m) { return m.takes(I::AutoplayOn); },
+         [](WindowMode& m) { m.setAutoplay(true); }},
+        {"autoplay off", [](const WindowMode& m) { return m.takes(I::AutoplayOff); },
+         [](WindowMode& m) {
+             m.setAutoplay(false);
+             m.keysBack();
+         }},
+        {"no credit for autoplay", [](const WindowMode& m) { return m.autoplay() && m.phase() == Phase::Idle; },
+         [](WindowMode& m) { m.setAutoplay(false); }},
+        // Menu items wait for a spin's handler to end.
+        {"viewer", [](const WindowMode& m) { return m.takes(I::ViewerOpen) && !spinning(m); },
+         [](WindowMode& m) { m.enterViewer(); }},
+        {"viewer's return", [](const WindowMode& m) { return m.takes(I::ViewerReturn); },
+         [](WindowMode& m) { m.leaveViewer(); }},
+        {"coin", [](const WindowMode& m) { return m.takes(I::Coin); },
+         [](WindowMode& m) {
+             m.setWinToGamble(false);
+             m.keysBack();
+         }},
+        {"note", [](const WindowMode& m) { return m.takes(I::Note); }, [](WindowMode& m) { m.keysBack(); }},
+        {"options", [](const WindowMode& m) { return m.takes(I::Options) && !spinning(m); },
+         [](WindowMode& m) { m.setWinToGamble(false); }},
+        {"close while busy", [](const WindowMode& m) { return m.takes(I::Exit); },
+         [](WindowMode& m) { m.requestClose(); }},
+    };
+    return all;
+}
+
+QString signature(const WindowMode& m)
+{
+    QString out = lookOf(m) + QLatin1Char('|');
+    for (std::size_t i = 0; i < WindowMode::kInputs; ++i) {
+        out += m.accepts(static_cast<Input>(i)) ? QLatin1Char('a') : QLatin1Char('-');
+        out += m.takes(static_cast<Input>(i)) ? QLatin1Char('t') : QLatin1Char('-');
+    }
+    out += QStringLiteral("|%1%2%3%4%5%6")
+               .arg(static_cast<int>(m.phase()))
+               .arg(static_cast<int>(m.lifecycle()))
+               .arg(m.autoplay())
+               .arg(m.spinUnsettled())
+               .arg(m.winToGamble())
+               .arg(m.keyPreview());
+    return out;
+}
+
+} // namespace
+
+// Every state the mode can reach from the load by the moves the handlers
+// make: a control drawn enabled is one whose press is taken, one drawn
+// disabled refuses it, and no state lets a press start what would break
+// the game.
+void TestWindowMode::enabledIsTakenInEveryReachableState()
+{
+    using G = CabinetLook::Group;
+    std::vector<std::pair<WindowMode, QString>> todo{{WindowMode{}, QStringLiteral("load")}};
+    std::set<QString> seen{signature(todo.front().first)};
+    int states = 0;
+    while (!todo.empty()) {
+        auto [m, path] = todo.back();
+        todo.pop_back();
+        ++states;
+        const CabinetLook look = cabinetLook(m);
+        const QByteArray where = path.toUtf8();
+        for (std::size_t g = 0; g < CabinetLook::kGroups; ++g) {
+            const auto& rule = CabinetRules::kRules[g];
+            if (!rule.input)
+                continue;
+            bool taken = m.takes(*rule.input) && (!rule.menu || m.takes(Input::MenuItem));
+            if (g == G::Markers)
+                taken = m.takesMarker(1);
+            if (g == G::Line1Marker)
+                taken = m.takesMarker(WindowMode::kLine1Marker);
+            QVERIFY2(look.group[g].enabled == taken, where.constData());
+            // What a player's press takes, the tables accept.
+            QVERIFY2(!look.group[g].enabled || m.accepts(*rule.input), where.constData());
+        }
+        // Never a spin inside a spin or under the gamble, never money or a
+        // new game once the window is closing.
+        const bool inSpin = spinning(m);
+        QVERIFY2(!((inSpin || m.gambleShown()) && look[G::Bets].enabled), where.constData());
+        QVERIFY2(!(inSpin && (look[G::Coin].enabled || look[G::Note].enabled || look[G::Lines].enabled)),
+                 where.constData());
+        QVERIFY2(!(m.closeRequested() && (look[G::Bets].enabled || look[G::Coin].enabled || look[G::Note].enabled)),
+                 where.constData());
+        QVERIFY2(!(inSpin && m.takes(Input::SpinKey)), where.constData());
+        // The keyboard's home, where there is one, is shown and enabled.
+        const std::optional<G> home = look.home == CabinetLook::Home::FirstGuess ? std::optional(G::Guesses)
+            : look.home == CabinetLook::Home::ViewerReturn                       ? std::optional(G::ViewerReturn)
+            : look.home == CabinetLook::Home::AutoplayOff                        ? std::optional(G::AutoplayOff)
+            : look.home == CabinetLook::Home::CurrentBet                         ? std::optional(G::Bets)
+                                                                                 : std::nullopt;
+        if (home && !m.spinUnsettled())
+            QVERIFY2(look[*home].shown && (look[*home].enabled || *home == G::Bets), where.constData());
+
+        for (const Move& move : moves()) {
+            if (!move.can(m))
+                continue;
+            WindowMode next = m;
+            move.make(next);
+            if (seen.insert(signature(next)).second)
+                todo.emplace_back(next, path + QStringLiteral(", ") + QString::fromLatin1(move.name));
+        }
+    }
+    qInfo("%d states reached", states);
+    QVERIFY(states > 20);
 }
 
 QTEST_MAIN(TestWindowMode)

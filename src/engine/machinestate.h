@@ -66,8 +66,6 @@ struct MachineState : PlayerRecord, ReelBook {
     std::int32_t gambleStake = 0;
     std::int32_t winCounter = 0;
     std::int16_t winCounterStep = 0;
-    std::int16_t autoplayOn = 0; // 10 while autoplay runs
-    std::int16_t keyPressCount = 0;
     std::int16_t autoplayDelay = 0;
     std::int16_t autoplayTicks = 0;
 

@@ -8,7 +8,9 @@ void WindowMode::startSpin()
     m_phase = Phase::Spinning;
     m_keyPreview = false;
     m_betsHeld = m_noteHeld = true;
+    m_spinUnsettled = true;
     m_winToGamble = false;
+    m_line1MarkerAwake = false;
     changed();
 }
 
@@ -21,10 +23,11 @@ void WindowMode::endSpin()
 
 void WindowMode::settleSpin()
 {
-    if (m_autoplay)
-        return;
-    m_betsHeld = m_noteHeld = false;
-    m_keyPreview = true;
+    m_spinUnsettled = false;
+    if (!m_autoplay) {
+        m_betsHeld = m_noteHeld = false;
+        m_keyPreview = true;
+    }
     changed();
 }
 
@@ -33,7 +36,8 @@ void WindowMode::closeGamble()
     m_phase = m_viewerOverGamble ? Phase::PaylineViewer : Phase::Idle;
     m_keyPreview = !m_viewerOverGamble;
     m_viewerOverGamble = false;
-    m_betsHeld = false;
+    if (!m_spinUnsettled)
+        m_betsHeld = false;
     changed();
 }
 
@@ -53,7 +57,9 @@ void WindowMode::leaveViewer()
     if (m_phase == Phase::PaylineViewer)
         m_phase = Phase::Idle;
     m_keyPreview = !gambleShown();
-    m_betsHeld = m_noteHeld = false;
+    if (!m_spinUnsettled)
+        m_betsHeld = m_noteHeld = false;
+    m_line1MarkerAwake = true;
     changed();
 }
 

@@ -19,9 +19,9 @@ std::int16_t winCounterStepFor(std::int32_t winCounter)
     return 100;
 }
 
-WinCounterTick winCounterTick(MachineState& s)
+WinCounterTick winCounterTick(MachineState& s, bool autoplay)
 {
-    if (s.autoplayOn == 10)
+    if (autoplay)
         s.winCounter = s.spinWin;
     if (s.winRollMode == 0)
         s.winCounter = s.spinWin;

@@ -16,6 +16,6 @@ struct WinCounterTick {
     std::int32_t shown = 0;
     bool complete = false;
 };
-WinCounterTick winCounterTick(MachineState& s);
+WinCounterTick winCounterTick(MachineState& s, bool autoplay = false);
 
 } // namespace morvessa

@@ -5,9 +5,9 @@
 
 namespace morvessa {
 
-LineFlashStep lineFlashTick(MachineState& s)
+LineFlashStep lineFlashTick(MachineState& s, bool autoplay)
 {
-    if (s.autoplayOn == 10)
+    if (autoplay)
         step([&] { addTo(s.autoplayTicks, 1); });
     step([&] { addTo(s.flashPhase, 1); });
     s.wildOnReel.fill(false);
@@ -45,10 +45,10 @@ LineFlashStep lineFlashTick(MachineState& s)
     return out;
 }
 
-ScatterStep scatterTick(MachineState& s)
+ScatterStep scatterTick(MachineState& s, bool autoplay)
 {
     step([&] { addTo(s.scatterTick, 1); });
-    if (s.autoplayOn == 10)
+    if (autoplay)
         step([&] { addTo(s.autoplayTicks, 1); });
     if (s.scatterTick >= 12)
         step([&] { addTo(s.scatterRewind, 2); });
@@ -64,14 +64,14 @@ ScatterStep scatterTick(MachineState& s)
     return out;
 }
 
-WildStep wildTick(MachineState& s, bool lineFlashRunning)
+WildStep wildTick(MachineState& s, bool lineFlashRunning, bool autoplay)
 {
     WildStep out;
     if (s.spinWin <= 0) {
         out.stop = true;
         return out;
     }
-    if (!lineFlashRunning && s.autoplayOn == 10)
+    if (!lineFlashRunning && autoplay)
         step([&] { addTo(s.autoplayTicks, 1); });
     if (s.wildFrame > 11)
         s.wildFalling = 1;

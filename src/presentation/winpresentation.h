@@ -19,7 +19,7 @@ struct LineFlashStep {
     bool show = false;
     std::array<std::optional<bool>, 16> box{}; // index 1..15
 };
-LineFlashStep lineFlashTick(MachineState& s);
+LineFlashStep lineFlashTick(MachineState& s, bool autoplay = false);
 
 // One tick of the scatter animation: the frame (1..11) that every scatter box
 // shows, and which boxes those are (made visible).
@@ -27,7 +27,7 @@ struct ScatterStep {
     int frame = 0;
     std::array<int, kReelCount> boxes{}; // box of reel r at [r-1], 0 if none
 };
-ScatterStep scatterTick(MachineState& s);
+ScatterStep scatterTick(MachineState& s, bool autoplay = false);
 
 // One tick of the wild animation. `stop` when there is no win to present;
 // otherwise the frame (1..12) loaded into all three boxes of each wild reel.
@@ -36,7 +36,7 @@ struct WildStep {
     int frame = 0;
     std::array<bool, kReelCount> reel{}; // reels 2, 3, 4 that hold a Wild
 };
-WildStep wildTick(MachineState& s, bool lineFlashRunning);
+WildStep wildTick(MachineState& s, bool lineFlashRunning, bool autoplay = false);
 
 // The boxes of reel r, in the order the wild frames are loaded into them.
 std::array<int, 3> wildBoxesOfReel(int reel);

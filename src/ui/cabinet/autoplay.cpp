@@ -7,7 +7,6 @@
 #include "ui/shared/announcer.h"
 #include "ui/cabinet/bookkeeper.h"
 #include "ui/cabinet/cabinet.h"
-#include "ui/cabinet/controlbar.h"
 #include "ui/shared/texts.h"
 
 namespace morvessa {
@@ -47,7 +46,6 @@ void Autoplay::switchOn()
     store.write(keys::noticeSection, keys::autoplayNotice, "-1");
     c.books.commitStore();
     tmrautospin->start();
-    c.s.autoplayOn = 10;
     // Autoplay's off button takes the place of its on button, the menus it
     // locks go off; the focus of the on button goes where the mode says.
     c.mode.setAutoplay(true);
@@ -63,7 +61,7 @@ void Autoplay::switchOn()
 void Autoplay::tick()
 {
     MachineState& s = c.s;
-    if (s.autoplayOn > 0 && s.autoplayTicks >= s.autoplayDelay) {
+    if (c.mode.autoplay() && s.autoplayTicks >= s.autoplayDelay) {
         s.autoplayTicks = 0;
         s.autoplayDelay = 0;
         const int button = buttonOfBet(s.betPerLine);
@@ -76,10 +74,10 @@ void Autoplay::tick()
 
 void Autoplay::end()
 {
-    if (c.s.autoplayOn > 0)
+    if (c.mode.autoplay())
         c.announcer.announce(QStringLiteral("Autoplay off"));
-    c.s.autoplayOn = 0;
-    // Its on button back, the menus on, the bets, coin and note free.
+    // Its on button back, the menus on, the bets, coin and note free (once
+    // a spin under way has settled); the focus goes to the current bet.
     c.mode.setAutoplay(false);
 }
 
@@ -88,7 +86,6 @@ void Autoplay::switchOff()
     end();
     tmrautospin->stop();
     c.mode.keysBack();
-    step([&] { c.bar.focusBet(buttonOfBet(c.s.betPerLine)); });
 }
 
 void Autoplay::pause() { tmrautospin->stop(); }

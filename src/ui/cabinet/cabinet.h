@@ -47,11 +47,6 @@ struct Cabinet {
     void showTotalBet() const;
     // True when the money cannot be booked whole: the player is told.
     bool refuseUnlessBooked(bool booked) const;
-    // Puts the keyboard focus where the mode says: for a player at the
-    // keyboard, on the control to use next (the first guess, the viewer's
-    // return, autoplay's off, the bet); else, and where nothing may be
-    // pressed, on the cabinet itself, where Space and Return press nothing.
-    void placeFocus() const;
 };
 
 } // namespace morvessa

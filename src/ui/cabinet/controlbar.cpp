@@ -108,7 +108,7 @@ void ControlBar::show(const CabinetLook& look)
     };
     std::vector<Part> parts;
     for (auto* b : payline)
-        parts.push_back({G::Bets, b});
+        parts.push_back({G::Lines, b});
     for (auto* b : play)
         parts.push_back({G::Bets, b});
     for (const Part& p : std::initializer_list<Part>{{G::AutoplayOn, autoplayon},
@@ -139,8 +139,6 @@ void ControlBar::show(const CabinetLook& look)
             p.button->setEnabled(false);
     }
 }
-
-void ControlBar::focusBet(int index) { play(index)->setFocus(); }
 
 void ControlBar::markChoice(int lines, int betPerLine)
 {

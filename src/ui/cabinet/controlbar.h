@@ -20,13 +20,12 @@ public:
 
     // Puts every control in the look the mode gives.
     void show(const CabinetLook& look);
-    void focusBet(int index);
     // The line and bet buttons of the current choice read as checked.
     void markChoice(int lines, int betPerLine);
     // The bet button's click from code: runs even when it is disabled.
     void pressBet(int index);
 
-    QWidget* firstBet() const { return play(1); }
+    QWidget* bet(int index) const { return play(index); }
 
 signals:
     void betPressed(int index);

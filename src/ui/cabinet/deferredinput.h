@@ -6,28 +6,10 @@
 namespace morvessa {
 
 // Input that arrives while a handler lets events run (a spin, a guess) and
-// must wait until it has ended: menu items, a close, F2. Counts the
-// handlers in progress.
+// must wait until it has ended (the mode says when one is busy): menu
+// items, F2.
 class DeferredInput {
 public:
-    // Held by a handler for as long as it runs.
-    class Busy {
-    public:
-        explicit Busy(DeferredInput& input)
-            : m_input(input)
-        {
-            ++m_input.m_depth;
-        }
-        ~Busy() { --m_input.m_depth; }
-        Busy(const Busy&) = delete;
-        Busy& operator=(const Busy&) = delete;
-
-    private:
-        DeferredInput& m_input;
-    };
-
-    bool busy() const { return m_depth > 0; }
-
     void defer(std::function<void()> item) { m_items.push_back(std::move(item)); }
     // The next item put off, or an empty function.
     std::function<void()> next()
@@ -44,7 +26,6 @@ public:
     bool recallWanted() const { return m_recallWanted; }
 
 private:
-    int m_depth = 0;
     std::deque<std::function<void()>> m_items;
     bool m_recallWanted = false; // F2 came during a spin or a gamble
 };

@@ -141,16 +141,19 @@ void GamblePanel::open()
     piccardholder->setPixmap(m_art.card(5));
     for (int i = 1; i <= 4; ++i)
         suitbet(i)->setIcon(QIcon(m_art.card(i + 5)));
-    enableGuesses(true);
-    pandouble->show();
     pandouble->raise();
     gamblewin->hide();
     gamblelose->hide();
 }
 
-void GamblePanel::hide() { pandouble->hide(); }
-
-void GamblePanel::focusFirstGuess() { betred->setFocus(Qt::TabFocusReason); }
+void GamblePanel::show(const CabinetLook& look)
+{
+    using G = CabinetLook::Group;
+    pandouble->setVisible(look[G::GamblePanel].shown);
+    for (QPushButton* b : {betred, betblack, suitbet(1), suitbet(2), suitbet(3), suitbet(4)})
+        b->setEnabled(look[G::Guesses].enabled);
+    cancelbet->setEnabled(look[G::Collect].enabled);
+}
 
 void GamblePanel::showAtRisk(std::int32_t stake) { risklab->setText(q(atRiskText(stake))); }
 
@@ -184,13 +187,6 @@ void GamblePanel::placeHistory(std::int16_t cardCount, int card)
     }
 }
 
-void GamblePanel::enableGuesses(bool on)
-{
-    betred->setEnabled(on);
-    betblack->setEnabled(on);
-    cancelbet->setEnabled(on);
-}
-
 void GamblePanel::showWonBanner() { slideBanner(gamblewin); }
 void GamblePanel::hideWonBanner() { gamblewin->hide(); }
 
@@ -200,7 +196,6 @@ void GamblePanel::showLost()
     lblblackred->hide();
     lblsuit->hide();
     risklab->setText(QString::fromLatin1(kNoWinText));
-    enableGuesses(false);
 }
 
 void GamblePanel::slideBanner(QLabel* banner)

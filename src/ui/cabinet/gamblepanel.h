@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/cabinetlook.h"
 #include "engine/indexed.h"
 #include "gamble/gamble.h"
 
@@ -20,22 +21,22 @@ class GamblePanel : public QObject {
 public:
     GamblePanel(QWidget* cabinet, Artwork& art);
 
-    // A new gamble: the card's back, the suits, both banners gone, the guess
-    // buttons on, the panel on top.
+    // A new gamble: the card's back, the suits, both banners gone, the panel
+    // on top.
     void open();
-    void hide();
-    // The keyboard's place while the panel is open: the first guess, ringed.
-    void focusFirstGuess();
+    // The panel shown and its buttons enabled as the mode's look says.
+    void show(const CabinetLook& look);
+    // The keyboard's place while the panel is open: the first guess.
+    QWidget* firstGuess() const { return betred; }
     void showAtRisk(std::int32_t stake);
     // The stake at risk and what each kind of guess would win.
     void showStake(std::int32_t stake, bool showWins);
     void showCard(int card);
     // The history after `cardCount` cards, the newest one `card`.
     void placeHistory(std::int16_t cardCount, int card);
-    void enableGuesses(bool on);
     void showWonBanner();
     void hideWonBanner();
-    // The lost card stays; banner, "No Win", guess buttons off.
+    // The lost card stays; banner, "No Win".
     void showLost();
 
 signals:

@@ -24,10 +24,8 @@ void GambleSequence::open()
     c.panel.open();
     c.reels.hideBoxes();
     c.presenter.stopForGamble();
-    // The open gamble holds Double UP, the coin, the lines and the bets
-    // (the note as it was); the focus of Double UP goes where the open
-    // gamble says (the first guess for a player at the keyboard), never to
-    // the next button in the chain.
+    // The open gamble shows its panel and holds Double UP, the coin, the
+    // lines and the bets (the note as it was).
     c.mode.openGamble();
 
     openGamble(s);
@@ -36,8 +34,6 @@ void GambleSequence::open()
     c.panel.showStake(s.gambleStake, true);
     c.showCredit();
     c.announcer.announce(spoken::gambleOpened(s.gambleStake));
-
-    c.placeFocus();
     c.platform.processEvents();
 }
 
@@ -62,7 +58,6 @@ void GambleSequence::guess(Guess g)
         c.sounds.heard(CabinetEvent::GambleWon);
         winGuess(s, g);
         c.books.keepEvent(guessEntry(s, static_cast<int>(g), card, true, stakeBefore, before, c.books.metersOnDisk()));
-        c.panel.enableGuesses(true);
         c.panel.showStake(s.gambleStake, false);
         c.panel.showWonBanner();
         c.announcer.announce(spoken::guessWon(card, s.gambleStake));
@@ -76,18 +71,15 @@ void GambleSequence::guess(Guess g)
     c.platform.processEvents();
     c.platform.sleepMs(timings::kLostGuessShownMs);
 
-    c.panel.hide();
     c.mode.closeGamble();
     c.showCredit();
     c.meters.showWinText(texts::kNoWin);
     c.meters.clearWonDollars();
-    restoreGameButtons();
 }
 
 void GambleSequence::collect()
 {
     MachineState& s = c.s;
-    c.panel.hide();
     collectGamble(s);
     c.mode.closeGamble();
     c.books.keepRecord();
@@ -95,13 +87,6 @@ void GambleSequence::collect()
     c.showCredit();
     c.meters.showWon(s.gambleStake);
     c.announcer.announce(spoken::winTaken(s.gambleStake));
-    restoreGameButtons();
-}
-
-void GambleSequence::restoreGameButtons()
-{
-    // The closed gamble has freed the lines, bets and coin.
-    c.placeFocus();
 }
 
 } // namespace morvessa

@@ -24,8 +24,6 @@ public:
     void collect();
 
 private:
-    void restoreGameButtons();
-
     Cabinet& c;
 };
 

@@ -31,10 +31,22 @@ using Input = WindowMode::Input;
 void MainWindow::play_Click(int index)
 {
     // Never a spin inside a spin, under a gamble, or once the window is closing.
-    if (!m_mode.accepts(Input::Bet))
-        return;
+    if (m_mode.takes(Input::Bet))
+        spin(index);
+}
+
+void MainWindow::autoplayPress(int index)
+{
+    // Autoplay presses the bet it holds: the tables say whether a spin may
+    // start (never under a gamble), and never inside a spin's last events.
+    if (m_mode.accepts(Input::Bet) && !m_mode.spinUnsettled())
+        spin(index);
+}
+
+void MainWindow::spin(int index)
+{
     {
-        DeferredInput::Busy busy(m_input);
+        WindowMode::Busy busy(m_mode);
         // Under autoplay a spin without a win presses its bet button again
         // as its handler's last step, so the next spin starts before the
         // handler ends. Nothing follows that press, so running the next spin
@@ -49,7 +61,7 @@ void MainWindow::play_Click(int index)
 void MainWindow::doublebutton_Click()
 {
     // One gamble per win, and none while the window is closing.
-    if (m_mode.accepts(Input::DoubleUp))
+    if (m_mode.takes(Input::DoubleUp))
         m_gamble->open();
 }
 
@@ -63,10 +75,10 @@ void MainWindow::suitbet_Click(int index)
 void MainWindow::guess(Guess g)
 {
     // A press queued behind a lost guess or the collect does nothing.
-    if (!m_mode.accepts(Input::Guess))
+    if (!m_mode.takes(Input::Guess))
         return;
     {
-        DeferredInput::Busy busy(m_input);
+        WindowMode::Busy busy(m_mode);
         m_gamble->guess(g);
     }
     afterHandler();
@@ -74,40 +86,40 @@ void MainWindow::guess(Guess g)
 
 void MainWindow::cancelbet_Click()
 {
-    if (!m_mode.accepts(Input::Collect))
+    if (!m_mode.takes(Input::Collect))
         return;
     m_gamble->collect();
-    if (m_input.recallWanted() && !m_input.busy())
+    if (m_input.recallWanted() && !m_mode.busy())
         openRecall();
 }
 
 void MainWindow::payline_Click(int index)
 {
-    if (m_mode.accepts(Input::Lines))
+    if (m_mode.takes(Input::Lines))
         m_money->chooseLines(index);
 }
 
 void MainWindow::COINSIN_Click()
 {
-    if (m_mode.accepts(Input::Coin))
+    if (m_mode.takes(Input::Coin))
         m_money->coin();
 }
 
 void MainWindow::notes_Click()
 {
-    if (m_mode.accepts(Input::Note))
+    if (m_mode.takes(Input::Note))
         m_money->note();
 }
 
 void MainWindow::autoplayon_Click()
 {
-    if (m_mode.accepts(Input::AutoplayOn))
+    if (m_mode.takes(Input::AutoplayOn))
         m_autoplay->switchOn();
 }
 
 void MainWindow::autoplayoff_Click()
 {
-    if (m_mode.accepts(Input::AutoplayOff))
+    if (m_mode.takes(Input::AutoplayOff))
         m_autoplay->switchOff();
 }
 
@@ -125,15 +137,21 @@ void MainWindow::Tmrwincounter_Timer() { m_presenter->counterTick(); }
 
 void MainWindow::Mnupaylines_Click()
 {
+    // Autoplay locks the menu item; an entry from code still finds the
+    // viewer open to it, and the viewer then holds autoplay while it is up.
     if (m_mode.accepts(Input::ViewerOpen))
         m_viewer->enter();
 }
 
-void MainWindow::lin_MouseMove(int index) { m_lines->drawOnly(index); }
+void MainWindow::lin_MouseMove(int index)
+{
+    if (m_mode.takesMarker(index))
+        m_lines->drawOnly(index);
+}
 
 void MainWindow::Btnreturn2game_Click()
 {
-    if (m_mode.accepts(Input::ViewerReturn))
+    if (m_mode.takes(Input::ViewerReturn))
         m_viewer->leave();
 }
 
@@ -142,7 +160,7 @@ void MainWindow::Btnreturn2game_Click()
 void MainWindow::mnuplayer_Click()
 {
     // The gamble holds a stake that the options window's saves would miss.
-    if (!m_mode.accepts(Input::Options))
+    if (!m_mode.takes(Input::Options))
         return;
     m_cabinet->click();
     step([&] { m_mode.setWinToGamble(false); });
@@ -152,7 +170,7 @@ void MainWindow::mnuplayer_Click()
 
 void MainWindow::mnuptble_Click()
 {
-    if (!m_mode.accepts(Input::PayTable))
+    if (!m_mode.takes(Input::PayTable))
         return;
     m_cabinet->click();
     m_meters->showNoMoney(false);
@@ -164,7 +182,7 @@ void MainWindow::mnuptble_Click()
 
 void MainWindow::mnuabout_Click()
 {
-    if (!m_mode.accepts(Input::About))
+    if (!m_mode.takes(Input::About))
         return;
     m_cabinet->click();
     auto* about = new AboutWindow(*this, m_platform, m_art);

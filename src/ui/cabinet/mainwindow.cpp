@@ -33,8 +33,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -79,6 +79,7 @@ void MainWindow::buildDesign()
     buildMenus();
 
     auto* client = new QWidget(this);
+    m_client = client;
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(811, 602);
     setCentralWidget(client);
@@ -101,10 +102,10 @@ void MainWindow::buildDesign()
     m_bar = std::make_unique<ControlBar>(client, m_art);
     m_panel = std::make_unique<GamblePanel>(client, m_art);
     m_announcer = new Announcer(this);
-    m_presenter = std::make_unique<WinPresenter>(this, s, m_art, *m_reels, *m_lines, *m_meters);
+    m_presenter = std::make_unique<WinPresenter>(this, s, m_mode, m_art, *m_reels, *m_lines, *m_meters);
     m_cabinet.reset(new Cabinet{*this, m_platform, s, m_art, m_listener, m_mode, *m_bar, *m_meters, *m_reels, *m_lines,
                                 *m_panel, *m_presenter, m_books, *m_announcer});
-    m_autoplay = std::make_unique<Autoplay>(this, *m_cabinet, [this](int button) { play_Click(button); });
+    m_autoplay = std::make_unique<Autoplay>(this, *m_cabinet, [this](int button) { autoplayPress(button); });
     m_spin = std::make_unique<SpinSequence>(*m_cabinet, *m_autoplay);
     m_gamble = std::make_unique<GambleSequence>(*m_cabinet);
     m_viewer = std::make_unique<ViewerSequence>(*m_cabinet, *m_autoplay);
@@ -130,7 +131,12 @@ void MainWindow::buildMenus()
     for (const Item& item : items) {
         QAction* action = menuBar()->addAction(QString::fromLatin1(item.text));
         action->setObjectName(QString::fromLatin1(item.name));
-        connect(action, &QAction::triggered, this, [this, handler = item.handler] { whenIdle(handler); });
+        // Exit is never put off: a close while a spin runs lands the reels
+        // and ends autoplay, so the game ends with the spin under way.
+        if (item.handler == &MainWindow::mnuexit_Click)
+            connect(action, &QAction::triggered, this, &MainWindow::mnuexit_Click);
+        else
+            connect(action, &QAction::triggered, this, [this, handler = item.handler] { whenIdle(handler); });
     }
 }
 
@@ -159,17 +165,85 @@ QAction* MainWindow::menuItem(const char* name) const
 
 void MainWindow::applyMode()
 {
+    if (m_mode.down())
+        return; // nothing touches a widget once the window has shut down
     const CabinetLook look = cabinetLook(m_mode);
+    using G = CabinetLook::Group;
     m_bar->show(look);
-    const ControlLook& menus = look[CabinetLook::Menus];
-    for (const char* name : {"Mnupaylines", "mnuplayer", "mnuabout", "mnuptble"}) {
-        QAction* item = menuItem(name);
-        item->setEnabled(menus.enabled);
-        item->setVisible(menus.shown);
+    m_panel->show(look);
+    m_reels->setShown(look[G::Reels].shown);
+    m_lines->show(look);
+    struct Item {
+        const char* name;
+        G group;
+    };
+    for (const Item& i :
+         {Item{"Mnupaylines", G::MenuViewer}, Item{"mnuplayer", G::MenuOptions}, Item{"mnuabout", G::MenuAbout},
+          Item{"mnuptble", G::MenuPayTable}, Item{"mnuexit", G::MenuExit}}) {
+        QAction* item = menuItem(i.name);
+        item->setEnabled(look[i.group].enabled);
+        item->setVisible(look[i.group].shown);
+    }
+    placeFocus(look);
+}
+
+QWidget* MainWindow::homeWidget(CabinetLook::Home home) const
+{
+    using Home = CabinetLook::Home;
+    switch (home) {
+    case Home::None: return nullptr;
+    case Home::FirstGuess: return m_panel->firstGuess();
+    case Home::ViewerReturn: return findChild<QWidget*>(QStringLiteral("Btnreturn2game"));
+    case Home::AutoplayOff: return findChild<QWidget*>(QStringLiteral("autoplayoff"));
+    case Home::CurrentBet: return m_bar->bet(std::max(1, buttonOfBet(s.betPerLine)));
+    }
+    return nullptr;
+}
+
+void MainWindow::parkFocus()
+{
+    QWidget* focused = focusWidget();
+    if (focused && focused != m_client && focused->window() == this)
+        m_focusParked = focused;
+    m_client->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::placeFocus(const CabinetLook& look)
+{
+    // The focus on a control the look takes away waits on the cabinet,
+    // where no key presses anything, and comes back to that control once
+    // it is there again (a spin's end, a key's handling done).
+    const auto usable = [this](QWidget* w) { return w && w->isEnabled() && w->isVisibleTo(this); };
+    if (QWidget* focused = focusWidget(); focused && focused->window() == this && focused != m_client
+        && !usable(focused) && !qobject_cast<QMenuBar*>(focused))
+        parkFocus();
+    // A new place in the game (the gamble, the viewer, autoplay and their
+    // ends) gives a player at the keyboard the control to use next there;
+    // the end of autoplay gives every player the current bet.
+    const Place place{m_mode.inViewer(), m_mode.gambleShown(), m_mode.autoplay()};
+    if (place != m_place) {
+        const bool autoplayEnded = m_place.autoplay && !place.autoplay;
+        m_place = place;
+        m_focusParked = nullptr;
+        m_homeWanted = m_mode.keyboardFocus() || autoplayEnded;
+    }
+    if (m_homeWanted) {
+        if (QWidget* home = homeWidget(look.home); usable(home)) {
+            home->setFocus(Qt::OtherFocusReason);
+            m_homeWanted = false;
+            m_focusParked = nullptr;
+        } else if (focusWidget() != m_client && !usable(focusWidget())) {
+            parkFocus();
+        }
+        return;
+    }
+    if (m_focusParked && focusWidget() == m_client && usable(m_focusParked)) {
+        m_focusParked->setFocus(Qt::OtherFocusReason);
+        m_focusParked = nullptr;
     }
 }
 
-void MainWindow::focusFirstBet() { m_bar->focusBet(1); }
+void MainWindow::focusFirstBet() { m_bar->bet(1)->setFocus(Qt::OtherFocusReason); }
 
 // ---------------------------------------------------------------------------
 // Load and shutdown
@@ -209,7 +283,7 @@ bool MainWindow::Form_Load()
     m_platform.setBusyCursor(false);
     s.linesPlayed = 25;
     s.betPerLine = 1;
-    m_lines->setMarkers(s.linesPlayed, true);
+    m_lines->setMarkers(s.linesPlayed);
     m_listener.heard(CabinetEvent::Started);
     move(0, 0);
     focusFirstBet();
@@ -218,7 +292,7 @@ bool MainWindow::Form_Load()
 
 void MainWindow::mnuexit_Click()
 {
-    if (!m_mode.accepts(Input::Exit))
+    if (!m_mode.takes(Input::Exit))
         return;
     // The same sequence as the close box; closeEvent runs it once.
     close();
@@ -226,9 +300,11 @@ void MainWindow::mnuexit_Click()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_input.busy()) {
+    if (m_mode.busy()) {
         // A spin or a guess in progress settles its money before the record
         // is saved: the close is carried out once its handler has ended.
+        // Autoplay ends here, so the spin under way is the last one.
+        m_autoplay->stopTimer();
         m_mode.requestClose();
         event->ignore();
         return;
@@ -255,9 +331,9 @@ void MainWindow::endBySystem()
 
 void MainWindow::whenIdle(void (MainWindow::*item)())
 {
-    if (!m_mode.accepts(Input::MenuItem))
+    if (!m_mode.takes(Input::MenuItem))
         return;
-    if (m_input.busy()) {
+    if (m_mode.busy()) {
         m_input.defer([this, item] { (this->*item)(); });
         return;
     }
@@ -266,7 +342,7 @@ void MainWindow::whenIdle(void (MainWindow::*item)())
 
 void MainWindow::afterHandler()
 {
-    if (m_input.busy())
+    if (m_mode.busy())
         return;
     while (!m_mode.closeRequested())
         if (const auto item = m_input.next())
@@ -353,7 +429,7 @@ bool MainWindow::focusNextPrevChild(bool next)
     // next one in the Tab chain, where Space or Return would press it: the
     // mode says where it goes instead.
     if (QWidget* focused = focusWidget(); focused && (!focused->isEnabled() || !focused->isVisibleTo(this))) {
-        m_cabinet->placeFocus();
+        parkFocus();
         return true;
     }
     return QMainWindow::focusNextPrevChild(next);
@@ -400,16 +476,18 @@ bool MainWindow::cabinetKey(const QKeyEvent& key)
     }
     if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
         // Return presses the focused control as a click would, where the
-        // mode takes that control's input.
+        // mode takes that control's input, and only for a player at the
+        // keyboard: a mouse player's last click left the focus on a button
+        // they never chose with a key.
         auto* button = qobject_cast<QAbstractButton*>(focusWidget());
-        if (button && !key.isAutoRepeat() && button->isEnabled() && button->isVisible())
-            if (const auto input = inputOf(button); input && m_mode.accepts(*input))
+        if (m_mode.keyboardFocus() && button && !key.isAutoRepeat() && button->isEnabled() && button->isVisible())
+            if (const auto input = inputOf(button); input && m_mode.takes(*input))
                 button->click();
         return true;
     }
     if (key.key() == Qt::Key_F2) {
         // The last games show results, never a spin or a gamble half done.
-        if (m_input.busy() || !m_mode.accepts(Input::Recall))
+        if (m_mode.busy() || !m_mode.accepts(Input::Recall))
             m_input.wantRecall(true);
         else
             openRecall();
@@ -417,7 +495,7 @@ bool MainWindow::cabinetKey(const QKeyEvent& key)
     }
     if (key.key() == Qt::Key_F3) {
         // The session outlook of this bet, between spins only; it changes nothing.
-        if (!m_input.busy() && m_mode.accepts(Input::Outlook))
+        if (!m_mode.busy() && m_mode.accepts(Input::Outlook))
             OutlookWindow::open(*this,
                                 {s.linesPlayed, s.betPerLine, s.machinePay, s.creditCoins, s.reelSpeed,
                                  OutlookWindow::pathOf(m_books.journal()), slotNumber(s.playerSlot).value_or(0)},
@@ -435,24 +513,13 @@ bool MainWindow::cabinetKey(const QKeyEvent& key)
 
 void MainWindow::Form_KeyPress(int keyAscii)
 {
-    // Autoplay's button is off while the key is handled: the focus on it
-    // comes back to it.
-    const QPointer<QWidget> focused = focusWidget();
-    step([&] { m_mode.setKeyInHand(true); });
-    bool busy = false;
-    step([&] {
-        addTo(s.keyPressCount, 1);
-        busy = s.keyPressCount > 1;
-    });
-    if (busy)
+    // A key that comes while one is handled is dropped; autoplay's button
+    // is off meanwhile, and the focus on it comes back once the key is done.
+    if (m_mode.keyInHand())
         return;
+    WindowMode::Busy key(m_mode, true);
     if (keyAscii == ' ')
         step([&] { m_bar->pressBet(buttonOfBet(s.betPerLine)); });
-    s.keyPressCount = 0;
-    step([&] { m_mode.setKeyInHand(false); });
-    if (focused && focused != focusWidget() && focused->isEnabled() && focused->isVisibleTo(this)
-        && !m_mode.gambleShown() && !m_mode.autoplay())
-        focused->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace morvessa

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/cabinetlook.h"
 #include "engine/machinestate.h"
 #include "engine/windowmode.h"
 #include "gamble/gamble.h"
@@ -11,6 +12,7 @@
 #include "ui/shared/soundlistener.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -53,6 +55,8 @@ public:
 
     // Handlers.
     void play_Click(int index);
+    // Autoplay's press of the bet button it holds disabled.
+    void autoplayPress(int index);
     void Tmrwincounter_Timer();
     void tmrlineflash_Timer();
     void Tmrscatters_Timer();
@@ -117,6 +121,13 @@ private:
     // Puts the controls and the menus in the look of the mode: the one place
     // they change, called on every change of the mode.
     void applyMode();
+    // The keyboard's focus by the look: on the control to use next where
+    // the game moves to a new place, waiting on the cabinet while the look
+    // takes its control away, and back on it once it is there again.
+    void placeFocus(const CabinetLook& look);
+    void parkFocus();
+    QWidget* homeWidget(CabinetLook::Home home) const;
+    void spin(int index);
     void guess(Guess guess);
     // Keys at the cabinet: Space, Return and Enter by the mode's rules.
     bool cabinetKey(const QKeyEvent& key);
@@ -148,6 +159,17 @@ private:
     std::unique_ptr<ViewerSequence> m_viewer;
     std::unique_ptr<MoneyIn> m_money;
     Announcer* m_announcer = nullptr; // the window's child
+    QWidget* m_client = nullptr;      // the cabinet itself, where the focus waits
+    // Where the game stands, as far as the focus cares.
+    struct Place {
+        bool viewer = false;
+        bool gamble = false;
+        bool autoplay = false;
+        friend bool operator==(const Place&, const Place&) = default;
+    };
+    Place m_place;
+    bool m_homeWanted = false;
+    QPointer<QWidget> m_focusParked; // the control whose focus waits on the cabinet
 };
 
 } // namespace morvessa

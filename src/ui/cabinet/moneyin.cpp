@@ -32,7 +32,7 @@ void MoneyIn::chooseLines(int index)
             failStep("no such line button");
         c.s.linesPlayed = lines[index - 1];
     });
-    c.lines.setMarkers(c.s.linesPlayed, false);
+    c.lines.setMarkers(c.s.linesPlayed);
     c.reels.hideBoxes();
     c.bar.markChoice(c.s.linesPlayed, c.s.betPerLine);
     c.announcer.announce(spoken::choice(c.s.linesPlayed, c.s.betPerLine));
@@ -56,8 +56,6 @@ void MoneyIn::coin()
     c.announcer.announce(spoken::credit(s.creditCoins));
     // The window takes the keys again; a button that has the focus keeps it
     // (as the old forms did), so a player at the keyboard stays in place.
-    if (QWidget* focused = c.window.focusWidget(); !focused || !focused->isVisible() || !focused->isEnabled())
-        c.window.setFocus();
     c.window.activateWindow();
     c.mode.setWinToGamble(false);
     c.mode.keysBack();

@@ -50,7 +50,6 @@ void PaylineView::buildMarkers(QWidget* cabinet)
             lin(n) = marker;
         }
     }
-    lin(20)->setEnabled(false);
 }
 
 void PaylineView::paintMarker(int marker, int picture)
@@ -62,13 +61,10 @@ void PaylineView::paintMarker(int marker, int picture)
                                           : QStringLiteral("Line %1, not played").arg(line));
 }
 
-void PaylineView::setMarkers(int linesPlayed, bool disable)
+void PaylineView::setMarkers(int linesPlayed)
 {
-    for (int line = 1; line <= kLineCount; ++line) {
+    for (int line = 1; line <= kLineCount; ++line)
         paintMarker(line, line);
-        if (disable)
-            lin(line)->setEnabled(false);
-    }
     for (int line = linesPlayed + 1; line <= kLineCount; ++line)
         paintMarker(line, line + kLineCount);
     paintMarker(26, 1);
@@ -119,27 +115,17 @@ void PaylineView::showMarker(int line, bool shown)
         lin[26]->setVisible(shown);
 }
 
-void PaylineView::enableMarkers(bool on)
+void PaylineView::show(const CabinetLook& look)
+{
+    for (int marker = 1; marker <= kLineCount; ++marker)
+        lin(marker)->setEnabled(look[CabinetLook::Markers].enabled);
+    lin(WindowMode::kLine1Marker)->setEnabled(look[CabinetLook::Line1Marker].enabled);
+}
+
+void PaylineView::showAllMarkers()
 {
     for (auto* marker : lin)
-        marker->setEnabled(on);
-}
-
-void PaylineView::showForViewer()
-{
-    for (auto* marker : lin) {
-        marker->setEnabled(true);
         marker->show();
-    }
-}
-
-void PaylineView::showAfterViewer()
-{
-    for (int line = 1; line <= kLineCount; ++line) {
-        lin[line]->setEnabled(false);
-        lin[line]->show();
-    }
-    lin[26]->show();
 }
 
 } // namespace morvessa

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/cabinetlook.h"
 #include "engine/indexed.h"
 #include "ui/shared/linesegment.h"
 
@@ -20,9 +21,10 @@ public:
     // The markers, made after the reel windows.
     void buildMarkers(QWidget* cabinet);
 
-    // Played lines lit, the others grey; `disable` makes every marker deaf
-    // to the mouse as well.
-    void setMarkers(int linesPlayed, bool disable);
+    // Played lines lit, the others grey.
+    void setMarkers(int linesPlayed);
+    // Which markers hear the pointer, as the mode's look says.
+    void show(const CabinetLook& look);
     // A spin's start: every marker back, line 1's second marker lit, no
     // segment drawn.
     void resetForSpin();
@@ -33,11 +35,8 @@ public:
     void drawOnly(int marker);
     void hideSegments();
     void showMarker(int line, bool shown);
-    void enableMarkers(bool on);
-    // The viewer: every marker shown and awake to the mouse.
-    void showForViewer();
-    // Back from the viewer: markers 1..25 deaf again, all shown.
-    void showAfterViewer();
+    // The viewer, and back from it: every marker shown.
+    void showAllMarkers();
 
 signals:
     void markerHovered(int marker);

@@ -9,7 +9,6 @@
 #include "ui/shared/artwork.h"
 #include "ui/cabinet/autoplay.h"
 #include "ui/cabinet/bookkeeper.h"
-#include "ui/shared/cabinetbutton.h"
 #include "ui/cabinet/cabinet.h"
 #include "ui/cabinet/controlbar.h"
 #include "ui/cabinet/meterdisplay.h"
@@ -19,8 +18,6 @@
 #include "ui/cabinet/winpresenter.h"
 
 #include <algorithm>
-
-#include <QPointer>
 
 namespace morvessa {
 
@@ -76,11 +73,8 @@ int SpinSequence::once(int index)
         return 0;
     }
 
-    // The spin disables the button the focus is on: the mode parks the
-    // focus meanwhile, and it comes back there.
-    const QPointer<CabinetButton> focused = qobject_cast<CabinetButton*>(c.window.focusWidget());
-
-    // The spin holds the bets, lines, coin, note and Double UP.
+    // The spin holds the bets, lines, coin, note, Double UP and the markers;
+    // the focus on one of them waits on the cabinet until it settles.
     c.mode.startSpin();
     c.meters.showNoMoney(false);
     c.presenter.stopForSpin();
@@ -96,15 +90,9 @@ int SpinSequence::once(int index)
     SpinReel1();
     c.mode.endSpin();
 
-    s.keyPressCount = 0;
     c.platform.processEvents();
-    c.lines.enableMarkers(false);
-    if (!c.mode.autoplay()) {
-        c.mode.settleSpin();
-        if (focused && focused->isVisibleTo(&c.window) && focused->isEnabled() && !c.mode.gambleShown())
-            focused->setFocus(Qt::OtherFocusReason);
-    }
-    if (s.spinWin > 0 || s.autoplayOn <= 0 || !c.mode.running() || c.mode.gambleShown())
+    c.mode.settleSpin();
+    if (s.spinWin > 0 || !c.mode.autoplay() || !c.mode.running() || c.mode.gambleShown())
         return 0;
     const int button = buttonOfBet(s.betPerLine);
     if (button == 1)

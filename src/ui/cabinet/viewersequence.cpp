@@ -22,20 +22,15 @@ void ViewerSequence::switchTo(bool viewer)
     else
         m_autoplay.resume();
     c.lines.hideSegments();
-    c.reels.setShown(!viewer);
     c.reels.hideBoxes();
-    if (viewer) {
-        c.lines.showForViewer();
-        // The return bar in place of the buttons, the menus hidden.
+    c.lines.showAllMarkers();
+    // The mode's look hides the reels, the buttons and the menus for the
+    // viewer and shows its return bar, or the other way round; the markers
+    // wake for it, and the keyboard's focus goes where the look says.
+    if (viewer)
         c.mode.enterViewer();
-    } else {
-        c.lines.showAfterViewer();
-        // The buttons back and free, autoplay's as it runs, the menus shown.
+    else
         c.mode.leaveViewer();
-    }
-    // A player at the keyboard is on the return bar, or where the game
-    // places the focus after it.
-    c.placeFocus();
 }
 
 } // namespace morvessa

@@ -23,10 +23,11 @@ QTimer* designTimer(QObject* owner, const char* name, int ms)
 
 } // namespace
 
-WinPresenter::WinPresenter(QObject* owner, MachineState& state, Artwork& art, ReelView& reels, PaylineView& lines,
-                           MeterDisplay& meters)
+WinPresenter::WinPresenter(QObject* owner, MachineState& state, const WindowMode& mode, Artwork& art, ReelView& reels,
+                           PaylineView& lines, MeterDisplay& meters)
     : QObject(owner)
     , s(state)
+    , m_mode(mode)
     , m_art(art)
     , m_reels(reels)
     , m_lines(lines)
@@ -91,7 +92,7 @@ bool WinPresenter::lineFlashActive() const { return tmrlineflash->isActive(); }
 
 void WinPresenter::lineFlashTick()
 {
-    const LineFlashStep tick = morvessa::lineFlashTick(s);
+    const LineFlashStep tick = morvessa::lineFlashTick(s, m_mode.autoplay());
     if (tick.line == 0)
         return;
     if (tick.show)
@@ -106,7 +107,7 @@ void WinPresenter::lineFlashTick()
 
 void WinPresenter::scatterTick()
 {
-    const ScatterStep tick = morvessa::scatterTick(s);
+    const ScatterStep tick = morvessa::scatterTick(s, m_mode.autoplay());
     step([&] {
         const QPixmap frame = m_art.scatterFrame(tick.frame);
         for (const int box : tick.boxes)
@@ -117,7 +118,7 @@ void WinPresenter::scatterTick()
 
 void WinPresenter::wildTick()
 {
-    const WildStep tick = morvessa::wildTick(s, tmrlineflash->isActive());
+    const WildStep tick = morvessa::wildTick(s, tmrlineflash->isActive(), m_mode.autoplay());
     if (tick.stop) {
         timerwild->stop();
         return;
@@ -133,7 +134,7 @@ void WinPresenter::wildTick()
 
 void WinPresenter::counterTick()
 {
-    const WinCounterTick tick = morvessa::winCounterTick(s);
+    const WinCounterTick tick = morvessa::winCounterTick(s, m_mode.autoplay());
     m_meters.showWon(tick.shown);
     if (tick.complete) {
         m_meters.showCredit(s.creditCoins);

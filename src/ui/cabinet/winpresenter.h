@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/windowmode.h"
+
 #include "engine/machinestate.h"
 
 #include <QObject>
@@ -19,8 +21,8 @@ class ReelView;
 class WinPresenter : public QObject {
     Q_OBJECT
 public:
-    WinPresenter(QObject* owner, MachineState& state, Artwork& art, ReelView& reels, PaylineView& lines,
-                 MeterDisplay& meters);
+    WinPresenter(QObject* owner, MachineState& state, const WindowMode& mode, Artwork& art, ReelView& reels,
+                 PaylineView& lines, MeterDisplay& meters);
 
     enum class Animation { Lines, Scatters, Wilds, Counter };
 
@@ -44,6 +46,7 @@ public:
 
 private:
     MachineState& s;
+    const WindowMode& m_mode; // whether autoplay runs: it counts the ticks
     Artwork& m_art;
     ReelView& m_reels;
     PaylineView& m_lines;
