@@ -37,6 +37,24 @@ bool validCard(int c) { return c >= 1 && c <= 4; }
 
 } // namespace
 
+std::string news(CabinetEvent e, const MachineState& s, int detail)
+{
+    switch (e) {
+    case CabinetEvent::SpinRefused: return kNotEnoughCredit;
+    case CabinetEvent::SpinResult: return spinResult(gameEntry(s, 0, {}, {}));
+    case CabinetEvent::GambleOpened: return gambleOpened(s.gambleStake);
+    case CabinetEvent::GambleWon: return guessWon(detail, s.gambleStake);
+    case CabinetEvent::GambleLost: return guessLost(detail);
+    case CabinetEvent::WinCollected: return winTaken(s.gambleStake);
+    case CabinetEvent::CoinIn:
+    case CabinetEvent::NoteIn: return credit(s.creditCoins);
+    case CabinetEvent::LinesChosen: return choice(s.linesPlayed, s.betPerLine);
+    case CabinetEvent::AutoplayOn: return "Autoplay on";
+    case CabinetEvent::AutoplayOff: return "Autoplay off";
+    default: return {};
+    }
+}
+
 std::string credit(std::int64_t coins) { return "Credit " + moneyText(coins); }
 
 std::string choice(int lines, int betPerLine)

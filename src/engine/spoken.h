@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/cabinetevent.h"
 #include "engine/journal.h"
+#include "engine/machinestate.h"
 #include "engine/symbols.h"
 
 #include <array>
@@ -12,6 +14,14 @@ namespace morvessa::spoken {
 // What a player who cannot see the cabinet hears, in plain words and the
 // game's money text ("$ 1.6"). Each sentence is short: it is spoken at the
 // moment its event happens, once.
+
+// The banner over the reels when the credit does not cover the bet, and
+// what a screen reader hears then.
+inline constexpr const char* kNotEnoughCredit = "Not enough credit !";
+
+// What a screen reader hears as an event happens, from the machine as it
+// stands then; empty where the event says nothing (a click, a landing reel).
+std::string news(CabinetEvent e, const MachineState& s, int detail);
 
 // "Credit $ 3.65"
 std::string credit(std::int64_t coins);

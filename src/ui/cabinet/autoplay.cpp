@@ -4,9 +4,8 @@
 #include "engine/step.h"
 #include "engine/timings.h"
 #include "players/record.h"
-#include "ui/shared/announcer.h"
 #include "ui/cabinet/bookkeeper.h"
-#include "ui/cabinet/cabinet.h"
+#include "ui/cabinet/machine.h"
 #include "ui/shared/texts.h"
 
 namespace morvessa {
@@ -22,9 +21,9 @@ const QString kAutoplayNotice = QStringLiteral(" ..............PLEASE READ......
 
 } // namespace
 
-Autoplay::Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pressBet)
+Autoplay::Autoplay(QObject* owner, Machine& machine, std::function<void(int)> pressBet)
     : QObject(owner)
-    , c(cabinet)
+    , m(machine)
     , m_pressBet(std::move(pressBet))
 {
     setObjectName(QStringLiteral("autoplay"));
@@ -36,37 +35,36 @@ Autoplay::Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pr
 
 void Autoplay::switchOn()
 {
-    Store& store = c.platform.store();
+    Store& store = m.platform().store();
     if (const auto flag = parseInt16(store.read(keys::noticeSection, keys::autoplayNotice)))
         m_notice = *flag;
     if (m_notice == 0)
-        c.platform.messageBox(&c.window, Platform::Icon::Information, Platform::Buttons::Ok, texts::kGameTitle,
-                              kAutoplayNotice);
+        m.inform(kAutoplayNotice);
     m_notice = -1;
     store.write(keys::noticeSection, keys::autoplayNotice, "-1");
-    c.books.commitStore();
+    m.books().commitStore();
     tmrautospin->start();
     // Autoplay's off button takes the place of its on button, the menus it
     // locks go off; the focus of the on button goes where the mode says.
-    c.mode.setAutoplay(true);
-    c.announcer.announce(QStringLiteral("Autoplay on"));
+    m.mode().setAutoplay(true);
+    m.tell(CabinetEvent::AutoplayOn);
     // Switched on where a running spin lets events run, or under an open
     // gamble, the press is refused: the spin's end or the autoplay timer
     // carries autoplay on from there.
-    const int button = buttonOfBet(c.s.betPerLine);
+    const int button = buttonOfBet(m.state().betPerLine);
     if (button != 0)
         m_pressBet(button);
 }
 
 void Autoplay::tick()
 {
-    MachineState& s = c.s;
-    if (c.mode.autoplay() && s.autoplayTicks >= s.autoplayDelay) {
+    MachineState& s = m.state();
+    if (m.mode().autoplay() && s.autoplayTicks >= s.autoplayDelay) {
         s.autoplayTicks = 0;
         s.autoplayDelay = 0;
         const int button = buttonOfBet(s.betPerLine);
         if (button == 1)
-            c.platform.processEvents();
+            m.platform().processEvents();
         if (button != 0)
             m_pressBet(button);
     }
@@ -74,25 +72,25 @@ void Autoplay::tick()
 
 void Autoplay::end()
 {
-    if (c.mode.autoplay())
-        c.announcer.announce(QStringLiteral("Autoplay off"));
+    if (m.mode().autoplay())
+        m.tell(CabinetEvent::AutoplayOff);
     // Its on button back, the menus on, the bets, coin and note free (once
     // a spin under way has settled); the focus goes to the current bet.
-    c.mode.setAutoplay(false);
+    m.mode().setAutoplay(false);
 }
 
 void Autoplay::switchOff()
 {
     end();
     tmrautospin->stop();
-    c.mode.keysBack();
+    m.mode().keysBack();
 }
 
 void Autoplay::pause() { tmrautospin->stop(); }
 
 void Autoplay::resume()
 {
-    if (c.mode.autoplay())
+    if (m.mode().autoplay())
         tmrautospin->start();
 }
 

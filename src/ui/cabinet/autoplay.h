@@ -8,7 +8,7 @@
 
 namespace morvessa {
 
-struct Cabinet;
+class Machine;
 
 // Autoplay: switched on and off by its two buttons, it presses the current
 // bet button after each spin; after a win it waits for its delay, counted in
@@ -17,7 +17,7 @@ class Autoplay : public QObject {
     Q_OBJECT
 public:
     // `pressBet` presses a bet button as the player would.
-    Autoplay(QObject* owner, Cabinet& cabinet, std::function<void(int)> pressBet);
+    Autoplay(QObject* owner, Machine& machine, std::function<void(int)> pressBet);
 
     void switchOn();
     void switchOff();
@@ -35,7 +35,7 @@ signals:
     void due();
 
 private:
-    Cabinet& c;
+    Machine& m;
     std::function<void(int)> m_pressBet;
     QTimer* tmrautospin = nullptr;
     std::int16_t m_notice = 0; // -1 once the notice has been shown

@@ -7,7 +7,6 @@
 #include "players/slots.h"
 #include "ui/windows/aboutwindow.h"
 #include "ui/cabinet/autoplay.h"
-#include "ui/cabinet/cabinet.h"
 #include "ui/cabinet/gamblesequence.h"
 #include "ui/cabinet/mainwindow.h"
 #include "ui/cabinet/meterdisplay.h"
@@ -162,7 +161,7 @@ void MainWindow::mnuplayer_Click()
     // The gamble holds a stake that the options window's saves would miss.
     if (!m_mode.takes(Input::Options))
         return;
-    m_cabinet->click();
+    m_machine.click();
     step([&] { m_mode.setWinToGamble(false); });
     auto* options = new OptionsWindow(*this, m_books, m_listener, m_platform, s);
     options->Form_Load();
@@ -172,8 +171,8 @@ void MainWindow::mnuptble_Click()
 {
     if (!m_mode.takes(Input::PayTable))
         return;
-    m_cabinet->click();
-    m_meters->showNoMoney(false);
+    m_machine.click();
+    m_machine.showNoMoney(false);
     auto* pays = new PayTableWindow(*this, m_art);
     pays->show();
     pays->activateWindow();
@@ -184,7 +183,7 @@ void MainWindow::mnuabout_Click()
 {
     if (!m_mode.takes(Input::About))
         return;
-    m_cabinet->click();
+    m_machine.click();
     auto* about = new AboutWindow(*this, m_platform, m_art);
     about->Form_Load();
     about->show();
@@ -195,12 +194,12 @@ void MainWindow::mnuabout_Click()
 
 void MainWindow::showPlayer(bool capitals)
 {
-    m_cabinet->showCredit();
+    m_machine.showCredit();
     const QString name = QString::fromStdString(s.currentPlayer);
     setWindowTitle(texts::playerCaption(capitals ? name.toUpper() : name));
 }
 
-void MainWindow::clearCreditMeters() { m_meters->clearCredit(); }
+void MainWindow::clearCreditMeters() { m_machine.clearCredit(); }
 
 void MainWindow::afterOptions()
 {
@@ -217,7 +216,7 @@ void MainWindow::openRecall()
     const auto slot = slotNumber(s.playerSlot);
     if (!slot)
         return;
-    m_cabinet->click();
+    m_machine.click();
     RecallWindow::open(*this, *journal, *slot, m_art);
 }
 

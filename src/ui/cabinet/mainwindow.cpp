@@ -2,6 +2,7 @@
 
 #include "engine/cabinetlook.h"
 #include "engine/spin.h"
+#include "engine/spoken.h"
 #include "engine/step.h"
 #include "players/record.h"
 #include "players/slots.h"
@@ -9,7 +10,6 @@
 #include "ui/shared/announcer.h"
 #include "ui/cabinet/autoplay.h"
 #include "ui/shared/cabinetbutton.h"
-#include "ui/cabinet/cabinet.h"
 #include "ui/cabinet/controlbar.h"
 #include "ui/shared/fixedframe.h"
 #include "ui/cabinet/gamblepanel.h"
@@ -49,12 +49,13 @@ MainWindow::MainWindow(Platform& platform, MachineState& state, Artwork& artwork
     , m_art(artwork)
     , m_sounds(platform)
     , m_listener(m_sounds, state)
-    , m_books(platform, state, m_mode, *this)
+    , m_machine(platform, state, *this)
+    , m_mode(m_machine.mode())
+    , m_books(m_machine.books())
 {
     setObjectName(QStringLiteral("morvessa"));
     buildDesign();
     connectParts();
-    m_mode.onChange([this] { applyMode(); });
     applyMode();
     qApp->installEventFilter(this);
 }
@@ -62,7 +63,7 @@ MainWindow::MainWindow(Platform& platform, MachineState& state, Artwork& artwork
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
-    m_mode.onChange({});
+    m_machine.disconnect(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -102,14 +103,12 @@ void MainWindow::buildDesign()
     m_bar = std::make_unique<ControlBar>(client, m_art);
     m_panel = std::make_unique<GamblePanel>(client, m_art);
     m_announcer = new Announcer(this);
-    m_presenter = std::make_unique<WinPresenter>(this, s, m_mode, m_art, *m_reels, *m_lines, *m_meters);
-    m_cabinet.reset(new Cabinet{*this, m_platform, s, m_art, m_listener, m_mode, *m_bar, *m_meters, *m_reels, *m_lines,
-                                *m_panel, *m_presenter, m_books, *m_announcer});
-    m_autoplay = std::make_unique<Autoplay>(this, *m_cabinet, [this](int button) { autoplayPress(button); });
-    m_spin = std::make_unique<SpinSequence>(*m_cabinet, *m_autoplay);
-    m_gamble = std::make_unique<GambleSequence>(*m_cabinet);
-    m_viewer = std::make_unique<ViewerSequence>(*m_cabinet, *m_autoplay);
-    m_money = std::make_unique<MoneyIn>(*m_cabinet);
+    m_presenter = std::make_unique<WinPresenter>(this, m_machine, m_art, *m_reels, *m_lines);
+    m_autoplay = std::make_unique<Autoplay>(this, m_machine, [this](int button) { autoplayPress(button); });
+    m_spin = std::make_unique<SpinSequence>(m_machine, *m_reels, *m_lines, *m_presenter, *m_autoplay);
+    m_gamble = std::make_unique<GambleSequence>(m_machine, *m_panel, *m_reels, *m_presenter);
+    m_viewer = std::make_unique<ViewerSequence>(m_machine, *m_reels, *m_lines, *m_presenter, *m_autoplay);
+    m_money = std::make_unique<MoneyIn>(m_machine, *m_lines, *m_reels, *this);
 
     // The frame is fixed: the window is exactly the client area and its menu.
     fixFrame(this, QSize(811, 602 + menuBar()->sizeHint().height()));
@@ -142,6 +141,26 @@ void MainWindow::buildMenus()
 
 void MainWindow::connectParts()
 {
+    // What the machine says, to the parts that show it: the one place the
+    // cabinet listens.
+    const Machine* m = &m_machine;
+    MeterDisplay* meters = m_meters.get();
+    connect(m, &Machine::creditShown, this, [meters](std::int32_t c) { meters->showCredit(c); });
+    connect(m, &Machine::bankShown, this, [meters](std::int32_t c) { meters->showBank(c); });
+    connect(m, &Machine::totalBetShown, this, [meters](std::int32_t c) { meters->showTotalBet(c); });
+    connect(m, &Machine::wonShown, this, [meters](std::int32_t c) { meters->showWon(c); });
+    connect(m, &Machine::winTextShown, this, [meters](const QString& t) { meters->showWinText(t); });
+    connect(m, &Machine::wonDollarsCleared, this, [meters] { meters->clearWonDollars(); });
+    connect(m, &Machine::creditCleared, this, [meters] { meters->clearCredit(); });
+    connect(m, &Machine::noMoneyShown, this, [meters](bool shown) { meters->showNoMoney(shown); });
+    connect(m, &Machine::choiceShown, m_bar.get(), &ControlBar::markChoice);
+    connect(m, &Machine::happened, this, [this](CabinetEvent e, int detail) {
+        m_listener.heard(e, detail);
+        if (const std::string words = spoken::news(e, s, detail); !words.empty())
+            m_announcer->announce(words);
+    });
+    connect(m, &Machine::modeChanged, this, &MainWindow::applyMode);
+
     connect(m_bar.get(), &ControlBar::betPressed, this, &MainWindow::play_Click);
     connect(m_bar.get(), &ControlBar::linesPressed, this, &MainWindow::payline_Click);
     connect(m_bar.get(), &ControlBar::coinPressed, this, &MainWindow::COINSIN_Click);
@@ -279,12 +298,12 @@ bool MainWindow::Form_Load()
     loadStartRecord(store, s);
     m_books.recordLoaded();
     setWindowTitle(texts::playerCaption(QString::fromStdString(s.currentPlayer)));
-    m_cabinet->showCredit();
+    m_machine.showCredit();
     m_platform.setBusyCursor(false);
     s.linesPlayed = 25;
     s.betPerLine = 1;
     m_lines->setMarkers(s.linesPlayed);
-    m_listener.heard(CabinetEvent::Started);
+    m_machine.tell(CabinetEvent::Started);
     move(0, 0);
     focusFirstBet();
     return true;
@@ -363,7 +382,7 @@ void MainWindow::runShutdown()
     if (m_mode.down())
         return;
     m_mode.shutDown();
-    m_cabinet->click();
+    m_machine.click();
     // Nothing is saved of a record that was never read.
     m_books.saveAtClose();
     m_platform.restoreScreen();

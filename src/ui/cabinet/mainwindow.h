@@ -8,6 +8,7 @@
 #include "ui/shared/artwork.h"
 #include "ui/cabinet/bookkeeper.h"
 #include "ui/cabinet/deferredinput.h"
+#include "ui/cabinet/machine.h"
 #include "ui/shared/soundbank.h"
 #include "ui/shared/soundlistener.h"
 
@@ -34,7 +35,6 @@ class ReelView;
 class SpinSequence;
 class ViewerSequence;
 class WinPresenter;
-struct Cabinet;
 
 // The game's main window: the cabinet composed of its parts (control bar,
 // meters, reels, paylines, gamble panel, win presenter), each owning its
@@ -143,16 +143,16 @@ private:
     Artwork& m_art;
     SoundBank m_sounds;
     SoundListener m_listener;
-    WindowMode m_mode;
+    Machine m_machine;
+    WindowMode& m_mode;  // the machine's
+    Bookkeeper& m_books; // the machine's
     DeferredInput m_input;
-    Bookkeeper m_books;
     std::unique_ptr<PaylineView> m_lines;
     std::unique_ptr<ReelView> m_reels;
     std::unique_ptr<MeterDisplay> m_meters;
     std::unique_ptr<ControlBar> m_bar;
     std::unique_ptr<GamblePanel> m_panel;
     std::unique_ptr<WinPresenter> m_presenter;
-    std::unique_ptr<Cabinet> m_cabinet;
     std::unique_ptr<Autoplay> m_autoplay;
     std::unique_ptr<SpinSequence> m_spin;
     std::unique_ptr<GambleSequence> m_gamble;

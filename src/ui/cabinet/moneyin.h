@@ -1,14 +1,23 @@
 #pragma once
 
+class QWidget;
+
 namespace morvessa {
 
-struct Cabinet;
+class Machine;
+class PaylineView;
+class ReelView;
 
 // Money in and lines chosen: the coin and note buttons and the line buttons.
 class MoneyIn {
 public:
-    explicit MoneyIn(Cabinet& cabinet)
-        : c(cabinet)
+    // The machine; the markers and the reels' boxes a line choice redraws;
+    // the window a coin brings to the front.
+    MoneyIn(Machine& machine, PaylineView& lines, ReelView& reels, QWidget& window)
+        : m(machine)
+        , m_lines(lines)
+        , m_reels(reels)
+        , m_window(window)
     {
     }
 
@@ -18,7 +27,10 @@ public:
     void chooseLines(int index);
 
 private:
-    Cabinet& c;
+    Machine& m;
+    PaylineView& m_lines;
+    ReelView& m_reels;
+    QWidget& m_window;
 };
 
 } // namespace morvessa

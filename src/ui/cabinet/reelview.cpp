@@ -21,6 +21,7 @@ constexpr int kReelTop = 68;
 } // namespace
 
 ReelView::ReelView(QWidget* cabinet, Artwork& art)
+    : m_art(art)
 {
     // Made first, so the reel windows cover it: it has no text to draw and
     // takes no mouse and no focus, so the cabinet looks and acts the same.
@@ -104,8 +105,9 @@ void ReelView::hideBoxes()
         box->hide();
 }
 
-void ReelView::resetBoxes(const QPixmap& picture)
+void ReelView::resetBoxesForSpin()
 {
+    const QPixmap picture = m_art.scatterFrame(11);
     for (auto* box : flasher) {
         box->hide();
         box->setPixmap(picture);

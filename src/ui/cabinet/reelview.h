@@ -25,8 +25,9 @@ public:
     void setShown(bool shown);
 
     void hideBoxes();
-    // Every box hidden and given `picture`, ready for the next win.
-    void resetBoxes(const QPixmap& picture);
+    // Every box hidden and given the scatter's resting frame, ready for the
+    // next win.
+    void resetBoxesForSpin();
     // A box shown on top of its reel, or hidden.
     void showBox(int box, bool shown);
     // A box given a frame of an animation; shown too if asked, where it stands.
@@ -38,6 +39,7 @@ public:
     QString description() const;
 
 private:
+    Artwork& m_art;
     Indexed<QWidget*, 1, 5> Picture; // Picture1..Picture5, the reel viewports
     Indexed<QLabel*, 1, 5> reel;     // reel1..reel5, the strips inside them
     Indexed<QLabel*, 1, 15> flasher;

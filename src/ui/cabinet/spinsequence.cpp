@@ -5,17 +5,13 @@
 #include "engine/spin.h"
 #include "engine/spoken.h"
 #include "engine/step.h"
-#include "ui/shared/announcer.h"
-#include "ui/shared/artwork.h"
 #include "ui/cabinet/autoplay.h"
 #include "ui/cabinet/bookkeeper.h"
-#include "ui/cabinet/cabinet.h"
-#include "ui/cabinet/controlbar.h"
-#include "ui/cabinet/meterdisplay.h"
+#include "ui/cabinet/machine.h"
 #include "ui/cabinet/paylineview.h"
 #include "ui/cabinet/reelview.h"
-#include "ui/shared/texts.h"
 #include "ui/cabinet/winpresenter.h"
+#include "ui/shared/texts.h"
 
 #include <algorithm>
 
@@ -28,88 +24,91 @@ struct SpinSequence::Hooks {
     // The start of each chain: presentation stopped, markers and boxes reset.
     void chainStarting()
     {
-        Cabinet& c = q.c;
         ++q.m_spinChains;
-        step([&] { c.mode.setWinToGamble(false); });
-        c.presenter.stopForChain();
-        c.lines.resetForSpin();
-        c.platform.processEvents();
-        c.reels.resetBoxes(c.art.scatterFrame(11));
-        c.presenter.run(WinPresenter::Animation::Scatters, false);
+        step([&] { q.m.mode().setWinToGamble(false); });
+        q.m_presenter.stopForChain();
+        q.m_lines.resetForSpin();
+        q.m.platform().processEvents();
+        q.m_reels.resetBoxesForSpin();
+        q.m_presenter.run(WinPresenter::Animation::Scatters, false);
     }
-    void scatterPaid() { q.c.presenter.run(WinPresenter::Animation::Scatters, true); }
-    void betBooked() { q.c.showTotalBet(); }
+    void scatterPaid() { q.m_presenter.run(WinPresenter::Animation::Scatters, true); }
+    void betBooked() { q.m.showTotalBet(); }
 };
 
-SpinSequence::SpinSequence(Cabinet& cabinet, Autoplay& autoplay)
-    : c(cabinet)
+SpinSequence::SpinSequence(Machine& machine, ReelView& reels, PaylineView& lines, WinPresenter& presenter,
+                           Autoplay& autoplay)
+    : m(machine)
+    , s(machine.state())
+    , m_reels(reels)
+    , m_lines(lines)
+    , m_presenter(presenter)
     , m_autoplay(autoplay)
 {
 }
 
 int SpinSequence::once(int index)
 {
-    MachineState& s = c.s;
-    c.click();
+    m.click();
     s.autoplayTicks = 0;
     s.gambleStake = 0;
     s.winCounter = 0;
     step([&] { s.betPerLine = betOfButton(index); });
-    c.bar.markChoice(s.linesPlayed, s.betPerLine);
+    m.markChoice();
 
     bool shortOfCredit = false;
     step([&] { shortOfCredit = s.totalBet() > s.creditCoins; });
     if (shortOfCredit) {
-        c.sounds.heard(CabinetEvent::SpinRefused);
-        c.meters.showNoMoney(true);
-        c.announcer.announce(texts::kNotEnoughCredit);
+        m.showNoMoney(true);
+        m.tell(CabinetEvent::SpinRefused);
         m_autoplay.end();
-        c.platform.processEvents();
+        m.platform().processEvents();
         return 0;
     }
 
-    if (c.refuseUnlessBooked(meterRoomForSpin(s))) {
+    if (m.refuseUnlessBooked(meterRoomForSpin(s))) {
         m_autoplay.end();
         return 0;
     }
 
     // The spin holds the bets, lines, coin, note, Double UP and the markers;
     // the focus on one of them waits on the cabinet until it settles.
-    c.mode.startSpin();
-    c.meters.showNoMoney(false);
-    c.presenter.stopForSpin();
-    c.meters.showWinText(texts::kGoodLuck);
-    c.meters.clearWonDollars();
-    c.showTotalBet();
-    c.showCredit();
-    c.presenter.run(WinPresenter::Animation::Counter, false);
+    m.mode().startSpin();
+    m.showNoMoney(false);
+    m_presenter.stopForSpin();
+    m.showWinText(texts::kGoodLuck);
+    m.clearWonDollars();
+    m.showTotalBet();
+    m.showCredit();
+    m_presenter.run(WinPresenter::Animation::Counter, false);
 
     s.scatterCell.fill(0);
     s.lineMatchCount.fill(0);
 
     SpinReel1();
-    c.mode.endSpin();
+    m.mode().endSpin();
 
-    c.platform.processEvents();
-    c.mode.settleSpin();
-    if (s.spinWin > 0 || !c.mode.autoplay() || !c.mode.running() || c.mode.gambleShown())
+    m.platform().processEvents();
+    m.mode().settleSpin();
+    if (s.spinWin > 0 || !m.mode().autoplay() || !m.mode().running() || m.mode().gambleShown())
         return 0;
     const int button = buttonOfBet(s.betPerLine);
     if (button == 1)
-        c.platform.processEvents();
+        m.platform().processEvents();
     return button;
 }
 
 void SpinSequence::SpinReel1()
 {
-    const Meters before = c.books.metersOnDisk();
-    PlatformRandom rng{c.platform};
+    Bookkeeper& books = m.books();
+    const Meters before = books.metersOnDisk();
+    PlatformRandom rng{m.platform()};
     m_spinChains = 0;
-    spinUntilAccepted(c.s, rng, Hooks{*this});
+    spinUntilAccepted(s, rng, Hooks{*this});
     // The result stands from here on: on disk it is whole, win included,
     // even while the reels still turn.
-    c.books.setWinPending(true);
-    c.books.keepEvent(gameEntry(c.s, m_spinChains - 1, before, c.books.metersOnDisk()));
+    books.setWinPending(true);
+    books.keepEvent(gameEntry(s, m_spinChains - 1, before, books.metersOnDisk()));
     EvaluateSpin();
 }
 
@@ -117,62 +116,61 @@ void SpinSequence::SpinReel1()
 // credit shown, reels landed, win sound, win paid, presentation started.
 void SpinSequence::EvaluateSpin()
 {
-    MachineState& s = c.s;
-    c.showCredit();
-    c.platform.processEvents();
+    m.showCredit();
+    m.platform().processEvents();
 
     runReelAnimation();
 
-    c.sounds.heardWin(settleWinSound(s, c.presenter.lineFlashActive()));
+    m.tell(CabinetEvent::ReelsStopped, settleWinSound(s, m_presenter.lineFlashActive()));
 
-    c.platform.processEvents();
+    m.platform().processEvents();
     step([&] { addTo(s.creditCoins, s.spinWin); });
-    c.books.setWinPending(false);
-    c.books.keepRecord();
-    c.meters.showBank(s.creditCoins);
-    c.showTotalBet();
+    m.books().setWinPending(false);
+    m.books().keepRecord();
+    m.showBank();
+    m.showTotalBet();
     if (s.spinWin < 1)
-        c.meters.showWinText(texts::kNoWin);
+        m.showWinText(texts::kNoWin);
     else
-        c.presenter.run(WinPresenter::Animation::Counter, true);
+        m_presenter.run(WinPresenter::Animation::Counter, true);
 
-    const JournalEntry game = gameEntry(s, 0, {}, {});
-    c.reels.describe(spoken::reels(game.stops));
-    c.announcer.announce(spoken::spinResult(game));
+    m_reels.describe(spoken::reels(gameEntry(s, 0, {}, {}).stops));
+    m.tell(CabinetEvent::SpinResult);
     if (s.spinWin > 0) {
-        c.presenter.startWin();
-        c.mode.setWinToGamble(true);
+        m_presenter.startWin();
+        m.mode().setWinToGamble(true);
     } else {
-        c.mode.setWinToGamble(false);
-        c.meters.showWinText(texts::kNoWin);
+        m.mode().setWinToGamble(false);
+        m.showWinText(texts::kNoWin);
     }
 }
 
 void SpinSequence::runReelAnimation()
 {
-    const auto plan = reelAnimationPlan(c.s.reelTargetTop, c.s.reelSpeed);
+    const auto plan = reelAnimationPlan(s.reelTargetTop, s.reelSpeed);
     // The waits are kept against the animation's start, not one after the
     // other: painting eats into each wait instead of adding to it, so the
     // spin keeps its pace. A placement that is late still shows, with no
     // wait after it.
-    const std::int64_t start = c.platform.monotonicMs();
+    Platform& platform = m.platform();
+    const std::int64_t start = platform.monotonicMs();
     std::int64_t due = 0;
     for (const ReelPlacement& p : plan) {
-        if (!c.mode.running())
+        if (!m.mode().running())
             break; // the player is leaving: land the reels at once
         if (p.landingSound)
-            c.sounds.heard(CabinetEvent::ReelLanded);
+            m.tell(CabinetEvent::ReelLanded);
         for (int r = 1; r <= kReelCount; ++r)
             if (const auto& top = p.top[static_cast<std::size_t>(r - 1)])
-                c.reels.placeStrip(r, *top);
+                m_reels.placeStrip(r, *top);
         // Each placement must reach the screen now: no events run meanwhile.
-        c.reels.repaintNow();
+        m_reels.repaintNow();
         due += p.waitMs;
-        const std::int64_t left = due - (c.platform.monotonicMs() - start);
-        c.platform.sleepMs(static_cast<int>(std::max<std::int64_t>(left, 0)));
+        const std::int64_t left = due - (platform.monotonicMs() - start);
+        platform.sleepMs(static_cast<int>(std::max<std::int64_t>(left, 0)));
     }
     for (int r = 1; r <= kReelCount; ++r)
-        c.reels.placeStrip(r, c.s.reelTargetTop[r]);
+        m_reels.placeStrip(r, s.reelTargetTop[r]);
 }
 
 } // namespace morvessa

@@ -1,7 +1,7 @@
 #include "ui/cabinet/viewersequence.h"
 
 #include "ui/cabinet/autoplay.h"
-#include "ui/cabinet/cabinet.h"
+#include "ui/cabinet/machine.h"
 #include "ui/cabinet/paylineview.h"
 #include "ui/cabinet/reelview.h"
 #include "ui/cabinet/winpresenter.h"
@@ -16,21 +16,21 @@ void ViewerSequence::leave() { switchTo(false); }
 // undoing what the other did.
 void ViewerSequence::switchTo(bool viewer)
 {
-    c.presenter.run(WinPresenter::Animation::Lines, !viewer);
+    m_presenter.run(WinPresenter::Animation::Lines, !viewer);
     if (viewer)
         m_autoplay.pause();
     else
         m_autoplay.resume();
-    c.lines.hideSegments();
-    c.reels.hideBoxes();
-    c.lines.showAllMarkers();
+    m_lines.hideSegments();
+    m_reels.hideBoxes();
+    m_lines.showAllMarkers();
     // The mode's look hides the reels, the buttons and the menus for the
     // viewer and shows its return bar, or the other way round; the markers
     // wake for it, and the keyboard's focus goes where the look says.
     if (viewer)
-        c.mode.enterViewer();
+        m.mode().enterViewer();
     else
-        c.mode.leaveViewer();
+        m.mode().leaveViewer();
 }
 
 } // namespace morvessa

@@ -5,7 +5,7 @@
 #include "presentation/wincounter.h"
 #include "presentation/winpresentation.h"
 #include "ui/shared/artwork.h"
-#include "ui/cabinet/meterdisplay.h"
+#include "ui/cabinet/machine.h"
 #include "ui/cabinet/paylineview.h"
 #include "ui/cabinet/reelview.h"
 
@@ -23,15 +23,13 @@ QTimer* designTimer(QObject* owner, const char* name, int ms)
 
 } // namespace
 
-WinPresenter::WinPresenter(QObject* owner, MachineState& state, const WindowMode& mode, Artwork& art, ReelView& reels,
-                           PaylineView& lines, MeterDisplay& meters)
+WinPresenter::WinPresenter(QObject* owner, Machine& machine, Artwork& art, ReelView& reels, PaylineView& lines)
     : QObject(owner)
-    , s(state)
-    , m_mode(mode)
+    , m(machine)
+    , s(machine.state())
     , m_art(art)
     , m_reels(reels)
     , m_lines(lines)
-    , m_meters(meters)
 {
     setObjectName(QStringLiteral("presenter"));
     tmrlineflash = designTimer(this, "tmrlineflash", timings::kLineFlashMs);
@@ -92,7 +90,7 @@ bool WinPresenter::lineFlashActive() const { return tmrlineflash->isActive(); }
 
 void WinPresenter::lineFlashTick()
 {
-    const LineFlashStep tick = morvessa::lineFlashTick(s, m_mode.autoplay());
+    const LineFlashStep tick = morvessa::lineFlashTick(s, m.mode().autoplay());
     if (tick.line == 0)
         return;
     if (tick.show)
@@ -107,7 +105,7 @@ void WinPresenter::lineFlashTick()
 
 void WinPresenter::scatterTick()
 {
-    const ScatterStep tick = morvessa::scatterTick(s, m_mode.autoplay());
+    const ScatterStep tick = morvessa::scatterTick(s, m.mode().autoplay());
     step([&] {
         const QPixmap frame = m_art.scatterFrame(tick.frame);
         for (const int box : tick.boxes)
@@ -118,7 +116,7 @@ void WinPresenter::scatterTick()
 
 void WinPresenter::wildTick()
 {
-    const WildStep tick = morvessa::wildTick(s, tmrlineflash->isActive(), m_mode.autoplay());
+    const WildStep tick = morvessa::wildTick(s, tmrlineflash->isActive(), m.mode().autoplay());
     if (tick.stop) {
         timerwild->stop();
         return;
@@ -134,10 +132,10 @@ void WinPresenter::wildTick()
 
 void WinPresenter::counterTick()
 {
-    const WinCounterTick tick = morvessa::winCounterTick(s, m_mode.autoplay());
-    m_meters.showWon(tick.shown);
+    const WinCounterTick tick = morvessa::winCounterTick(s, m.mode().autoplay());
+    m.showWon(tick.shown);
     if (tick.complete) {
-        m_meters.showCredit(s.creditCoins);
+        m.showCredit();
         Tmrwincounter->stop();
     }
 }

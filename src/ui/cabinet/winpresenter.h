@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/windowmode.h"
-
 #include "engine/machinestate.h"
 
 #include <QObject>
@@ -10,7 +8,7 @@
 namespace morvessa {
 
 class Artwork;
-class MeterDisplay;
+class Machine;
 class PaylineView;
 class ReelView;
 
@@ -21,8 +19,9 @@ class ReelView;
 class WinPresenter : public QObject {
     Q_OBJECT
 public:
-    WinPresenter(QObject* owner, MachineState& state, const WindowMode& mode, Artwork& art, ReelView& reels,
-                 PaylineView& lines, MeterDisplay& meters);
+    // The machine whose win it shows (its state, whether autoplay runs, the
+    // meters), and the parts it animates.
+    WinPresenter(QObject* owner, Machine& machine, Artwork& art, ReelView& reels, PaylineView& lines);
 
     enum class Animation { Lines, Scatters, Wilds, Counter };
 
@@ -45,12 +44,11 @@ public:
     void counterTick();
 
 private:
+    Machine& m;
     MachineState& s;
-    const WindowMode& m_mode; // whether autoplay runs: it counts the ticks
     Artwork& m_art;
     ReelView& m_reels;
     PaylineView& m_lines;
-    MeterDisplay& m_meters;
     QTimer* tmrlineflash = nullptr;
     QTimer* Tmrscatters = nullptr;
     QTimer* timerwild = nullptr;

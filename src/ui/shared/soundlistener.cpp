@@ -4,7 +4,13 @@
 
 namespace morvessa {
 
-void SoundListener::heard(CabinetEvent e) const { m_bank.play(soundOf(e), s.soundOn); }
+void SoundListener::heard(CabinetEvent e, int detail) const
+{
+    if (e == CabinetEvent::ReelsStopped)
+        heardWin(detail);
+    else if (const int sound = soundOf(e))
+        m_bank.play(sound, s.soundOn);
+}
 
 void SoundListener::heardWin(int winSound) const
 {

@@ -18,8 +18,9 @@ public:
     {
     }
 
-    // Plays the event's sound when sound is on.
-    void heard(CabinetEvent e) const;
+    // Plays the event's sound when sound is on; the reels' stop plays the
+    // win table's sound in its detail.
+    void heard(CabinetEvent e, int detail = 0) const;
     // Plays the sound the win table chose for a spin's win; 0 plays nothing.
     // The win table has already weighed the switch.
     void heardWin(int winSound) const;

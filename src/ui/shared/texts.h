@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "engine/money.h"
+#include "engine/spoken.h"
 
 #include <cstdint>
 
@@ -15,7 +16,7 @@ inline const QString kDesignCaption = QStringLiteral("Slot_Morvessa");
 inline const QString kCaptionPrefix = QStringLiteral("Current Player       ");
 inline const QString kGoodLuck = QStringLiteral("Good Luck");
 inline const QString kNoWin = QStringLiteral("No Win");
-inline const QString kNotEnoughCredit = QStringLiteral("Not enough credit !");
+inline const QString kNotEnoughCredit = QString::fromLatin1(spoken::kNotEnoughCredit);
 
 inline const QString kNoteLimit = QStringLiteral("Sorry... You've reached the limit, \r"
                                                  "Please lose some first\r"
