@@ -13,6 +13,7 @@
 #include "ui/windows/recallwindow.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -34,11 +35,15 @@ private slots:
     void everyEndingKeepsWhatWasComplete();
     void secondCopyRefusesAndStaleLockIsTakenOver();
     void lastGamesShowTheReelsOnScreen();
+    void exitUnderAutoplayCostsNoFurtherSpin();
+    void coinsAfterAutoplayOffOverAnOpenGamble();
 
 private:
     QProcessEnvironment envFor(const QString& config, const QString& display) const;
     static Record read(const QString& config);
     static void prepare(const QString& config, int reelSpeed);
+    // The autoplay notice as already read, so that autoplay starts at once.
+    static void noticeRead(const QString& config);
     QImage grab(const QProcessEnvironment& env, const QString& file);
 
     QString m_display;
@@ -72,6 +77,12 @@ void TestEndings::prepare(const QString& config, int reelSpeed)
     file.setValue(QStringLiteral("player1/amountinvested"), QString::number(kStartCredit));
     file.setValue(QStringLiteral("player1/reelspeed"), QString::number(reelSpeed));
     file.setValue(QStringLiteral("player1/soundonoff"), QStringLiteral("0"));
+}
+
+void TestEndings::noticeRead(const QString& config)
+{
+    QSettings file(config + QStringLiteral("/Morvessa/old.ini"), QSettings::IniFormat);
+    file.setValue(QStringLiteral("notice/autoplay"), QStringLiteral("-1"));
 }
 
 QImage TestEndings::grab(const QProcessEnvironment& env, const QString& file)
@@ -309,6 +320,92 @@ void TestEndings::lastGamesShowTheReelsOnScreen()
         }
     ::kill(game.process().processId(), SIGTERM);
     QVERIFY(game.waitForExit());
+}
+
+namespace {
+
+// Autoplay's buttons share one place in the row.
+constexpr QPoint kAutoplay{492 + 45, 463 + 20};
+
+} // namespace
+
+// Exit chosen from the menu while autoplay runs: autoplay ends at once, the
+// spin under way lands and is booked, and the game is gone within that
+// spin's remaining time; no further spin is wagered.
+void TestEndings::exitUnderAutoplayCostsNoFurtherSpin()
+{
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config"));
+    prepare(config, 1); // the quickest reels: about 1.6 s a spin
+    noticeRead(config);
+    PrivateX privateX;
+    QString display = m_display;
+    if (display.isEmpty())
+        display = privateX.start(home.path());
+    QVERIFY(!display.isEmpty());
+    RealGame game(envFor(config, display));
+    game.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(game.waitForWindow(), "the game's window did not appear");
+
+    game.click(kAutoplay.x(), kAutoplay.y());
+    QVERIFY2(waitUntil([&] { return read(config).games >= 2; }, 15000), "autoplay did not spin");
+    const qint64 gamesBefore = read(config).games;
+    QElapsedTimer sinceExit;
+    sinceExit.start();
+    game.exitByMenu();
+    QVERIFY2(game.waitForExit(10000), "the game did not end");
+    const qint64 took = sinceExit.elapsed();
+    const Record kept = read(config);
+    qInfo("gone %lld ms after Exit, %lld game(s) then, %lld kept", took, gamesBefore, kept.games);
+    QVERIFY2(took < 4000, qPrintable(QStringLiteral("the game ended %1 ms after Exit").arg(took)));
+    QVERIFY2(kept.games <= gamesBefore + 1, qPrintable(describe(kept)));
+    QVERIFY2(kept.balanced(), qPrintable(describe(kept)));
+    QCOMPARE(game.process().exitCode(), 0);
+}
+
+// Autoplay on, a win gambled with Double UP, Autoplay Off over the open
+// gamble: COINS is drawn enabled there, and its click is taken.
+void TestEndings::coinsAfterAutoplayOffOverAnOpenGamble()
+{
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config"));
+    prepare(config, 1);
+    noticeRead(config);
+    PrivateX privateX;
+    QString display = m_display;
+    if (display.isEmpty())
+        display = privateX.start(home.path());
+    QVERIFY(!display.isEmpty());
+    RealGame game(envFor(config, display));
+    game.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY2(game.waitForWindow(), "the game's window did not appear");
+
+    // Autoplay until a spin wins; it then waits at least four seconds for
+    // the win's presentation, long enough to gamble the win.
+    game.click(kAutoplay.x(), kAutoplay.y());
+    QVERIFY2(waitUntil([&] { return read(config).total > 0; }, 60000), "no winning spin in a minute of autoplay");
+    QThread::msleep(2000); // the reels land
+    const QImage before = grab(game.env(), home.filePath(QStringLiteral("a.png")));
+    game.click(at::doubleUp.x(), at::doubleUp.y());
+    QThread::msleep(700);
+    const QImage after = grab(game.env(), home.filePath(QStringLiteral("b.png")));
+    const QRect panel = at::gamblePanel.translated(0, game.clientTop());
+    int changed = 0;
+    for (int y = panel.top(); y <= panel.bottom(); y += 4)
+        for (int x = panel.left(); x <= panel.right(); x += 4)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    QVERIFY2(changed * 16 > panel.width() * panel.height() / 2, "the gamble panel did not open");
+
+    game.click(kAutoplay.x(), kAutoplay.y()); // Autoplay Off, over the open gamble
+    QThread::msleep(300);
+    const Record open = read(config);
+    game.click(at::coins.x(), at::coins.y());
+    QVERIFY2(waitUntil([&] { return read(config).invested == open.invested + 25; }, 5000),
+             qPrintable(QStringLiteral("COINS was not taken: ") + describe(read(config))));
+    QCOMPARE(read(config).games, open.games); // no spin under the gamble
+    game.exitByMenu();                        // collects the stake
+    QVERIFY(game.waitForExit());
+    QVERIFY2(read(config).balanced(), qPrintable(describe(read(config))));
 }
 
 QTEST_MAIN(TestEndings)

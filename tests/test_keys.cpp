@@ -5,6 +5,7 @@
 // input; Tab moves the focus and shows the ring; a letter changes nothing.
 // A player of the mouse never sees the ring and loses nothing to a key.
 
+#include "engine/cabinetlook.h"
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <functional>
+#include <random>
+#include <vector>
 
 using namespace morvessa;
 using test::control;
@@ -131,7 +134,19 @@ struct Snapshot {
     }
 };
 
-enum class State { Idle, SpinByMouse, SpinByKey, GambleOpen, GambleLost, Viewer, Autoplay, RefusedAutoplay, NoMoney };
+enum class State {
+    Idle,
+    SpinByMouse,
+    SpinByKey,
+    GambleOpen,
+    GambleLost,
+    Viewer,
+    Autoplay,
+    RefusedAutoplay,
+    NoMoney,
+    AfterNote,
+    AfterAutoplayOff
+};
 
 // The keys of the table, in its column order.
 constexpr Qt::Key kKeys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_A};
@@ -140,7 +155,8 @@ constexpr const char* kKeyNames[] = {"Space", "Return", "Enter", "Tab", "a lette
 // What each key does, per state and per the way the focus got where it is:
 // '-' nothing at all (money, mode and focus as they were), 'S' one spin,
 // 'F' the focus moves (ringed) and nothing else, 'G' a guess (won on red:
-// the stake doubles), 'V' back from the viewer, 'A' autoplay off.
+// the stake doubles), 'V' back from the viewer, 'A' autoplay off, 'N' a
+// note taken.
 struct KeyRow {
     const char* name;
     State state;
@@ -162,6 +178,10 @@ constexpr KeyRow kTable[] = {
     // refused again.
     {"refused autoplay", State::RefusedAutoplay, "---F-", "---F-"},
     {"no money", State::NoMoney, "---F-", "---F-"},
+    // The last click was the note, or autoplay's off (which leaves the focus
+    // on the bet): a key presses neither again for a player of the mouse.
+    {"after the note", State::AfterNote, "S--F-", "SNNF-"},
+    {"after autoplay off", State::AfterAutoplayOff, "S--F-", "SSSF-"},
 };
 
 } // namespace
@@ -179,6 +199,10 @@ private slots:
     void controlsOfEveryState_data();
     void controlsOfEveryState();
     void secondaryButtonsTakeReturn();
+    void everyControlLooksAsItTakes();
+    void autoplayOffOverAnOpenGamble_data();
+    void autoplayOffOverAnOpenGamble();
+    void coinBehindAutoplayOffInOneSpin();
     void optionsButtonsLookDisabled();
 };
 
@@ -272,6 +296,15 @@ void TestKeys::keyInEveryState()
         QVERIFY(!g.window.mode().autoplay());
         break;
     case State::NoMoney: g.press("play1", byKeyboard); break;
+    case State::AfterNote: g.press("notes", byKeyboard); break;
+    case State::AfterAutoplayOff:
+        g.platform.stopsForSpin(kTwoScatters);
+        g.platform.draws.push_back(0.0);
+        g.press("autoplayon", byKeyboard);
+        QVERIFY(g.window.mode().autoplay());
+        g.press("autoplayoff", byKeyboard);
+        QVERIFY(!g.window.mode().autoplay());
+        break;
     }
     const int gamesBefore = state == State::SpinByMouse || state == State::SpinByKey ? 0 : g.state.gamesPlayed;
     if (!before) {
@@ -310,6 +343,10 @@ void TestKeys::keyInEveryState()
         QVERIFY(!after->viewer);
         QCOMPARE(after->phase, Phase::Idle);
         QCOMPARE(after->credit, before->credit);
+        break;
+    case 'N':
+        QCOMPARE(after->credit, before->credit + 50000);
+        QCOMPARE(after->games, before->games);
         break;
     case 'A':
         QVERIFY(!after->autoplay);
@@ -595,6 +632,233 @@ void TestKeys::optionsButtonsLookDisabled()
         QCOMPARE(p.color(QPalette::Inactive, QPalette::ButtonText), p.color(QPalette::Active, QPalette::ButtonText));
     }
     options->close();
+}
+
+namespace {
+
+// Every control of the cabinet that a player can press, with the group of
+// the look that it belongs to.
+struct Pressable {
+    QWidget* widget;
+    CabinetLook::Group group;
+};
+
+std::vector<Pressable> pressables(const Game& g)
+{
+    using G = CabinetLook::Group;
+    std::vector<Pressable> out;
+    const auto add = [&](const char* name, G group) { out.push_back({control<QWidget>(g.window, name), group}); };
+    for (int i = 1; i <= 6; ++i)
+        out.push_back({control<QWidget>(g.window, "play", i), G::Bets});
+    for (int i = 1; i <= 5; ++i)
+        out.push_back({control<QWidget>(g.window, "payline", i), G::Lines});
+    add("autoplayon", G::AutoplayOn);
+    add("autoplayoff", G::AutoplayOff);
+    add("COINSIN", G::Coin);
+    add("notes", G::Note);
+    add("doublebutton", G::DoubleUp);
+    add("Btnreturn2game", G::ViewerReturn);
+    add("betred", G::Guesses);
+    add("betblack", G::Guesses);
+    for (int i = 1; i <= 4; ++i)
+        out.push_back({control<QWidget>(g.window, "suitbet", i), G::Guesses});
+    add("cancelbet", G::Collect);
+    for (int i = 1; i <= 25; ++i)
+        out.push_back({control<QWidget>(g.window, "lin", i), G::Markers});
+    add("lin26", G::Line1Marker);
+    return out;
+}
+
+// Where a control disagrees with the look of the mode the window is in:
+// empty when every control is drawn enabled exactly when its press is
+// taken, and shown as the look says.
+QString disagreements(const Game& g)
+{
+    using G = CabinetLook::Group;
+    const CabinetLook look = cabinetLook(g.window.mode());
+    QString out;
+    for (const Pressable& p : pressables(g)) {
+        const ControlLook& want = look[p.group];
+        if (p.widget->isEnabled() != want.enabled)
+            out += p.widget->objectName() + (want.enabled ? QStringLiteral(" off; ") : QStringLiteral(" on; "));
+        const bool markers = p.group == G::Markers || p.group == G::Line1Marker;
+        if (!markers && p.widget->isVisibleTo(&g.window) != want.shown)
+            out += p.widget->objectName() + (want.shown ? QStringLiteral(" hidden; ") : QStringLiteral(" shown; "));
+    }
+    struct Item {
+        const char* name;
+        G group;
+    };
+    for (const Item& i :
+         {Item{"Mnupaylines", G::MenuViewer}, Item{"mnuplayer", G::MenuOptions}, Item{"mnuabout", G::MenuAbout},
+          Item{"mnuptble", G::MenuPayTable}, Item{"mnuexit", G::MenuExit}}) {
+        const auto* a = control<QAction>(g.window, i.name);
+        // Qt takes a hidden item as disabled too.
+        const bool enabled = look[i.group].enabled && look[i.group].shown;
+        if (a->isEnabled() != enabled || a->isVisible() != look[i.group].shown)
+            out += QStringLiteral("%1 menu %2%3 (look %4%5); ")
+                       .arg(QString::fromLatin1(i.name))
+                       .arg(a->isEnabled())
+                       .arg(a->isVisible())
+                       .arg(look[i.group].enabled)
+                       .arg(look[i.group].shown);
+    }
+    return out;
+}
+
+} // namespace
+
+// A long seeded walk by the mouse through every state the cabinet reaches
+// (spins won and lost, the gamble, autoplay, the viewer, money in), pressing
+// controls also inside the spins' and the lost card's event points: at
+// every point each control is drawn enabled exactly when the mode takes its
+// press, and shown as the look says; a coin, a note or a line choice that is
+// drawn enabled is taken.
+void TestKeys::everyControlLooksAsItTakes()
+{
+    Game g(5000);
+    std::mt19937 rng(20261213);
+    QStringList faults;
+    int checks = 0, inside = 0, coinsTaken = 0, linesTaken = 0;
+    const auto check = [&](const char* where) {
+        ++checks;
+        if (const QString d = disagreements(g); !d.isEmpty())
+            faults << QStringLiteral("%1 (%2): %3").arg(QString::fromLatin1(where)).arg(checks).arg(d);
+    };
+    // Presses one of the controls that are shown and enabled, as a player
+    // would, and checks that a coin or a line choice was taken.
+    std::function<void(bool)> pressOne = [&](bool nested) {
+        std::vector<QWidget*> usable;
+        for (const Pressable& p : pressables(g))
+            if (p.widget->isVisibleTo(&g.window) && p.widget->isEnabled() && qobject_cast<QPushButton*>(p.widget))
+                usable.push_back(p.widget);
+        auto* viewer = control<QAction>(g.window, "Mnupaylines");
+        const bool viewerToo = !nested && viewer->isVisible() && viewer->isEnabled();
+        const std::size_t n = usable.size() + (viewerToo ? 1 : 0);
+        if (n == 0)
+            return;
+        const std::size_t pick = std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+        if (pick == usable.size()) {
+            viewer->trigger();
+            return;
+        }
+        QWidget* w = usable[pick];
+        const QString name = w->objectName();
+        // Keep the walk going: a poor cabinet gets money, not only refusals.
+        if (g.state.creditCoins < 2000 && !nested)
+            g.state.creditCoins += 5000;
+        const std::int32_t credit = g.state.creditCoins;
+        QTest::mouseClick(w, Qt::LeftButton);
+        if (name == QLatin1String("COINSIN")) {
+            ++coinsTaken;
+            if (g.state.creditCoins != credit + 25)
+                faults << QStringLiteral("a coin drawn enabled was not taken (%1)").arg(checks);
+        } else if (name.startsWith(QLatin1String("payline"))) {
+            ++linesTaken;
+            constexpr int kLines[] = {1, 5, 10, 15, 25};
+            if (g.state.linesPlayed != kLines[name.mid(7).toInt() - 1])
+                faults << QStringLiteral("a line choice drawn enabled was not taken (%1)").arg(checks);
+        }
+    };
+    g.platform.onProcessEvents = [&](int) {
+        check("event point");
+        if (inside < 2 && std::uniform_int_distribution<int>(0, 5)(rng) == 0) {
+            ++inside;
+            pressOne(true);
+            --inside;
+            check("after a press inside");
+        }
+    };
+    for (int step = 0; step < 400 && faults.size() < 5; ++step) {
+        g.platform.answers.push_back(Platform::Answer::Ok); // the note's limit, if it comes
+        pressOne(false);
+        check("between presses");
+    }
+    g.platform.onProcessEvents = nullptr;
+    qInfo("%d checks, %d coins and %d line choices pressed, %d games", checks, coinsTaken, linesTaken,
+          int(g.state.gamesPlayed));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(g.state.gamesPlayed > 20);
+    QVERIFY(coinsTaken > 5 && linesTaken > 5);
+}
+
+void TestKeys::autoplayOffOverAnOpenGamble_data()
+{
+    QTest::addColumn<bool>("throughViewer");
+    QTest::newRow("autoplay off over the gamble") << false;
+    QTest::newRow("the viewer left over the gamble") << true;
+}
+
+// What frees the coin, the note and the lines over an open gamble lets
+// their presses in; the bets stay off while the stake is at risk.
+void TestKeys::autoplayOffOverAnOpenGamble()
+{
+    QFETCH(bool, throughViewer);
+    Game g(1000);
+    g.platform.stopsForSpin(kTwoScatters);
+    g.platform.draws.push_back(0.0);
+    if (throughViewer) {
+        g.click("play1");
+    } else {
+        g.click("autoplayon");
+        QVERIFY(g.window.mode().autoplay());
+    }
+    g.click("doublebutton");
+    QVERIFY(g.window.mode().gambleOpen());
+    if (throughViewer) {
+        g.openViewer(false);
+        QVERIFY(g.window.mode().inViewer());
+        g.click("Btnreturn2game");
+    } else {
+        g.click("autoplayoff");
+    }
+    QVERIFY(g.window.mode().gambleOpen());
+    const std::int32_t credit = g.state.creditCoins, stake = g.state.gambleStake;
+    const std::int32_t games = g.state.gamesPlayed;
+    QVERIFY(control<QPushButton>(g.window, "COINSIN")->isEnabled());
+    g.click("COINSIN");
+    QCOMPARE(g.state.creditCoins, credit + 25);
+    g.click("payline2");
+    QCOMPARE(g.state.linesPlayed, std::int16_t(5));
+    g.click("notes");
+    QCOMPARE(g.state.creditCoins, credit + 25 + 50000);
+    // A bet would spin the stake away: drawn off, and a click does nothing.
+    QVERIFY(!control<QPushButton>(g.window, "play", 1)->isEnabled());
+    g.click("play1");
+    QCOMPARE(g.state.gamesPlayed, games);
+    QCOMPARE(g.state.gambleStake, stake);
+    QVERIFY(disagreements(g).isEmpty());
+    g.click("cancelbet");
+    QCOMPARE(g.state.creditCoins, credit + 25 + 50000 + stake);
+}
+
+// Autoplay switched off inside a spin: the coin stays visibly off until the
+// spin has settled, and is taken there; none is ever dropped.
+void TestKeys::coinBehindAutoplayOffInOneSpin()
+{
+    Game g(1000);
+    bool pressed = false;
+    bool coinOffInside = false;
+    g.platform.onProcessEvents = [&](int) {
+        if (!pressed && g.window.mode().phase() == Phase::Spinning && g.window.mode().autoplay()) {
+            pressed = true;
+            g.click("autoplayoff");
+            coinOffInside = !control<QPushButton>(g.window, "COINSIN")->isEnabled();
+            g.click("COINSIN"); // refused where it is drawn off: nothing half booked
+        }
+    };
+    g.platform.stopsForSpin(kLosing);
+    const std::int32_t credit = g.state.creditCoins;
+    g.click("autoplayon");
+    g.platform.onProcessEvents = nullptr;
+    QVERIFY(pressed);
+    QVERIFY(coinOffInside);
+    QVERIFY(!g.window.mode().autoplay());
+    QCOMPARE(g.state.gamesPlayed, 1); // the spin under way, and no other
+    QCOMPARE(g.state.creditCoins, credit - 25);
+    QVERIFY(control<QPushButton>(g.window, "COINSIN")->isEnabled());
+    g.click("COINSIN");
+    QCOMPARE(g.state.creditCoins, credit);
 }
 
 QTEST_MAIN(TestKeys)
