@@ -59,7 +59,7 @@ struct CabinetLook {
 // with no input only show or hide.
 enum class LookShown { Cabinet, CabinetNoAutoplay, CabinetAutoplay, Viewer, Gamble, Always };
 struct LookRule {
-    LookShown shown;
+    LookShown shown = LookShown::Cabinet;
     std::optional<WindowMode::Input> input;
     bool menu = false; // a menu item: taken now, or once the busy handler ends
 };

@@ -28,7 +28,9 @@ public:
     virtual void reseedRandom() = 0;
     virtual double random() = 0;
 
-    // A blocking wait: nothing else runs meanwhile.
+    // A blocking wait: no input and no timer of the game is handled
+    // meanwhile (they wait for the next event point), while the program
+    // goes on answering the system (a screen reader, the compositor).
     virtual void sleepMs(int ms) = 0;
     // Milliseconds from an arbitrary start, never going back: for waits
     // measured against a deadline rather than one after another.

@@ -8,7 +8,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
+#include <QPointer>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace morvessa {
 
@@ -38,10 +44,72 @@ QtPlatform::QtPlatform(SoundSink soundSink)
 void QtPlatform::reseedRandom() { m_random.reseed(); }
 double QtPlatform::random() { return m_random.uniform(); }
 
+namespace {
+
+// Holds every timer tick of the main thread through a wait and delivers
+// each once again when the wait is over, at the game's next event point, as
+// a sleeping thread would have found it due then: the cabinet's timers, a
+// click the reader's press action set going (a button's own timer), the
+// journal's pauses. Everything else runs meanwhile: the accessibility bus,
+// painting, the compositor.
+class TimerHold : public QObject {
+public:
+    explicit TimerHold(const QObject* wake)
+        : m_wake(wake)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TimerHold() override { qApp->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(TimerHold)
+
+    // The wait is over: each tick held is due at the next event point.
+    void release()
+    {
+        qApp->removeEventFilter(this);
+        for (const auto& [receiver, id] : m_held)
+            if (receiver)
+                // NOLINTNEXTLINE(bugprone-unhandled-exception-at-new): Qt itself ends the program when memory runs out
+                QCoreApplication::postEvent(receiver, new QTimerEvent(id));
+        m_held.clear();
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer || receiver == m_wake)
+            return false;
+        const int id = static_cast<QTimerEvent*>(event)->timerId();
+        const bool seen = std::any_of(m_held.begin(), m_held.end(),
+                                      [&](const auto& held) { return held.first == receiver && held.second == id; });
+        if (!seen)
+            m_held.emplace_back(receiver, id);
+        return true;
+    }
+
+private:
+    const QObject* m_wake;
+    std::vector<std::pair<QPointer<QObject>, int>> m_held;
+};
+
+} // namespace
+
 void QtPlatform::sleepMs(int ms)
 {
-    if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(ms));
+    if (ms <= 0)
+        return;
+    // The game's waits keep what a player sees and when (no click, key or
+    // timer tick of the game is handled inside them), but the thread keeps
+    // answering a screen reader and the compositor: a reader that waits more
+    // than a moment for an answer drops what it was about to say. Input
+    // waits in the window system's queue for the next event point.
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    TimerHold hold(&wake);
+    wake.start(ms);
+    while (wake.isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    hold.release();
 }
 
 std::int64_t QtPlatform::monotonicMs() { return m_clock.elapsed(); }

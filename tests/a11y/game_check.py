@@ -18,8 +18,11 @@ Checked once the game provides them (named with --expect):
             them, the chance the credit runs out within 10, 100 and 1000
             spins and what an hour costs each once with its figure, and
             Escape closing it with the game going on
+  answers   the game answers the bus within 100 ms while its reels turn
+            and while a lost card is shown (a reader gives up on a
+            program that keeps it waiting, and drops what it was to say)
 
-usage: game_check.py GAME [--expect names,announce,spoken] [--dump FILE]
+usage: game_check.py GAME [--expect names,announce,spoken,answers] [--dump FILE]
                      [--spoken-log FILE]
 """
 
@@ -41,7 +44,7 @@ parser.add_argument("--dump")
 parser.add_argument("--spoken-log", help="write what a screen reader is told unasked, in order")
 args = parser.parse_args()
 expect = set(filter(None, args.expect.split(",")))
-unknown = expect - {"names", "announce", "spoken"}
+unknown = expect - {"names", "announce", "spoken", "answers"}
 if unknown:
     fail("unknown --expect items: %s" % ", ".join(sorted(unknown)))
 
@@ -82,6 +85,19 @@ def money(coins):
 def extents(node):
     e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return e.x, e.y, e.width, e.height
+
+
+def answer_times(node, seconds):
+    """How long each call to the game takes, asked again and again for
+    `seconds`: a method call, which no cache on this side can answer."""
+    times = []
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        start = time.monotonic()
+        node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        times.append(time.monotonic() - start)
+        time.sleep(0.05)
+    return times
 
 
 def press(node):
@@ -173,11 +189,16 @@ try:
     # From here on, what is spoken is kept in order for the log.
     spoken_log = []
 
-    def act(what, press_node, until, seconds=20):
+    probed = []
+
+    def act(what, press_node, until, seconds=20, probe=0.0):
         """Presses `press_node` and waits until what is spoken since
-        satisfies `until`; returns the texts spoken, logged."""
+        satisfies `until`; returns the texts spoken, logged. With `probe`,
+        first asks the game again and again for that many seconds (before
+        this side reads any event), the times kept in `probed`."""
         recorder.clear()
         press(press_node)
+        probed[:] = answer_times(press_node, probe) if probe else []
         wait_for(lambda: until(recorder.spoken()), seconds)
         pump(0.3)
         said = recorder.spoken()
@@ -234,12 +255,18 @@ try:
     seen = set()
     won = 0
     first_win = None
+    spin_answers = []
+    lost_answers = []
     for attempt in range(80):
         if not wait_for(enabled, 20):
             fail("Bet 1 stayed disabled after spin %d" % attempt)
         before = record()
         recorder.clear()
         press(bet1)
+        # Asked at once, before this side reads the events of the spin's
+        # start: the reels turn for at least 1.6 s from the press.
+        if attempt < 3:
+            spin_answers.extend(answer_times(coins, 1.2))
         if not wait_for(lambda: record()["games"] == before["games"] + 1, 20):
             fail("spin %d did not complete: %r" % (attempt + 1, record()))
         wait_for(lambda: any(result(s) for s in recorder.spoken()), 10)
@@ -273,7 +300,7 @@ try:
             expectation("spoken", once(said, lambda x: x.startswith("Double up: %s at risk" % money(stake))),
                         "the gamble's stake of %s is not spoken once on opening (spoken: %r)" % (money(stake), said))
             while True:
-                said = act("Red", pressed_by_name("Red"), lambda s: any(x.startswith("Ace of") for x in s), 15)
+                said = act("Red", pressed_by_name("Red"), lambda s: any(x.startswith("Ace of") for x in s), 15, 1.5)
                 cards = [x for x in said if x.startswith("Ace of")]
                 if len(cards) != 1:
                     expectation("spoken", False, "a guess: the card is not spoken once (spoken: %r)" % said)
@@ -289,6 +316,8 @@ try:
                                     "taking the win is not spoken once (spoken: %r)" % said)
                         break
                 else:
+                    # The lost card stays three seconds from the guess.
+                    lost_answers.extend(probed)
                     expectation("spoken", cards[0].endswith("gamble lost, no win") and ", black:" in cards[0],
                                 "a lost guess is not spoken with its black card: %r" % cards[0])
                     seen.add("guess lost")
@@ -297,6 +326,15 @@ try:
             break
     if first_win is None:
         fail("no winning spin in 80")
+    for what, times in (("while the reels turn", spin_answers), ("while a lost card shows", lost_answers)):
+        slowest = max(times) if times else None
+        print("answers %s: %d calls, median %s ms, slowest %s ms" %
+              (what, len(times), "-" if not times else "%.0f" % (sorted(times)[len(times) // 2] * 1000),
+               "-" if slowest is None else "%.0f" % (slowest * 1000)), flush=True)
+    for what, times in (("while the reels turn", spin_answers), ("while a lost card shows", lost_answers)):
+        slowest = max(times) if times else None
+        expectation("answers", bool(times) and slowest <= 0.1,
+                    "the game answered the bus %s only after %s ms" % (what, "-" if slowest is None else "%.0f" % (slowest * 1000)))
     won, amount, attempt, spoken = first_win
     print("won %d coins (%s) on spin %d" % (won, amount, attempt), flush=True)
     expectation("announce", any(amount in t or str(won) in t.split() for t in spoken),
