@@ -1,6 +1,7 @@
 #include "engine/outlook.h"
 
 #include "engine/fft.h"
+#include "engine/outlookmath.h"
 #include "engine/paytable.h"
 #include "engine/spin.h"
 
@@ -13,30 +14,16 @@
 #include <tuple>
 #include <stdexcept>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace morvessa::outlook {
 
 namespace {
 
-// Code that ran before (Qt's, in the game) can leave the upper halves of the
-// AVX registers dirty; this library's SSE code then runs two and a half
-// times slower (measured: the fan chart in 150 ms instead of 60) until
-// something clears them. Each long computation clears them first.
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx"))) void zeroUpperAvx() { _mm256_zeroupper(); }
-void clearUpperHalves()
-{
-    if (__builtin_cpu_supports("avx"))
-        zeroUpperAvx();
-}
-#else
-void clearUpperHalves() {}
-#endif
-
 using Spectrum = std::vector<std::complex<double>>;
+using detail::clearUpperHalves;
+using detail::floorDiv;
+using detail::power;
+using detail::times;
+using detail::wrap;
 
 // A line's pay for one symbol by the reels that carry it there (bit r-1 for
 // reel r), in coins per coin bet: the game's own reading of the line code
@@ -336,40 +323,6 @@ SessionEngine::Summary summarise(int spins, std::int64_t lowest, std::size_t n, 
     return s;
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
-std::size_t wrap(std::int64_t value, std::size_t m)
-{
-    const auto mm = static_cast<std::int64_t>(m);
-    std::int64_t r = value % mm;
-    if (r < 0)
-        r += mm;
-    return static_cast<std::size_t>(r);
-}
-
-std::complex<double> times(std::complex<double> a, std::complex<double> b)
-{
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
-std::complex<double> power(std::complex<double> z, int n)
-{
-    std::complex<double> r{1.0, 0.0};
-    while (n > 0) {
-        if (n & 1)
-            r = times(r, z);
-        z = times(z, z);
-        n >>= 1;
-    }
-    return r;
-}
-
 } // namespace
 
 struct SessionEngine::Impl {
@@ -462,7 +415,7 @@ struct SessionEngine::Impl {
 };
 
 SessionEngine::SessionEngine(const SpinOutlook& spin, double tail)
-    : m_impl(new Impl)
+    : m_impl(std::make_unique<Impl>())
     , m_spin(spin)
 {
     clearUpperHalves();
@@ -483,7 +436,7 @@ SessionEngine::SessionEngine(const SpinOutlook& spin, double tail)
     }
 }
 
-SessionEngine::~SessionEngine() { delete m_impl; }
+SessionEngine::~SessionEngine() = default;
 
 SessionEngine::Range SessionEngine::range(int spins) const
 {
@@ -639,185 +592,6 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
     ruin.probability = std::clamp(ruin.probability, 0.0, 1.0);
     ruin.dropped = std::max(ruin.dropped, 0.0);
     return ruin;
-}
-
-// ---------------------------------------------------------------------------
-
-namespace {
-
-// Spins of one setting: a spin's net result (in some unit) and its chance.
-struct StepGroup {
-    std::int64_t spins = 0;
-    std::vector<std::int64_t> x;
-    std::vector<double> p;
-};
-
-// The range of the sum of the groups' spins outside which a Chernoff bound
-// leaves at most `tail` on each side: P(S >= a) <= exp(K(l) - l a), K the
-// sum of the groups' cumulant generating functions. Also says whether each
-// side was cut.
-struct SumRange {
-    std::int64_t lowest = 0;
-    std::int64_t highest = 0;
-    bool cutLow = false;
-    bool cutHigh = false;
-};
-
-SumRange sumRange(const std::vector<StepGroup>& gs, double tail)
-{
-    std::int64_t hardLow = 0, hardHigh = 0;
-    for (const StepGroup& g : gs) {
-        hardLow += g.spins * g.x.front();
-        hardHigh += g.spins * g.x.back();
-    }
-    const double logTail = std::log(tail);
-    SumRange r{hardLow, hardHigh};
-    for (int i = 0; i <= 60; ++i) {
-        const double l = std::pow(10.0, -9.0 + 9.0 * i / 60.0);
-        double up = 0, down = 0;
-        for (const StepGroup& g : gs) {
-            const double topU = l * static_cast<double>(g.x.back());
-            const double topD = -l * static_cast<double>(g.x.front());
-            double su = 0, sd = 0;
-            for (std::size_t j = 0; j < g.x.size(); ++j) {
-                su += g.p[j] * std::exp(l * static_cast<double>(g.x[j]) - topU);
-                sd += g.p[j] * std::exp(-l * static_cast<double>(g.x[j]) - topD);
-            }
-            up += static_cast<double>(g.spins) * (topU + std::log(su));
-            down += static_cast<double>(g.spins) * (topD + std::log(sd));
-        }
-        const double above = std::ceil((up - logTail) / l) - 1;
-        const double below = std::floor((logTail - down) / l) + 1;
-        if (above < static_cast<double>(r.highest))
-            r.highest = static_cast<std::int64_t>(above);
-        if (below > static_cast<double>(r.lowest))
-            r.lowest = static_cast<std::int64_t>(below);
-    }
-    r.cutLow = r.lowest > hardLow;
-    r.cutHigh = r.highest < hardHigh;
-    return r;
-}
-
-// z^n for counts beyond an int.
-std::complex<double> powerLong(std::complex<double> z, std::int64_t n)
-{
-    const int high = static_cast<int>(n >> 30), low = static_cast<int>(n & ((std::int64_t{1} << 30) - 1));
-    std::complex<double> r = power(z, low);
-    if (high > 0)
-        r = times(r, power(power(z, 1 << 30), high));
-    return r;
-}
-
-// The distribution of the sum on [range.lowest, range.highest], from a
-// circle that holds the range: what lies outside folds in.
-std::vector<double> sumOnRange(const std::vector<StepGroup>& gs, const SumRange& range, std::size_t* points)
-{
-    const std::size_t m = RealFft::sizeFor(static_cast<std::size_t>(range.highest - range.lowest + 1));
-    if (points)
-        *points = std::max(*points, m);
-    RealFft fft(m);
-    std::vector<double> work(m);
-    Spectrum spectrum(m / 2 + 1), total(m / 2 + 1, {1.0, 0.0});
-    for (const StepGroup& g : gs) {
-        std::fill(work.begin(), work.end(), 0.0);
-        for (std::size_t j = 0; j < g.x.size(); ++j)
-            work[wrap(g.x[j], m)] += g.p[j];
-        fft.forward(work.data(), spectrum.data());
-        for (std::size_t k = 0; k < spectrum.size(); ++k)
-            total[k] = times(total[k], powerLong(spectrum[k], g.spins));
-    }
-    fft.inverse(total.data(), work.data());
-    std::vector<double> out(static_cast<std::size_t>(range.highest - range.lowest + 1));
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = work[wrap(range.lowest + static_cast<std::int64_t>(i), m)];
-    return out;
-}
-
-} // namespace
-
-Standing standing(const std::vector<PlayedSpins>& playedIn, std::int64_t wonCoins, double tail)
-{
-    clearUpperHalves();
-    // One group per setting, and the settings by their bet per line.
-    std::map<int, std::map<std::pair<int, int>, std::int64_t>> byBet;
-    for (const PlayedSpins& p : playedIn) {
-        if (p.spins < 0)
-            throw std::invalid_argument("standing: a negative count of spins");
-        if (p.spins > 0)
-            byBet[p.betPerLine][{p.lines, p.machinePay}] += p.spins;
-    }
-    Standing out;
-    out.wonCoins = wonCoins;
-    if (byBet.empty()) {
-        out.chanceThisGoodOrBetter = wonCoins <= 0 ? 1.0 : 0.0;
-        return out;
-    }
-
-    // The spins of one bet per line add up on the lattice of line bets,
-    // which is that bet's coins: the sum of each bet is worked out there,
-    // on a circle as many times smaller, and only the few sums of the bets
-    // are put together on the lattice of one coin.
-    std::map<int, CycleWins> cycles;
-    double mean = 0, variance = 0;
-    std::vector<StepGroup> perBet;  // in coins, one spin each: the bet's whole sum
-    std::vector<StepGroup> inCoins; // every setting's spin in coins, for the range of the whole
-    for (const auto& [bet, settings] : byBet) {
-        std::vector<StepGroup> gs;
-        for (const auto& [key, n] : settings) {
-            const auto [lines, pay] = key;
-            auto c = cycles.find(lines);
-            if (c == cycles.end())
-                c = cycles.emplace(lines, cycleWins(lines)).first;
-            const SpinOutlook spin = spinOutlook(c->second, bet, pay);
-            StepGroup g;
-            g.spins = n;
-            for (std::size_t w = 0; w < spin.probability.size(); ++w)
-                if (spin.probability[w] > 0) {
-                    g.x.push_back(static_cast<std::int64_t>(w) - lines);
-                    g.p.push_back(spin.probability[w]);
-                }
-            out.spins += n;
-            out.betCoins += n * lines * bet;
-            mean += static_cast<double>(n) * spin.meanNet() * bet;
-            variance += static_cast<double>(n) * spin.varianceWin * bet * bet;
-            StepGroup c2 = g;
-            for (std::int64_t& x : c2.x)
-                x *= bet;
-            inCoins.push_back(std::move(c2));
-            gs.push_back(std::move(g));
-        }
-        const SumRange r = sumRange(gs, tail);
-        out.outsideBound += (r.cutLow ? tail : 0.0) + (r.cutHigh ? tail : 0.0);
-        const std::vector<double> sum = sumOnRange(gs, r, &out.latticePoints);
-        StepGroup whole;
-        whole.spins = 1;
-        for (std::size_t i = 0; i < sum.size(); ++i) {
-            whole.x.push_back((r.lowest + static_cast<std::int64_t>(i)) * bet);
-            whole.p.push_back(std::max(sum[i], 0.0)); // rounding below 0 is no chance at all
-        }
-        perBet.push_back(std::move(whole));
-    }
-    out.meanNetCoins = mean;
-    out.sdCoins = std::sqrt(variance);
-
-    const std::int64_t net = out.netCoins();
-    double chance = 0;
-    if (perBet.size() == 1) {
-        const StepGroup& g = perBet.front();
-        for (std::size_t i = 0; i < g.x.size(); ++i)
-            if (g.x[i] >= net)
-                chance += g.p[i];
-    } else {
-        // The range of the whole by the same bound: far narrower than the
-        // bets' ranges added up, and what lies outside it folds in.
-        const SumRange r = sumRange(inCoins, tail);
-        out.outsideBound += (r.cutLow ? tail : 0.0) + (r.cutHigh ? tail : 0.0);
-        const std::vector<double> sum = sumOnRange(perBet, r, &out.latticePoints);
-        for (std::int64_t v = std::max(net, r.lowest); v <= r.highest; ++v)
-            chance += sum[static_cast<std::size_t>(v - r.lowest)];
-    }
-    out.chanceThisGoodOrBetter = std::clamp(chance, 0.0, 1.0);
-    return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -137,7 +138,7 @@ public:
 
 private:
     struct Impl;
-    Impl* m_impl;
+    std::unique_ptr<Impl> m_impl;
     const SpinOutlook& m_spin;
 };
 
@@ -145,7 +146,11 @@ Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t creditCoins, do
 
 // Where a player's own result stands among all results of exactly the spins
 // they played: each spin at its own lines, bet and payout setting, the
-// spins independent, the sum convolved exactly on the lattice of one coin.
+// spins independent. Each bet's spins are summed on the lattice of line
+// bets and the bets' sums put together on the lattice of their greatest
+// common divisor, in two groups at most, within Chernoff windows (see
+// standing.cpp); the work grows with the spread of the result, not with
+// the size of its lattice.
 struct PlayedSpins {
     int lines = 0;
     int betPerLine = 0;
@@ -161,13 +166,19 @@ struct Standing {
     // true figure lies within outsideBound of it.
     double chanceThisGoodOrBetter = 0;
     double outsideBound = 0;
+    // What the true figure is at most, soundly: for a result far beyond
+    // the window the Chernoff bound, where the figure above reads as 0.
+    double chanceAtMost = 0;
     double meanNetCoins = 0;       // exact
     double sdCoins = 0;            // exact
-    std::size_t latticePoints = 0; // the size of the transform it took
+    std::size_t latticePoints = 0; // the largest transform it took
 };
+// Each window leaves at most this outside on each side; with six bets and
+// two groups, 16 sides at most: never more than 1e-9 in all.
+inline constexpr double kStandingTail = 6.25e-11;
 // `played` groups the spins by setting (any order, a setting may repeat);
 // `wonCoins` is what they won together.
-Standing standing(const std::vector<PlayedSpins>& played, std::int64_t wonCoins, double tail = kTailBound);
+Standing standing(const std::vector<PlayedSpins>& played, std::int64_t wonCoins, double tail = kStandingTail);
 
 // The in-game fan chart: the bands of the net result over 1 to maxSpins spins,
 // and the chance to be ahead after 10, 100 and 1000.
