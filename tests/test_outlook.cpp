@@ -438,6 +438,11 @@ void TestOutlook::bankrollWalkMatchesItsDefinition_data()
     QTest::newRow("1 line, bet 20, $3.19, 40 spins") << 1 << 2 << 20 << 40 << qint64(319);
     QTest::newRow("10 lines, one spin's credit, 3 spins") << 10 << 4 << 1 << 3 << qint64(10);
     QTest::newRow("15 lines, bet 3, one coin short of two spins, 6 spins") << 15 << 4 << 3 << 6 << qint64(89);
+    // Longer than a block of the walk: its corner, its transforms and the
+    // paths that ran out taken back, over several blocks and a last part.
+    QTest::newRow("1 line, bet 20, $3.19, 300 spins") << 1 << 2 << 20 << 300 << qint64(319);
+    QTest::newRow("1 line, $1.50, 400 spins") << 1 << 4 << 1 << 400 << qint64(150);
+    QTest::newRow("5 lines, bet 2, $1, 100 spins") << 5 << 3 << 2 << 100 << qint64(100);
 }
 
 void TestOutlook::bankrollWalkMatchesItsDefinition()

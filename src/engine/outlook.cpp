@@ -19,6 +19,15 @@ namespace morvessa::outlook {
 namespace {
 
 using Spectrum = std::vector<std::complex<double>>;
+
+// out += q * in: most of the bankroll walk's time, so built for the wider
+// registers too where the processor has them.
+__attribute__((target_clones("avx2", "default"))) void addScaled(double* __restrict out, const double* __restrict in,
+                                                                 std::size_t n, double q)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] += q * in[i];
+}
 using detail::clearUpperHalves;
 using detail::floorDiv;
 using detail::power;
@@ -438,7 +447,9 @@ SessionEngine::SessionEngine(const SpinOutlook& spin, double tail)
 
 SessionEngine::~SessionEngine() = default;
 
-SessionEngine::Range SessionEngine::range(int spins) const
+SessionEngine::Range SessionEngine::range(int spins) const { return rangeWithin(spins, m_impl->logTail); }
+
+SessionEngine::Range SessionEngine::rangeWithin(int spins, double logTail) const
 {
     const Impl& d = *m_impl;
     const double n = spins;
@@ -446,8 +457,8 @@ SessionEngine::Range SessionEngine::range(int spins) const
     for (std::size_t i = 0; i < d.lambdas.size(); ++i) {
         const double l = d.lambdas[i];
         // P(S >= a) <= exp(n K(l) - l a), P(S <= a) <= exp(n K(-l) + l a).
-        const double above = std::ceil((n * d.upper[i] - d.logTail) / l) - 1;
-        const double below = std::floor((d.logTail - n * d.lower[i]) / l) + 1;
+        const double above = std::ceil((n * d.upper[i] - logTail) / l) - 1;
+        const double below = std::floor((logTail - n * d.lower[i]) / l) + 1;
         if (above < static_cast<double>(r.highest))
             r.highest = static_cast<std::int64_t>(above);
         if (below > static_cast<double>(r.lowest))
@@ -534,7 +545,6 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
     // below it and leave the state as safe.
     std::vector<double> g;
     std::vector<double> padded;
-    Spectrum spectrum;
 
     // Until the floor is within reach the walk is free: jump there at once.
     int t = static_cast<int>(std::min<std::int64_t>(spins, (-floorValue) / drop));
@@ -555,35 +565,165 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
         g[static_cast<std::size_t>(-floorValue)] = 1.0;
     }
 
-    for (; t < spins; ++t) {
-        const std::int64_t safe = floorValue + drop * (spins - t - 1);
-        const std::int64_t nextTop = std::min(cap, safe - 1);
+    // Then block by block. A path can lose at most `drop` a spin, so in a
+    // block of k spins only the paths below drop * k can run out, and only
+    // after j spins those below drop * (k - j): that corner is walked spin
+    // by spin, directly and on few points, and says which paths run out and
+    // where (R_j, at most `drop` below the floor). Every path is moved the
+    // whole block at once, by one transform of k spins (g * P^k), and the
+    // paths that ran out are taken back out with where they would have gone
+    // since (the sum of R_j * P^(k - j)): what the walk of every spin gives,
+    // by two transforms a block instead of two a spin.
+    const int block = static_cast<int>(std::min<std::int64_t>(kWalkBlock, spins - t));
+    // P^s for s < block, from a net result of 1 up: where a path that ran
+    // out can come back to the floor or above from.
+    constexpr double kNegligibleRise = 1e-17;
+    struct Rise {
+        std::int64_t lowest = 1;
+        std::vector<double> p; // p[i]: a rise of lowest + i
+    };
+    std::vector<Rise> rises(static_cast<std::size_t>(std::max(block, 1)));
+    double risesOutside = 0;
+    // Their windows leave far less outside than the session's: a path runs
+    // out once, but its way back is taken in every block.
+    SessionEngine fine(spin, std::exp(d.logTail) / 20);
+    for (int s = 1; s < block; ++s) {
+        const SessionOutlook o = fine.after(s);
+        Rise& rise = rises[static_cast<std::size_t>(s)];
+        rise.lowest = std::max<std::int64_t>(1, o.lowest);
+        // Its far end, where two big wins and more would be needed, holds
+        // values below any that could matter: cut, and counted.
+        std::int64_t end = o.highest();
+        double cut = 0;
+        while (end >= rise.lowest && o.probability[static_cast<std::size_t>(end - o.lowest)] < kNegligibleRise)
+            cut += o.probability[static_cast<std::size_t>(end-- - o.lowest)];
+        for (std::int64_t u = rise.lowest; u <= end; ++u)
+            rise.p.push_back(o.probability[static_cast<std::size_t>(u - o.lowest)]);
+        risesOutside = std::max(risesOutside, o.outsideBound + cut);
+    }
+    // The one-spin distribution by net result, and each block's transform.
+    const double blockLogTail = d.logTail - std::log(static_cast<double>(spins / std::max(block, 1) + 1)) - 3.0;
+    std::map<std::pair<std::size_t, int>, Spectrum> blockSpectra;
+    // One spin by net result from -drop, as far as the corner reaches.
+    const std::int64_t reachOfOne = drop * block;
+    std::vector<double> oneSpin(static_cast<std::size_t>(reachOfOne + drop), 0.0);
+    for (std::size_t i = 0; i < d.x.size() && d.x[i] < reachOfOne; ++i)
+        oneSpin[static_cast<std::size_t>(d.x[i] + drop)] = d.p[i];
+    std::vector<double> near, next, back;
+    std::vector<std::vector<double>> ranOut; // R_j, j = 1..k: index i is floorValue - drop + i
+    while (t < spins) {
+        const int k = std::min(block, spins - t);
+        const std::int64_t reach = drop * k;
         const std::size_t width = g.size();
-        // Results run from floorValue - drop to the old top + maxX: no wrap.
-        const std::size_t m = RealFft::sizeFor(width + static_cast<std::size_t>(maxX + drop) + 1);
+
+        // The corner, spin by spin.
+        near.assign(g.begin(),
+                    g.begin()
+                        + static_cast<std::ptrdiff_t>(std::min<std::size_t>(width, static_cast<std::size_t>(reach))));
+        ranOut.assign(static_cast<std::size_t>(k), std::vector<double>(static_cast<std::size_t>(drop), 0.0));
+        double killed = 0;
+        for (int j = 1; j <= k; ++j) {
+            const std::int64_t below = drop * (k - j); // paths under it after this spin stay in the corner
+            next.assign(static_cast<std::size_t>(below + drop), 0.0); // from floorValue - drop
+            std::vector<double>& r = ranOut[static_cast<std::size_t>(j - 1)];
+            // From height h a spin of net x lands at h + x, index h + x + drop.
+            for (std::size_t h = 0; h < near.size(); ++h) {
+                const std::int64_t span = below - static_cast<std::int64_t>(h); // x below it stays
+                if (near[h] != 0 && span > -drop)
+                    addScaled(next.data() + h, oneSpin.data(),
+                              static_cast<std::size_t>(std::min(span, reachOfOne) + drop), near[h]);
+            }
+            for (std::int64_t i = 0; i < drop; ++i) {
+                r[static_cast<std::size_t>(i)] = next[static_cast<std::size_t>(i)];
+                killed += next[static_cast<std::size_t>(i)];
+            }
+            near.assign(next.begin() + static_cast<std::ptrdiff_t>(drop), next.end());
+        }
+        ruin.probability += killed;
+
+        // Every path, the whole block: g * P^k on a circle that holds g and
+        // the window of k spins, with at most e^blockLogTail outside it.
+        const Range w = rangeWithin(k, blockLogTail);
+        const std::size_t m = RealFft::sizeFor(width + static_cast<std::size_t>(w.highest - w.lowest) + 1);
         Impl::Sized& sized = d.at(m);
-        RealFft& fft = *sized.fft;
-        const Spectrum& one = sized.spectrum;
-        padded.assign(m, 0.0);
+        Spectrum& step = blockSpectra[{m, k}];
+        if (step.empty()) {
+            step.resize(m / 2 + 1);
+            for (std::size_t b = 0; b < step.size(); ++b)
+                step[b] = power(sized.spectrum[b], k);
+        }
+        padded.assign(m + 2, 0.0);
         std::copy(g.begin(), g.end(), padded.begin());
-        spectrum.resize(m / 2 + 1);
-        fft.forward(padded.data(), spectrum.data());
-        for (std::size_t k = 0; k < spectrum.size(); ++k)
-            spectrum[k] = times(spectrum[k], one[k]);
-        fft.inverse(spectrum.data(), padded.data());
-        for (std::int64_t v = floorValue - drop; v < floorValue; ++v)
-            ruin.probability += padded[wrap(v - floorValue, m)];
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): std::complex is laid out as double[2]
+        auto* bins = reinterpret_cast<std::complex<double>*>(padded.data());
+        sized.fft->forward(padded.data(), bins);
+        for (std::size_t b = 0; b <= m / 2; ++b)
+            bins[b] = times(bins[b], step[b]);
+        sized.fft->inverse(bins, padded.data());
+        double alive = 0;
+        for (double v : g)
+            alive += v;
+        ruin.dropped += alive * 2 * std::exp(blockLogTail) + killed * risesOutside;
+
+        t += k;
+        const std::int64_t safe = floorValue + drop * (spins - t);
+        const std::int64_t nextTop = std::min(cap, safe - 1);
         const std::size_t keep = nextTop >= floorValue ? static_cast<std::size_t>(nextTop - floorValue + 1) : 0;
+        const std::size_t reached = std::min(m, width + static_cast<std::size_t>(std::max<std::int64_t>(w.highest, 0)));
+        // The paths that ran out, where they would have gone: taken back.
+        // For each number of spins s still to go, the drop values R_(k-s)
+        // as the taps of one filter over P^s, so that each height is
+        // written once per s.
+        back.assign(std::max(keep, reached), 0.0);
+        struct Tap {
+            double q;
+            std::int64_t outFirst; // heights [outFirst, outLast) take in[height + shift]
+            std::int64_t outLast;
+            std::int64_t shift;
+        };
+        std::vector<Tap> taps;
+        for (int j = 1; j < k; ++j) {
+            const Rise& rise = rises[static_cast<std::size_t>(k - j)];
+            const std::vector<double>& r = ranOut[static_cast<std::size_t>(j - 1)];
+            taps.clear();
+            for (std::int64_t i = 0; i < drop; ++i) {
+                const double q = r[static_cast<std::size_t>(i)];
+                // From floorValue - drop + i a rise of u lands at height
+                // u - (drop - i): the floor and above from u = drop - i.
+                const std::int64_t from = drop - i;
+                const std::int64_t first = std::max(from, rise.lowest) - from;
+                const std::int64_t last = std::min(rise.lowest + static_cast<std::int64_t>(rise.p.size()) - from,
+                                                   static_cast<std::int64_t>(back.size()));
+                if (q != 0 && last > first)
+                    taps.push_back({q, first, last, from - rise.lowest});
+            }
+            // A stretch of heights at a time, every tap over it, so that
+            // the stretch stays in the nearest cache while it is added to.
+            constexpr std::int64_t kStretch = 512;
+            for (std::int64_t c = 0; c < static_cast<std::int64_t>(back.size()); c += kStretch) {
+                const std::int64_t end = std::min(c + kStretch, static_cast<std::int64_t>(back.size()));
+                for (const Tap& tap : taps) {
+                    const std::int64_t lo = std::max(c, tap.outFirst), hi = std::min(end, tap.outLast);
+                    if (hi > lo)
+                        addScaled(back.data() + lo, rise.p.data() + (lo + tap.shift), static_cast<std::size_t>(hi - lo),
+                                  tap.q);
+                }
+            }
+        }
         // Above the cap and not yet safe: dropped, and counted.
-        for (std::size_t i = keep; i < width + static_cast<std::size_t>(maxX); ++i)
+        for (std::size_t i = keep; i < reached; ++i)
             if (floorValue + static_cast<std::int64_t>(i) < safe)
-                ruin.dropped += padded[i];
-        g.assign(padded.begin(), padded.begin() + static_cast<std::ptrdiff_t>(keep));
+                ruin.dropped += std::max(padded[i] - back[i], 0.0);
+        g.resize(keep);
+        double atRisk = 0;
+        for (std::size_t i = 0; i < keep; ++i) {
+            // Beyond what a path can reach the circle holds the wrapped
+            // results below the floor: nothing there.
+            g[i] = i < reached ? std::max(padded[i] - back[i], 0.0) : 0.0;
+            atRisk += g[i];
+        }
         // Once hardly any path is still at risk, what it could add is
         // counted with the dropped paths instead of walked on.
-        double atRisk = 0;
-        for (double v : g)
-            atRisk += v;
         if (keep == 0 || atRisk < std::exp(d.logTail) * 1e-2) {
             ruin.dropped += std::max(atRisk, 0.0);
             break;

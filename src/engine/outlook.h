@@ -90,18 +90,22 @@ struct SessionOutlook {
 // after one of them the credit no longer covers the next spin's total bet
 // (lines x betPerLine), which the game refuses. The player starts with
 // `creditCoins`, at least one total bet, and stops at the first spin the
-// credit cannot pay for, so a path that ran out is out for good. A
-// spin-by-spin walk on the lattice with the paths that ran out taken out as
-// they do. Paths that rise above a bound on the session's highest point
-// (Doob's inequality, at most `tail` beyond it) are dropped too, and once the
-// paths still at risk weigh less than a hundredth of `tail` they are dropped
-// instead of walked on; `dropped` says how much, and the true chance lies in
-// [probability, probability + dropped]. Costs two transforms per spin once
-// the end of the credit is within reach.
+// credit cannot pay for, so a path that ran out is out for good. A walk on
+// the lattice with the paths that ran out taken out as they do, a block of
+// kWalkBlock spins at a time: the paths near the floor spin by spin, all of
+// them the whole block by one transform (see SessionEngine::ruin). Paths
+// that rise above a bound on the session's highest point (Doob's
+// inequality, at most `tail` beyond it) are dropped, and once the paths
+// still at risk weigh less than a hundredth of `tail` they are dropped
+// instead of walked on; with what the windows of the transforms may leave
+// out, `dropped` says how much, and the true chance lies in [probability,
+// probability + dropped].
 struct Ruin {
     double probability = 0;
     double dropped = 0;
 };
+// The spins the walk moves every path at once (see SessionEngine::ruin).
+inline constexpr int kWalkBlock = 48;
 
 // Sessions of one spin outlook. Transforms are kept per size, so that several
 // session lengths of one setting share them.
@@ -119,6 +123,8 @@ public:
         std::int64_t highest = 0;
     };
     Range range(int spins) const;
+    // The same with at most e^logTail on each side.
+    Range rangeWithin(int spins, double logTail) const;
 
     SessionOutlook after(int spins);
 
