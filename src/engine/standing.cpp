@@ -201,22 +201,28 @@ std::map<int, Window> betSums(const std::vector<Setting>& settings, const std::v
     return sums;
 }
 
-// The sum of the given bets' sums on the lattice of `unit` coins.
-Window groupSum(const std::vector<int>& bets, int unit, const std::map<int, Window>& sums, const SumRange& range,
+// The sum of the given bets' sums on the lattice of `unit` coins; each
+// bet's sum is let go once it is on the circle.
+Window groupSum(const std::vector<int>& bets, int unit, std::map<int, Window>& sums, const SumRange& range,
                 std::size_t& points)
 {
     const std::size_t m = RealFft::sizeFor(static_cast<std::size_t>(range.width()));
     points = std::max(points, m);
     const RealFft fft(m);
-    Circle product(m), part(m);
-    std::fill(product.bins(), product.bins() + m / 2 + 1, std::complex<double>{1.0, 0.0});
-    for (int bet : bets) {
-        const Window& w = sums.at(bet);
-        const std::int64_t step = bet / unit;
-        std::fill(part.data.begin(), part.data.end(), 0.0);
+    Circle product(m);
+    Circle part(0);
+    for (std::size_t n = 0; n < bets.size(); ++n) {
+        // The first bet straight onto the product, the others beside it.
+        Circle& c = n == 0 ? product : part;
+        c.data.assign(m + 2, 0.0);
+        const Window& w = sums.at(bets[n]);
+        const std::int64_t step = bets[n] / unit;
         for (std::size_t i = 0; i < w.p.size(); ++i)
-            part.data[wrap((w.lowest + static_cast<std::int64_t>(i)) * step, m)] += w.p[i];
-        fft.forward(part.data.data(), part.bins());
+            c.data[wrap((w.lowest + static_cast<std::int64_t>(i)) * step, m)] += w.p[i];
+        sums.erase(bets[n]);
+        fft.forward(c.data.data(), c.bins());
+        if (n == 0)
+            continue;
         std::complex<double>* acc = product.bins();
         const std::complex<double>* one = part.bins();
         for (std::size_t b = 0; b <= m / 2; ++b)
@@ -367,8 +373,6 @@ Standing standing(const std::vector<PlayedSpins>& playedIn, std::int64_t wonCoin
                 if ((x.lowest + static_cast<std::int64_t>(i)) * unitX >= net)
                     chance += x.p[i];
         } else {
-            for (int bet : bestX)
-                sums.erase(bet);
             const int unitY = gcdOf(bestY);
             const SumRange rangeY = sumRange(stepsOf(bestY, unitY), tail);
             out.outsideBound += (rangeY.cutLow ? tail : 0.0) + (rangeY.cutHigh ? tail : 0.0);
