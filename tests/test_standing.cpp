@@ -112,6 +112,9 @@ void TestStanding::standingOfAJournaledSession()
     QCOMPARE(o["wonCoins"].toInteger(), st.wonCoins);
     QCOMPARE(o["netCoins"].toInteger(), st.netCoins());
     QCOMPARE(o["chanceThisGoodOrBetter"].toDouble(), st.chanceThisGoodOrBetter);
+    QCOMPARE(o["outsideBound"].toDouble(), st.outsideBound);
+    QCOMPARE(o["chanceAtMost"].toDouble(), st.chanceAtMost);
+    QVERIFY(st.outsideBound <= 1e-9 && st.chanceAtMost >= st.chanceThisGoodOrBetter);
     QVERIFY(st.chanceThisGoodOrBetter > 0 && st.chanceThisGoodOrBetter < 1);
     QCOMPARE(o["settings"].toArray().size(), 4);
 

@@ -24,6 +24,8 @@
 #include <map>
 #include <numeric>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 namespace morvessa::outlook {
 
