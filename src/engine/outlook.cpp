@@ -577,7 +577,7 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
     const int block = static_cast<int>(std::min<std::int64_t>(kWalkBlock, spins - t));
     // P^s for s < block, from a net result of 1 up: where a path that ran
     // out can come back to the floor or above from.
-    constexpr double kNegligibleRise = 1e-17;
+    constexpr double kNegligibleRise = 2e-11;
     struct Rise {
         std::int64_t lowest = 1;
         std::vector<double> p; // p[i]: a rise of lowest + i
@@ -592,10 +592,11 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
         Rise& rise = rises[static_cast<std::size_t>(s)];
         rise.lowest = std::max<std::int64_t>(1, o.lowest);
         // Its far end, where two big wins and more would be needed, holds
-        // values below any that could matter: cut, and counted.
+        // hardly any of it: cut, and counted. A path runs out once, so all
+        // that is cut this way adds up to no more than the cut of one.
         std::int64_t end = o.highest();
         double cut = 0;
-        while (end >= rise.lowest && o.probability[static_cast<std::size_t>(end - o.lowest)] < kNegligibleRise)
+        while (end >= rise.lowest && cut + o.probability[static_cast<std::size_t>(end - o.lowest)] < kNegligibleRise)
             cut += o.probability[static_cast<std::size_t>(end-- - o.lowest)];
         for (std::int64_t u = rise.lowest; u <= end; ++u)
             rise.p.push_back(o.probability[static_cast<std::size_t>(u - o.lowest)]);

@@ -20,6 +20,7 @@
 #include "engine/outlookmath.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -235,6 +236,16 @@ Window groupSum(const std::vector<int>& bets, int unit, std::map<int, Window>& s
     return readWindow(product.data.data(), m, range);
 }
 
+// The circles are freed as soon as they are read, but the C library keeps
+// what it once held for the next request: give it back to the system, so
+// that the next circle is not added on top of the last.
+void releaseFreed()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 int gcdOf(const std::vector<int>& bets)
 {
     int g = 0;
@@ -315,7 +326,16 @@ Standing standing(const std::vector<PlayedSpins>& playedIn, std::int64_t wonCoin
         out.outsideBound += (r.cutLow ? tail : 0.0) + (r.cutHigh ? tail : 0.0);
         ranges.emplace(bet, r);
     }
-    std::map<int, Window> sums = betSums(settings, kinds, ranges, out.latticePoints);
+    // Each bet's sum, worked out for one group at a time so that only the
+    // group's are held beside its circle.
+    const auto sumsOf = [&](const std::vector<int>& group) {
+        std::map<int, SumRange> of;
+        for (int bet : group)
+            of.emplace(bet, ranges.at(bet));
+        std::map<int, Window> sums = betSums(settings, kinds, of, out.latticePoints);
+        releaseFreed();
+        return sums;
+    };
 
     // The settings of some bets on the lattice of `unit` coins.
     const auto stepsOf = [&](const std::vector<int>& bets, int unit) {
@@ -335,7 +355,7 @@ Standing standing(const std::vector<PlayedSpins>& playedIn, std::int64_t wonCoin
     double chance = 0;
     if (bets.size() == 1) {
         const int bet = bets.front();
-        const Window& w = sums.at(bet);
+        const Window w = std::move(sumsOf(bets).at(bet));
         for (std::size_t i = 0; i < w.p.size(); ++i)
             if ((w.lowest + static_cast<std::int64_t>(i)) * bet >= net)
                 chance += w.p[i];
@@ -366,23 +386,41 @@ Standing standing(const std::vector<PlayedSpins>& playedIn, std::int64_t wonCoin
                 bestY = y;
             }
         }
-        const int unitX = gcdOf(bestX);
-        const SumRange rangeX = sumRange(stepsOf(bestX, unitX), tail);
-        out.outsideBound += (rangeX.cutLow ? tail : 0.0) + (rangeX.cutHigh ? tail : 0.0);
-        const Window x = groupSum(bestX, unitX, sums, rangeX, out.latticePoints);
+        struct Group {
+            std::vector<int> bets;
+            int unit = 0;
+            SumRange range;
+        };
+        const auto groupOf = [&](const std::vector<int>& group) {
+            Group g{group, gcdOf(group), {}};
+            g.range = sumRange(stepsOf(group, g.unit), tail);
+            out.outsideBound += (g.range.cutLow ? tail : 0.0) + (g.range.cutHigh ? tail : 0.0);
+            return g;
+        };
+        const auto windowOf = [&](const Group& g) {
+            std::map<int, Window> sums = sumsOf(g.bets);
+            Window w = groupSum(g.bets, g.unit, sums, g.range, out.latticePoints);
+            releaseFreed();
+            return w;
+        };
         if (bestY.empty()) {
+            const Group g = groupOf(bestX);
+            const Window x = windowOf(g);
             for (std::size_t i = 0; i < x.p.size(); ++i)
-                if ((x.lowest + static_cast<std::int64_t>(i)) * unitX >= net)
+                if ((x.lowest + static_cast<std::int64_t>(i)) * g.unit >= net)
                     chance += x.p[i];
         } else {
-            const int unitY = gcdOf(bestY);
-            const SumRange rangeY = sumRange(stepsOf(bestY, unitY), tail);
-            out.outsideBound += (rangeY.cutLow ? tail : 0.0) + (rangeY.cutHigh ? tail : 0.0);
-            Window y = groupSum(bestY, unitY, sums, rangeY, out.latticePoints);
-            sums.clear();
+            // The wider group first, while nothing else is held beside its
+            // circle; its tail is read against the other's distribution.
+            Group gx = groupOf(bestX), gy = groupOf(bestY);
+            if (gx.range.width() > gy.range.width())
+                std::swap(gx, gy);
+            const int unitX = gx.unit, unitY = gy.unit;
+            Window y = windowOf(gy);
             // y.p becomes P(Y >= y.lowest + i), in units of unitY.
             for (std::size_t i = y.p.size() - 1; i-- > 0;)
                 y.p[i] += y.p[i + 1];
+            const Window x = windowOf(gx);
             const auto ySize = static_cast<std::int64_t>(y.p.size());
             for (std::size_t i = 0; i < x.p.size(); ++i) {
                 if (x.p[i] == 0)
