@@ -602,8 +602,9 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
             rise.p.push_back(o.probability[static_cast<std::size_t>(u - o.lowest)]);
         risesOutside = std::max(risesOutside, o.outsideBound + cut);
     }
-    // The one-spin distribution by net result, and each block's transform.
-    const double blockLogTail = d.logTail - std::log(static_cast<double>(spins / std::max(block, 1) + 1)) - 3.0;
+    // Each block's transform leaves at most e^blockLogTail out on each side
+    // of its window: all the blocks together, less than e^logTail.
+    const double blockLogTail = d.logTail - std::log(static_cast<double>(spins) / std::max(block, 1) + 1) - 3.0;
     std::map<std::pair<std::size_t, int>, Spectrum> blockSpectra;
     // One spin by net result from -drop, as far as the corner reaches.
     const std::int64_t reachOfOne = drop * block;

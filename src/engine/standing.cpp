@@ -20,13 +20,16 @@
 #include "engine/outlookmath.h"
 
 #include <algorithm>
-#include <malloc.h>
 #include <cmath>
 #include <map>
 #include <numeric>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace morvessa::outlook {
 
@@ -349,6 +352,7 @@ Standing standing(const std::vector<PlayedSpins>& playedIn, std::int64_t wonCoin
         return gs;
     };
     std::vector<int> bets;
+    bets.reserve(ranges.size());
     for (const auto& [bet, r] : ranges)
         bets.push_back(bet);
 
