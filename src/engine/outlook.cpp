@@ -21,9 +21,9 @@ namespace {
 using Spectrum = std::vector<std::complex<double>>;
 
 // out += q * in: most of the bankroll walk's time, so built for the wider
-// registers too where the processor has them.
-__attribute__((target_clones("avx2", "default"))) void addScaled(double* __restrict out, const double* __restrict in,
-                                                                 std::size_t n, double q)
+// registers and fused multiply-adds too where the processor has them.
+__attribute__((target_clones("arch=haswell", "default"))) void
+addScaled(double* __restrict out, const double* __restrict in, std::size_t n, double q)
 {
     for (std::size_t i = 0; i < n; ++i)
         out[i] += q * in[i];
@@ -31,6 +31,7 @@ __attribute__((target_clones("avx2", "default"))) void addScaled(double* __restr
 using detail::clearUpperHalves;
 using detail::floorDiv;
 using detail::power;
+using detail::releaseFreed;
 using detail::times;
 using detail::wrap;
 
@@ -733,6 +734,9 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
     }
     ruin.probability = std::clamp(ruin.probability, 0.0, 1.0);
     ruin.dropped = std::max(ruin.dropped, 0.0);
+    rises.clear();
+    blockSpectra.clear();
+    releaseFreed();
     return ruin;
 }
 

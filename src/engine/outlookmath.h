@@ -11,6 +11,10 @@
 #include <immintrin.h>
 #endif
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace morvessa::outlook::detail {
 
 // Code that ran before (Qt's, in the game) can leave the upper halves of the
@@ -27,6 +31,16 @@ inline void clearUpperHalves()
 #else
 inline void clearUpperHalves() {}
 #endif
+
+// Transforms of millions of points are freed as soon as they are read, but
+// the C library keeps what it once held for the next request: give it back
+// to the system, so that the next is not added on top of the last.
+inline void releaseFreed()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 inline std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {

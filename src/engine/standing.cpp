@@ -27,10 +27,6 @@
 #include <tuple>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace morvessa::outlook {
 
 namespace {
@@ -38,6 +34,7 @@ namespace {
 using detail::clearUpperHalves;
 using detail::floorDiv;
 using detail::power;
+using detail::releaseFreed;
 using detail::times;
 using detail::wrap;
 
@@ -239,16 +236,6 @@ Window groupSum(const std::vector<int>& bets, int unit, std::map<int, Window>& s
     return readWindow(product.data.data(), m, range);
 }
 
-// The circles are freed as soon as they are read, but the C library keeps
-// what it once held for the next request: give it back to the system, so
-// that the next circle is not added on top of the last.
-void releaseFreed()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 int gcdOf(const std::vector<int>& bets)
 {
     int g = 0;
@@ -262,6 +249,7 @@ int gcdOf(const std::vector<int>& bets)
 Standing standing(const std::vector<PlayedSpins>& playedIn, std::int64_t wonCoins, double tail)
 {
     clearUpperHalves();
+    releaseFreed(); // what the work before (in F3, the walk) let go
     // One entry per setting, merged where a setting repeats.
     std::map<std::tuple<int, int, int>, std::int64_t> counts;
     for (const PlayedSpins& p : playedIn) {
