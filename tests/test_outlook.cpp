@@ -640,7 +640,8 @@ void TestOutlook::standingAcrossLatticesAgreesWithOneCoin()
     std::vector<double> sum{1.0}; // net coins lowest + i
     double bound = 0;
     for (const PlayedSpins& p : played) {
-        SessionEngine engine(spinOutlook(p.lines, p.betPerLine, p.machinePay));
+        const SpinOutlook spin = spinOutlook(p.lines, p.betPerLine, p.machinePay);
+        SessionEngine engine(spin); // holds on to the spin
         const SessionOutlook s = engine.after(static_cast<int>(p.spins));
         bound += s.outsideBound;
         // The whole product on a circle that holds it: no wrap, nothing cut.
