@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,14 @@ long statusKB(const char* field)
     return kb;
 }
 
+double processorSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // Time and peak memory of one computation, run in a child process of its
 // own: the child's highest resident size, counted from its start (the peak
 // reset there), less what it held at the start.
@@ -99,6 +108,7 @@ template <typename Work>
 void inChild(benchmark::State& state, Work work)
 {
     double peakMB = 0;
+    double cpuSeconds = 0; // the child's own processor time, whatever else the machine runs
     for (auto _ : state) {
         std::array<int, 2> ends{};
         if (::pipe(ends.data()) != 0) {
@@ -114,15 +124,16 @@ void inChild(benchmark::State& state, Work work)
             }
             const long startKB = statusKB("VmRSS");
             const auto start = std::chrono::steady_clock::now();
+            const double startCpu = processorSeconds();
             work();
-            const std::array<double, 2> out{
+            const std::array<double, 3> out{
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                static_cast<double>(statusKB("VmHWM") - startKB) / 1024.0};
+                static_cast<double>(statusKB("VmHWM") - startKB) / 1024.0, processorSeconds() - startCpu};
             const bool written = ::write(ends[1], out.data(), sizeof out) == sizeof out;
             ::_exit(written ? 0 : 1);
         }
         ::close(ends[1]);
-        std::array<double, 2> in{};
+        std::array<double, 3> in{};
         const bool read = child > 0 && ::read(ends[0], in.data(), sizeof in) == sizeof in;
         ::close(ends[0]);
         int status = 0;
@@ -134,8 +145,10 @@ void inChild(benchmark::State& state, Work work)
         }
         state.SetIterationTime(in[0]);
         peakMB = std::max(peakMB, in[1]);
+        cpuSeconds = std::max(cpuSeconds, in[2]);
     }
     state.counters["peakMB"] = peakMB;
+    state.counters["cpuSeconds"] = cpuSeconds;
 }
 
 // The chance that $20 runs out at 25 lines and 1 coin, Realistic, within
