@@ -1,17 +1,36 @@
 // The session outlook: morvessa-par --outlook's computation, the in-game
 // window opening on a setting not seen before (the chart computed then) and
-// on one already seen, and the parts they are made of.
+// on one already seen, with a long history, and the parts they are made of:
+// the bankroll walk and the standing of long histories with their peak
+// memory.
 //
 // Run by hand, from the build folder: ./bench/bench_outlook. The window is
 // painted on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "engine/journal.h"
 #include "engine/outlook.h"
+#include "engine/spin.h"
+#include "platform/journalstore.h"
 #include "par/outlookreport.h"
 #include "ui/shared/artwork.h"
 #include "ui/windows/outlookwindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -59,56 +78,137 @@ void BM_FanChart(benchmark::State& state)
 }
 BENCHMARK(BM_FanChart)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when unknown.
+long statusKB(const char* field)
+{
+    long kb = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const std::size_t n = std::strlen(field);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+                kb = std::strtol(line + n + 1, nullptr, 10);
+        std::fclose(f);
+    }
+    return kb;
+}
+
+double processorSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Time and peak memory of one computation, run in a child process of its
+// own: the child's highest resident size, counted from its start (the peak
+// reset there), less what it held at the start.
+template <typename Work>
+void inChild(benchmark::State& state, Work work)
+{
+    double peakMB = 0;
+    double cpuSeconds = 0; // the child's own processor time, whatever else the machine runs
+    for (auto _ : state) {
+        std::array<int, 2> ends{};
+        if (::pipe(ends.data()) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ends[0]);
+            if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+                std::fputs("5", f); // resets the peak to what is resident now
+                std::fclose(f);
+            }
+            const long startKB = statusKB("VmRSS");
+            const auto start = std::chrono::steady_clock::now();
+            const double startCpu = processorSeconds();
+            work();
+            const std::array<double, 3> out{
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                static_cast<double>(statusKB("VmHWM") - startKB) / 1024.0, processorSeconds() - startCpu};
+            const bool written = ::write(ends[1], out.data(), sizeof out) == sizeof out;
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(ends[1]);
+        std::array<double, 3> in{};
+        const bool read = child > 0 && ::read(ends[0], in.data(), sizeof in) == sizeof in;
+        ::close(ends[0]);
+        int status = 0;
+        if (child > 0)
+            ::waitpid(child, &status, 0);
+        if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the computation did not finish");
+            return;
+        }
+        state.SetIterationTime(in[0]);
+        peakMB = std::max(peakMB, in[1]);
+        cpuSeconds = std::max(cpuSeconds, in[2]);
+    }
+    state.counters["peakMB"] = peakMB;
+    state.counters["cpuSeconds"] = cpuSeconds;
+}
+
 // The chance that $20 runs out at 25 lines and 1 coin, Realistic, within
 // 100, 1,000 and 10,000 spins: the walk morvessa-par --bankroll 20 runs.
 void BM_BankrollWalk(benchmark::State& state)
 {
     const outlook::SpinOutlook spin = outlook::spinOutlook(25, 1, 4);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(outlook::ruinChance(spin, static_cast<int>(state.range(0)), 2000));
+    const int spins = static_cast<int>(state.range(0));
+    outlook::Ruin ruin;
+    inChild(state, [&] {
+        ruin = outlook::ruinChance(spin, spins, 2000);
+        benchmark::DoNotOptimize(ruin);
+    });
 }
-BENCHMARK(BM_BankrollWalk)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BankrollWalk)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BankrollWalk)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BankrollWalk)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The standing of a player with 100,000 games: all at one setting, and the
-// worst mix, every line choice, bet and payout setting played alike (90
-// settings, up to 20 coins a line). The one-spin distributions of a line
-// choice are counted over the reel cycle inside, as the tool does.
-void standingOf(benchmark::State& state, const std::vector<outlook::PlayedSpins>& played)
-{
-    std::int64_t bet = 0;
-    double mean = 0;
-    for (const auto& p : played)
-        bet += p.spins * p.lines * p.betPerLine;
-    std::size_t points = 0;
-    for (auto _ : state) {
-        const outlook::Standing st = outlook::standing(played, bet * 9 / 10);
-        points = st.latticePoints;
-        mean = st.meanNetCoins;
-        benchmark::DoNotOptimize(st);
-    }
-    benchmark::DoNotOptimize(mean);
-    // The transform's buffers: its input and output, two spectra, its own tables.
-    state.counters["latticePoints"] = static_cast<double>(points);
-    state.counters["transformMB"] = static_cast<double>(points) * (8 + 2 * 8 + 8 + 16) / 1e6;
-}
-
-void BM_StandingOneSetting(benchmark::State& state) { standingOf(state, {{25, 1, 4, 100'000}}); }
-BENCHMARK(BM_StandingOneSetting)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_StandingWorstMix(benchmark::State& state)
+// The standing of a player's history: 100,000 or 1,000,000 spins, all at one
+// setting (25 lines, 1 coin, Realistic), over 7 settings with every bet
+// among them, or over the worst mix, every line choice, bet and payout
+// setting played alike (90 settings, up to 20 coins a line). The one-spin
+// distributions of a line choice are counted over the reel cycle inside, as
+// the tool does. The result sits 1 % of the bet below break-even.
+std::vector<outlook::PlayedSpins> mixOf(int settings, std::int64_t spins)
 {
     std::vector<outlook::PlayedSpins> played;
-    std::int64_t left = 100'000;
-    for (int lines : {1, 5, 10, 15, 25})
-        for (int bet : {1, 2, 3, 5, 10, 20})
-            for (int pay : {4, 3, 2})
-                played.push_back({lines, bet, pay, 0});
-    for (std::size_t i = 0; left > 0; i = (i + 1) % played.size(), --left)
-        ++played[i].spins;
-    standingOf(state, played);
+    if (settings == 1) {
+        played.push_back({25, 1, 4, 0});
+    } else if (settings == 7) {
+        played = {{25, 1, 4, 0}, {25, 2, 4, 0}, {10, 3, 3, 0}, {15, 5, 4, 0},
+                  {5, 10, 2, 0}, {1, 20, 4, 0}, {25, 20, 3, 0}};
+    } else {
+        for (int lines : {1, 5, 10, 15, 25})
+            for (int bet : {1, 2, 3, 5, 10, 20})
+                for (int pay : {4, 3, 2})
+                    played.push_back({lines, bet, pay, 0});
+    }
+    for (std::int64_t i = 0; i < spins; ++i)
+        ++played[static_cast<std::size_t>(i) % played.size()].spins;
+    return played;
 }
-BENCHMARK(BM_StandingWorstMix)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Standing(benchmark::State& state)
+{
+    const auto played = mixOf(static_cast<int>(state.range(1)), state.range(0));
+    std::int64_t bet = 0;
+    for (const auto& p : played)
+        bet += p.spins * p.lines * p.betPerLine;
+    outlook::Standing st;
+    inChild(state, [&] {
+        st = outlook::standing(played, bet * 99 / 100);
+        benchmark::DoNotOptimize(st);
+    });
+}
+BENCHMARK(BM_Standing)
+    ->ArgsProduct({{100'000, 1'000'000}, {1, 7, 90}})
+    ->ArgNames({"spins", "settings"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // F3 to a painted window. Each iteration of the first asks for a setting not
 // asked before at 25 lines (every bet at every payout setting, 18 in all),
@@ -183,6 +283,101 @@ void BM_OutlookFiguresFirstTime(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OutlookFiguresFirstTime)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A journal with 131,072 games of player 1 over the seven settings of the
+// standing's rows: one game appended, its row doubled in one transaction and
+// spread over the settings.
+QString historyOf100k()
+{
+    static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-outlook-XXXXXX"));
+    static const QString path = [] {
+        const QString p = dir.path() + QStringLiteral("/history.sqlite");
+        {
+            JournalStore journal(p);
+            MachineState m;
+            m.playerSlot = "1";
+            m.currentPlayer = "Bench";
+            m.linesPlayed = 25;
+            m.betPerLine = 1;
+            m.machinePay = 4;
+            clearBook(m);
+            for (int reel = 1; reel <= kReelCount; ++reel) {
+                m.reelStop[reel] = 1;
+                bookReel(m, reel, 1);
+            }
+            scoreSpin(m);
+            const Meters before{100000, 100000, 0, 0, 0};
+            Meters after = before;
+            after.credit += m.spinWin - 25;
+            after.wagered += 25;
+            after.won += m.spinWin;
+            after.games += 1;
+            JournalEntry e = gameEntry(m, 0, before, after);
+            journal.append(e);
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grow"));
+            db.setDatabaseName(p);
+            db.open();
+            QSqlQuery q(db);
+            QStringList columns;
+            q.exec(QStringLiteral("PRAGMA table_info(entries)"));
+            while (q.next())
+                if (q.value(1).toString() != QLatin1String("seq"))
+                    columns << q.value(1).toString();
+            const QString list = columns.join(QLatin1Char(','));
+            db.transaction();
+            for (int i = 0; i < 17; ++i)
+                q.exec(QStringLiteral("INSERT INTO entries (%1) SELECT %1 FROM entries").arg(list));
+            const auto played = mixOf(7, 7);
+            for (std::size_t i = 0; i < played.size(); ++i)
+                q.exec(QStringLiteral("UPDATE entries SET lines = %1, bet_per_line = %2, machine_pay = %3 "
+                                      "WHERE seq %% 7 = %4")
+                           .arg(played[i].lines)
+                           .arg(played[i].betPerLine)
+                           .arg(played[i].machinePay)
+                           .arg(i));
+            db.commit();
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("grow"));
+        return p;
+    }();
+    return path;
+}
+
+// F3 for a player with 131,072 games over 7 settings and $20 of credit, at
+// a setting not asked before: from the key to every figure shown, the
+// standing of the whole history included, and how far the game's peak
+// memory rose over what it held when F3 was pressed.
+void BM_OutlookFiguresWith100kHistory(benchmark::State& state)
+{
+    Scene& scene = warmScene();
+    const QString path = historyOf100k();
+    static int next = 0;
+    double raisedMB = 0;
+    for (auto _ : state) {
+        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+        const long startKB = statusKB("VmRSS");
+        const int i = next++;
+        OutlookWindow* w =
+            OutlookWindow::open(scene.main, OutlookAsk{10, 1 + i % 3, 4 - (i / 3) % 3, 2000, 1, path, 1}, scene.art);
+        QEventLoop loop;
+        QObject::connect(w, &OutlookWindow::figuresShown, &loop, &QEventLoop::quit);
+        if (!w->ready())
+            loop.exec();
+        w->repaint();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        raisedMB = std::max(raisedMB, static_cast<double>(statusKB("VmHWM") - startKB) / 1024.0);
+    }
+    state.counters["raisedMB"] = raisedMB;
+    state.counters["spins"] = static_cast<double>(OutlookWindow::standingFor(path, 1).standing.spins);
+}
+BENCHMARK(BM_OutlookFiguresWith100kHistory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OutlookViewOpensAgain(benchmark::State& state)
 {

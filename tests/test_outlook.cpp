@@ -140,6 +140,7 @@ private slots:
     void standingMatchesBruteForce_data();
     void standingMatchesBruteForce();
     void standingAgreesWithPlayedSessions();
+    void standingAcrossLatticesAgreesWithOneCoin();
     void toolPrintsTheOutlook();
     void toolRejectsBadArguments_data();
     void toolRejectsBadArguments();
@@ -438,6 +439,11 @@ void TestOutlook::bankrollWalkMatchesItsDefinition_data()
     QTest::newRow("1 line, bet 20, $3.19, 40 spins") << 1 << 2 << 20 << 40 << qint64(319);
     QTest::newRow("10 lines, one spin's credit, 3 spins") << 10 << 4 << 1 << 3 << qint64(10);
     QTest::newRow("15 lines, bet 3, one coin short of two spins, 6 spins") << 15 << 4 << 3 << 6 << qint64(89);
+    // Longer than a block of the walk: its corner, its transforms and the
+    // paths that ran out taken back, over several blocks and a last part.
+    QTest::newRow("1 line, bet 20, $3.19, 300 spins") << 1 << 2 << 20 << 300 << qint64(319);
+    QTest::newRow("1 line, $1.50, 400 spins") << 1 << 4 << 1 << 400 << qint64(150);
+    QTest::newRow("5 lines, bet 2, $1, 100 spins") << 5 << 3 << 2 << 100 << qint64(100);
 }
 
 void TestOutlook::bankrollWalkMatchesItsDefinition()
@@ -576,6 +582,22 @@ void TestOutlook::standingMatchesBruteForce()
                                 .arg(st.chanceThisGoodOrBetter, 0, 'g', 15)
                                 .arg(tailFromHere, 0, 'g', 15)));
     }
+    // Far beyond the mean, where the figure is within its bound of nothing,
+    // what the chance is at most still holds: the first result whose exact
+    // chance is below a thousandth of the bound.
+    double tail = 0;
+    std::int64_t far = 0;
+    for (auto it = sum.rbegin(); it != sum.rend(); ++it) {
+        if (tail + it->second >= 1e-13)
+            break;
+        tail += it->second;
+        far = it->first;
+    }
+    const Standing beyond = standing(played, bet + far);
+    QVERIFY(tail > 0);
+    QVERIFY(beyond.chanceThisGoodOrBetter <= beyond.outsideBound);
+    QVERIFY2(beyond.chanceAtMost >= tail && beyond.chanceAtMost <= beyond.outsideBound + 1e-12,
+             qPrintable(QString("net %1: at most %2, exact %3").arg(far).arg(beyond.chanceAtMost).arg(tail)));
     // Nothing played: the result of nothing is 0, as good as it gets.
     QCOMPARE(standing({}, 0).chanceThisGoodOrBetter, 1.0);
 }
@@ -605,6 +627,58 @@ void TestOutlook::standingAgreesWithPlayedSessions()
         const double se = std::sqrt(seen * (1 - seen) / sessions);
         QVERIFY2(std::abs(st.chanceThisGoodOrBetter - seen) < 4 * se + 1e-9,
                  qPrintable(QString("net %1: exact %2, played %3").arg(net).arg(st.chanceThisGoodOrBetter).arg(seen)));
+    }
+}
+
+void TestOutlook::standingAcrossLatticesAgreesWithOneCoin()
+{
+    // Bets of 1, 3, 10 and 20 coins a line: the standing puts them together
+    // on their common lattices in groups. Against it, each bet's session
+    // worked out alone and their sum convolved term by term in coins.
+    const std::vector<PlayedSpins> played{{5, 1, 4, 400}, {1, 3, 3, 600}, {1, 10, 4, 300}, {1, 20, 2, 200}};
+    std::int64_t lowest = 0, bet = 0;
+    std::vector<double> sum{1.0}; // net coins lowest + i
+    double bound = 0;
+    for (const PlayedSpins& p : played) {
+        const SpinOutlook spin = spinOutlook(p.lines, p.betPerLine, p.machinePay);
+        SessionEngine engine(spin); // holds on to the spin
+        const SessionOutlook s = engine.after(static_cast<int>(p.spins));
+        bound += s.outsideBound;
+        // The whole product on a circle that holds it: no wrap, nothing cut.
+        const auto step = static_cast<std::size_t>(p.betPerLine);
+        const std::size_t size = sum.size() + (s.probability.size() - 1) * step;
+        const std::size_t m = RealFft::sizeFor(size);
+        const RealFft fft(m);
+        std::vector<double> a(m, 0.0), b(m, 0.0);
+        std::copy(sum.begin(), sum.end(), a.begin());
+        for (std::size_t i = 0; i < s.probability.size(); ++i)
+            b[i * step] = s.probability[i];
+        std::vector<std::complex<double>> fa(m / 2 + 1), fb(m / 2 + 1);
+        fft.forward(a.data(), fa.data());
+        fft.forward(b.data(), fb.data());
+        for (std::size_t k = 0; k < fa.size(); ++k)
+            fa[k] *= fb[k];
+        fft.inverse(fa.data(), a.data());
+        sum.assign(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(size));
+        lowest += s.lowest * p.betPerLine;
+        bet += p.spins * p.lines * p.betPerLine;
+    }
+    std::vector<double> tail(sum.size() + 1, 0.0); // P(net >= lowest + i)
+    for (std::size_t i = sum.size(); i-- > 0;)
+        tail[i] = tail[i + 1] + sum[i];
+    // Results from well below the middle to far above it: the first whose
+    // chance is at most each level.
+    for (double level : {0.95, 0.5, 0.05, 1e-3, 1e-6}) {
+        const auto at = static_cast<std::size_t>(
+            std::find_if(tail.begin(), tail.end(), [level](double t) { return t <= level; }) - tail.begin());
+        const std::int64_t net = lowest + static_cast<std::int64_t>(at);
+        const Standing st = standing(played, bet + net);
+        QVERIFY2(std::abs(st.chanceThisGoodOrBetter - tail[at]) <= st.outsideBound + bound + 1e-12,
+                 qPrintable(QString("net %1: %2 against %3")
+                                .arg(net)
+                                .arg(st.chanceThisGoodOrBetter, 0, 'g', 15)
+                                .arg(tail[at], 0, 'g', 15)));
+        QVERIFY(st.outsideBound <= 1e-9);
     }
 }
 

@@ -253,6 +253,9 @@ void TestOutlookWindow::showsTheirPlayAgainstTheMath()
     Artwork art;
     OutlookAsk ask{25, 2, 3, 50'000, 1, journalPath, 3};
     OutlookWindow* o = OutlookWindow::open(main, ask, art);
+    // Until the worker's figures arrive, the window says they are coming.
+    QCOMPARE(o->played->text(), QStringLiteral("Your play so far: still being worked out..."));
+    QVERIFY(o->runsOut->text().endsWith(QStringLiteral("still being worked out...")));
     QTRY_VERIFY_WITH_TIMEOUT(o->ready(), 110000);
     const OutlookWindow::PlayedStanding expected = OutlookWindow::standingFor(journalPath, 3);
     QVERIFY(expected.read);

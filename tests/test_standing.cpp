@@ -94,8 +94,34 @@ void TestStanding::standingOfAJournaledSession()
         JournalSession other(journal, config + QStringLiteral("/old.ini"), 1, "Ada");
         other.note();
         other.spin(kScatterWin);
+        JournalSession lucky(journal, config + QStringLiteral("/old.ini"), 4, "Dee");
+        lucky.note();
+        lucky.spin(kBothWin);
         journal.finishBackgroundWork();
     }
+    {
+        // Player 4 wins 230 coins on every one of 1,024 spins at 25 lines,
+        // far beyond anything the windows hold: the one game's row doubled
+        // ten times.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lucky"));
+        db.setDatabaseName(journalPath);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QStringList columns;
+        QVERIFY(q.exec(QStringLiteral("PRAGMA table_info(entries)")));
+        while (q.next())
+            if (q.value(1).toString() != QLatin1String("seq"))
+                columns << q.value(1).toString();
+        const QString list = columns.join(QLatin1Char(','));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY2(
+                q.exec(QStringLiteral("INSERT INTO entries (%1) SELECT %1 FROM entries WHERE slot = 4 AND lines = 25")
+                           .arg(list)),
+                qPrintable(q.lastError().text()));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lucky"));
     const QByteArray before = hashOf(journalPath);
 
     const Run json = history(dir, {"--standing", "--slot", "2", "--json"});
@@ -112,6 +138,9 @@ void TestStanding::standingOfAJournaledSession()
     QCOMPARE(o["wonCoins"].toInteger(), st.wonCoins);
     QCOMPARE(o["netCoins"].toInteger(), st.netCoins());
     QCOMPARE(o["chanceThisGoodOrBetter"].toDouble(), st.chanceThisGoodOrBetter);
+    QCOMPARE(o["outsideBound"].toDouble(), st.outsideBound);
+    QCOMPARE(o["chanceAtMost"].toDouble(), st.chanceAtMost);
+    QVERIFY(st.outsideBound <= 1e-9 && st.chanceAtMost >= st.chanceThisGoodOrBetter);
     QVERIFY(st.chanceThisGoodOrBetter > 0 && st.chanceThisGoodOrBetter < 1);
     QCOMPARE(o["settings"].toArray().size(), 4);
 
@@ -121,6 +150,17 @@ void TestStanding::standingOfAJournaledSession()
     QVERIFY2(text.out.contains("comes in "), text.out.constData());
     // Looking changes nothing.
     QCOMPARE(hashOf(journalPath), before);
+
+    // A result so far beyond the mean that its chance is within the bound
+    // of nothing says what it is at most, a figure far below the bound.
+    const Run far = history(dir, {"--standing", "--slot", "4", "--json"});
+    const QJsonObject f = QJsonDocument::fromJson(far.out).object();
+    QCOMPARE(f["spins"].toInteger(), 1024);
+    QVERIFY(f["chanceThisGoodOrBetter"].toDouble() <= f["outsideBound"].toDouble());
+    QVERIFY2(f["chanceAtMost"].toDouble() > 0 && f["chanceAtMost"].toDouble() < f["outsideBound"].toDouble() / 10,
+             far.out.constData());
+    const Run farText = history(dir, {"--standing", "--slot", "4"});
+    QVERIFY2(farText.out.contains("comes in at most "), farText.out.constData());
 
     // A player with no spins.
     const Run none = history(dir, {"--standing", "--slot", "5"});

@@ -32,29 +32,34 @@ RealFft::RealFft(std::size_t n)
     if (n < 4 || (n & (n - 1)) != 0)
         throw std::invalid_argument("RealFft: size must be a power of two, at least 4");
     const std::size_t h = m_half;
-    int bits = 0;
-    while ((std::size_t{1} << bits) < h)
-        ++bits;
-    m_reverse.resize(h);
-    for (std::size_t i = 0; i < h; ++i) {
-        std::size_t r = 0;
-        for (int b = 0; b < bits; ++b)
-            r |= ((i >> b) & 1u) << (bits - 1 - b);
-        m_reverse[i] = r;
-    }
-    // e^(-2 pi i k/n) for k < n/2: the first quarter turn from sin and cos,
-    // the second from it (times -i); every stage's twiddles are among them.
-    m_untangle.resize(h);
-    const std::size_t quarter = n / 4;
-    for (std::size_t k = 0; k < std::min(h, quarter + 1); ++k)
-        m_untangle[k] = unitRoot(k, n);
-    for (std::size_t k = quarter + 1; k < h; ++k)
-        m_untangle[k] = {m_untangle[k - quarter].imag(), -m_untangle[k - quarter].real()};
+    // The last stage's twiddles e^(-2 pi i j/h), j < h/2: the first quarter
+    // turn from sin and cos, the second from it (times -i). Every earlier
+    // stage's are among them, every second one; the untangling's are the
+    // even ones of e^(-2 pi i k/n) and, one step on, the odd.
     m_stageTwiddles.resize(h > 1 ? h - 1 : 0);
-    for (std::size_t len = 2; len <= h; len *= 2)
+    const std::size_t lastHalf = h / 2;
+    std::complex<double>* last = m_stageTwiddles.data() + (lastHalf - 1);
+    const std::size_t quarter = h / 4;
+    for (std::size_t j = 0; j < std::min(lastHalf, quarter + 1); ++j)
+        last[j] = unitRoot(j, h);
+    for (std::size_t j = quarter + 1; j < lastHalf; ++j)
+        last[j] = {last[j - quarter].imag(), -last[j - quarter].real()};
+    for (std::size_t len = 2; len < h; len *= 2)
         for (std::size_t j = 0; j < len / 2; ++j)
-            m_stageTwiddles[len / 2 - 1 + j] = m_untangle[j * (n / len)];
-    m_work.resize(h);
+            m_stageTwiddles[len / 2 - 1 + j] = last[j * (h / len)];
+    m_oddStep = unitRoot(1, n);
+}
+
+std::complex<double> RealFft::untangleTwiddle(std::size_t k) const
+{
+    // e^(-2 pi i k/n) for k < n/2.
+    const std::size_t j = k / 2;
+    const std::complex<double> even = m_half >= 2 ? m_stageTwiddles[m_half / 2 - 1 + j]
+                                                  : std::complex<double>{1.0, 0.0};
+    if (k % 2 == 0)
+        return even;
+    return {even.real() * m_oddStep.real() - even.imag() * m_oddStep.imag(),
+            even.real() * m_oddStep.imag() + even.imag() * m_oddStep.real()};
 }
 
 void RealFft::transform(std::complex<double>* data, bool inverse) const
@@ -64,9 +69,17 @@ void RealFft::transform(std::complex<double>* data, bool inverse) const
     if (inverse)
         for (std::size_t i = 0; i < h; ++i)
             data[i] = std::conj(data[i]);
-    for (std::size_t i = 0; i < h; ++i)
-        if (i < m_reverse[i])
-            std::swap(data[i], data[m_reverse[i]]);
+    // Bit reversal, counted backwards alongside i rather than kept in a table.
+    for (std::size_t i = 0, r = 0; i < h; ++i) {
+        if (i < r)
+            std::swap(data[i], data[r]);
+        std::size_t bit = h >> 1;
+        while (bit != 0 && (r & bit) != 0) {
+            r ^= bit;
+            bit >>= 1;
+        }
+        r |= bit;
+    }
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): std::complex is laid out as double[2]
     double* d = reinterpret_cast<double*>(data);
     // Lengths 2 and 4 need no multiplications: twiddles 1 and -i.
@@ -166,45 +179,64 @@ void RealFft::transform(std::complex<double>* data, bool inverse) const
 void RealFft::forward(const double* in, std::complex<double>* out) const
 {
     const std::size_t h = m_half;
-    std::complex<double>* z = m_work.data();
-    for (std::size_t j = 0; j < h; ++j)
-        z[j] = {in[2 * j], in[2 * j + 1]};
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): std::complex is laid out as double[2]
+    auto* packed = reinterpret_cast<double*>(out);
+    if (packed != in)
+        std::copy(in, in + m_n, packed);
+    std::complex<double>* z = out; // the even and odd samples as one complex signal
     transform(z, false);
-    out[0] = {z[0].real() + z[0].imag(), 0.0};
-    out[h] = {z[0].real() - z[0].imag(), 0.0};
-    for (std::size_t k = 1; k < h; ++k) {
-        const std::complex<double> zk = z[k];
-        const std::complex<double> zc = std::conj(z[h - k]);
+    const std::complex<double> z0 = z[0];
+    out[0] = {z0.real() + z0.imag(), 0.0};
+    out[h] = {z0.real() - z0.imag(), 0.0};
+    // Bins k and h - k come from the same two values: each pair in place.
+    const auto bin = [this, h](std::complex<double> zk, std::complex<double> zOther, std::size_t k) {
+        const std::complex<double> zc = std::conj(zOther);
         const std::complex<double> even = 0.5 * (zk + zc);
         const std::complex<double> oddTimesI = 0.5 * (zk - zc); // i * odd
-        const std::complex<double> w = m_untangle[k];
-        // out = even + w * odd, odd = -i * oddTimesI
+        const std::complex<double> w = untangleTwiddle(k);
+        // even + w * odd, odd = -i * oddTimesI
         const double orr = oddTimesI.imag();
         const double oi = -oddTimesI.real();
-        out[k] = {even.real() + w.real() * orr - w.imag() * oi, even.imag() + w.real() * oi + w.imag() * orr};
+        return std::complex<double>{even.real() + w.real() * orr - w.imag() * oi,
+                                    even.imag() + w.real() * oi + w.imag() * orr};
+    };
+    for (std::size_t k = 1; 2 * k <= h; ++k) {
+        const std::complex<double> zk = z[k];
+        const std::complex<double> zo = z[h - k];
+        out[k] = bin(zk, zo, k);
+        if (h - k != k)
+            out[h - k] = bin(zo, zk, h - k);
     }
 }
 
 void RealFft::inverse(const std::complex<double>* in, double* out) const
 {
     const std::size_t h = m_half;
-    std::complex<double>* z = m_work.data();
-    for (std::size_t k = 0; k < h; ++k) {
-        const std::complex<double> xk = in[k];
-        const std::complex<double> xc = std::conj(in[h - k]);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): std::complex is laid out as double[2]
+    auto* z = reinterpret_cast<std::complex<double>*>(out);
+    const auto sample = [this, h](std::complex<double> xk, std::complex<double> xOther, std::size_t k) {
+        const std::complex<double> xc = std::conj(xOther);
         const std::complex<double> even = 0.5 * (xk + xc);
         const std::complex<double> d = 0.5 * (xk - xc);
-        const std::complex<double> w = std::conj(m_untangle[k]);
+        const std::complex<double> w = std::conj(untangleTwiddle(k));
         const std::complex<double> odd{d.real() * w.real() - d.imag() * w.imag(),
                                        d.real() * w.imag() + d.imag() * w.real()};
-        z[k] = {even.real() - odd.imag(), even.imag() + odd.real()}; // even + i * odd
+        return std::complex<double>{even.real() - odd.imag(), even.imag() + odd.real()}; // even + i * odd
+    };
+    // Pairwise, so that `in` and `out` may share one buffer.
+    const std::complex<double> x0 = in[0], xh = in[h];
+    for (std::size_t k = 1; 2 * k <= h; ++k) {
+        const std::complex<double> xk = in[k];
+        const std::complex<double> xo = in[h - k];
+        z[k] = sample(xk, xo, k);
+        if (h - k != k)
+            z[h - k] = sample(xo, xk, h - k);
     }
+    z[0] = sample(x0, xh, 0);
     transform(z, true);
     const double scale = 1.0 / static_cast<double>(h);
-    for (std::size_t j = 0; j < h; ++j) {
-        out[2 * j] = z[j].real() * scale;
-        out[2 * j + 1] = z[j].imag() * scale;
-    }
+    for (std::size_t j = 0; j < m_n; ++j)
+        out[j] *= scale;
 }
 
 } // namespace morvessa

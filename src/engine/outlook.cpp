@@ -1,6 +1,7 @@
 #include "engine/outlook.h"
 
 #include "engine/fft.h"
+#include "engine/outlookmath.h"
 #include "engine/paytable.h"
 #include "engine/spin.h"
 
@@ -13,30 +14,26 @@
 #include <tuple>
 #include <stdexcept>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace morvessa::outlook {
 
 namespace {
 
-// Code that ran before (Qt's, in the game) can leave the upper halves of the
-// AVX registers dirty; this library's SSE code then runs two and a half
-// times slower (measured: the fan chart in 150 ms instead of 60) until
-// something clears them. Each long computation clears them first.
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx"))) void zeroUpperAvx() { _mm256_zeroupper(); }
-void clearUpperHalves()
-{
-    if (__builtin_cpu_supports("avx"))
-        zeroUpperAvx();
-}
-#else
-void clearUpperHalves() {}
-#endif
-
 using Spectrum = std::vector<std::complex<double>>;
+
+// out += q * in: most of the bankroll walk's time, so built for the wider
+// registers and fused multiply-adds too where the processor has them.
+__attribute__((target_clones("arch=haswell", "default"))) void
+addScaled(double* __restrict out, const double* __restrict in, std::size_t n, double q)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] += q * in[i];
+}
+using detail::clearUpperHalves;
+using detail::floorDiv;
+using detail::power;
+using detail::releaseFreed;
+using detail::times;
+using detail::wrap;
 
 // A line's pay for one symbol by the reels that carry it there (bit r-1 for
 // reel r), in coins per coin bet: the game's own reading of the line code
@@ -336,40 +333,6 @@ SessionEngine::Summary summarise(int spins, std::int64_t lowest, std::size_t n, 
     return s;
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
-std::size_t wrap(std::int64_t value, std::size_t m)
-{
-    const auto mm = static_cast<std::int64_t>(m);
-    std::int64_t r = value % mm;
-    if (r < 0)
-        r += mm;
-    return static_cast<std::size_t>(r);
-}
-
-std::complex<double> times(std::complex<double> a, std::complex<double> b)
-{
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
-std::complex<double> power(std::complex<double> z, int n)
-{
-    std::complex<double> r{1.0, 0.0};
-    while (n > 0) {
-        if (n & 1)
-            r = times(r, z);
-        z = times(z, z);
-        n >>= 1;
-    }
-    return r;
-}
-
 } // namespace
 
 struct SessionEngine::Impl {
@@ -462,7 +425,7 @@ struct SessionEngine::Impl {
 };
 
 SessionEngine::SessionEngine(const SpinOutlook& spin, double tail)
-    : m_impl(new Impl)
+    : m_impl(std::make_unique<Impl>())
     , m_spin(spin)
 {
     clearUpperHalves();
@@ -483,9 +446,11 @@ SessionEngine::SessionEngine(const SpinOutlook& spin, double tail)
     }
 }
 
-SessionEngine::~SessionEngine() { delete m_impl; }
+SessionEngine::~SessionEngine() = default;
 
-SessionEngine::Range SessionEngine::range(int spins) const
+SessionEngine::Range SessionEngine::range(int spins) const { return rangeWithin(spins, m_impl->logTail); }
+
+SessionEngine::Range SessionEngine::rangeWithin(int spins, double logTail) const
 {
     const Impl& d = *m_impl;
     const double n = spins;
@@ -493,8 +458,8 @@ SessionEngine::Range SessionEngine::range(int spins) const
     for (std::size_t i = 0; i < d.lambdas.size(); ++i) {
         const double l = d.lambdas[i];
         // P(S >= a) <= exp(n K(l) - l a), P(S <= a) <= exp(n K(-l) + l a).
-        const double above = std::ceil((n * d.upper[i] - d.logTail) / l) - 1;
-        const double below = std::floor((d.logTail - n * d.lower[i]) / l) + 1;
+        const double above = std::ceil((n * d.upper[i] - logTail) / l) - 1;
+        const double below = std::floor((logTail - n * d.lower[i]) / l) + 1;
         if (above < static_cast<double>(r.highest))
             r.highest = static_cast<std::int64_t>(above);
         if (below > static_cast<double>(r.lowest))
@@ -581,7 +546,6 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
     // below it and leave the state as safe.
     std::vector<double> g;
     std::vector<double> padded;
-    Spectrum spectrum;
 
     // Until the floor is within reach the walk is free: jump there at once.
     int t = static_cast<int>(std::min<std::int64_t>(spins, (-floorValue) / drop));
@@ -602,35 +566,167 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
         g[static_cast<std::size_t>(-floorValue)] = 1.0;
     }
 
-    for (; t < spins; ++t) {
-        const std::int64_t safe = floorValue + drop * (spins - t - 1);
-        const std::int64_t nextTop = std::min(cap, safe - 1);
+    // Then block by block. A path can lose at most `drop` a spin, so in a
+    // block of k spins only the paths below drop * k can run out, and only
+    // after j spins those below drop * (k - j): that corner is walked spin
+    // by spin, directly and on few points, and says which paths run out and
+    // where (R_j, at most `drop` below the floor). Every path is moved the
+    // whole block at once, by one transform of k spins (g * P^k), and the
+    // paths that ran out are taken back out with where they would have gone
+    // since (the sum of R_j * P^(k - j)): what the walk of every spin gives,
+    // by two transforms a block instead of two a spin.
+    const int block = static_cast<int>(std::min<std::int64_t>(kWalkBlock, spins - t));
+    // P^s for s < block, from a net result of 1 up: where a path that ran
+    // out can come back to the floor or above from.
+    constexpr double kNegligibleRise = 2e-11;
+    struct Rise {
+        std::int64_t lowest = 1;
+        std::vector<double> p; // p[i]: a rise of lowest + i
+    };
+    std::vector<Rise> rises(static_cast<std::size_t>(std::max(block, 1)));
+    double risesOutside = 0;
+    // Their windows leave far less outside than the session's: a path runs
+    // out once, but its way back is taken in every block.
+    SessionEngine fine(spin, std::exp(d.logTail) / 20);
+    for (int s = 1; s < block; ++s) {
+        const SessionOutlook o = fine.after(s);
+        Rise& rise = rises[static_cast<std::size_t>(s)];
+        rise.lowest = std::max<std::int64_t>(1, o.lowest);
+        // Its far end, where two big wins and more would be needed, holds
+        // hardly any of it: cut, and counted. A path runs out once, so all
+        // that is cut this way adds up to no more than the cut of one.
+        std::int64_t end = o.highest();
+        double cut = 0;
+        while (end >= rise.lowest && cut + o.probability[static_cast<std::size_t>(end - o.lowest)] < kNegligibleRise)
+            cut += o.probability[static_cast<std::size_t>(end-- - o.lowest)];
+        for (std::int64_t u = rise.lowest; u <= end; ++u)
+            rise.p.push_back(o.probability[static_cast<std::size_t>(u - o.lowest)]);
+        risesOutside = std::max(risesOutside, o.outsideBound + cut);
+    }
+    // Each block's transform leaves at most e^blockLogTail out on each side
+    // of its window: all the blocks together, less than e^logTail.
+    const double blockLogTail = d.logTail - std::log(static_cast<double>(spins) / std::max(block, 1) + 1) - 3.0;
+    std::map<std::pair<std::size_t, int>, Spectrum> blockSpectra;
+    // One spin by net result from -drop, as far as the corner reaches.
+    const std::int64_t reachOfOne = drop * block;
+    std::vector<double> oneSpin(static_cast<std::size_t>(reachOfOne + drop), 0.0);
+    for (std::size_t i = 0; i < d.x.size() && d.x[i] < reachOfOne; ++i)
+        oneSpin[static_cast<std::size_t>(d.x[i] + drop)] = d.p[i];
+    std::vector<double> near, next, back;
+    std::vector<std::vector<double>> ranOut; // R_j, j = 1..k: index i is floorValue - drop + i
+    while (t < spins) {
+        const int k = std::min(block, spins - t);
+        const std::int64_t reach = drop * k;
         const std::size_t width = g.size();
-        // Results run from floorValue - drop to the old top + maxX: no wrap.
-        const std::size_t m = RealFft::sizeFor(width + static_cast<std::size_t>(maxX + drop) + 1);
+
+        // The corner, spin by spin.
+        near.assign(g.begin(),
+                    g.begin()
+                        + static_cast<std::ptrdiff_t>(std::min<std::size_t>(width, static_cast<std::size_t>(reach))));
+        ranOut.assign(static_cast<std::size_t>(k), std::vector<double>(static_cast<std::size_t>(drop), 0.0));
+        double killed = 0;
+        for (int j = 1; j <= k; ++j) {
+            const std::int64_t below = drop * (k - j); // paths under it after this spin stay in the corner
+            next.assign(static_cast<std::size_t>(below + drop), 0.0); // from floorValue - drop
+            std::vector<double>& r = ranOut[static_cast<std::size_t>(j - 1)];
+            // From height h a spin of net x lands at h + x, index h + x + drop.
+            for (std::size_t h = 0; h < near.size(); ++h) {
+                const std::int64_t span = below - static_cast<std::int64_t>(h); // x below it stays
+                if (near[h] != 0 && span > -drop)
+                    addScaled(next.data() + h, oneSpin.data(),
+                              static_cast<std::size_t>(std::min(span, reachOfOne) + drop), near[h]);
+            }
+            for (std::int64_t i = 0; i < drop; ++i) {
+                r[static_cast<std::size_t>(i)] = next[static_cast<std::size_t>(i)];
+                killed += next[static_cast<std::size_t>(i)];
+            }
+            near.assign(next.begin() + static_cast<std::ptrdiff_t>(drop), next.end());
+        }
+        ruin.probability += killed;
+
+        // Every path, the whole block: g * P^k on a circle that holds g and
+        // the window of k spins, with at most e^blockLogTail outside it.
+        const Range w = rangeWithin(k, blockLogTail);
+        const std::size_t m = RealFft::sizeFor(width + static_cast<std::size_t>(w.highest - w.lowest) + 1);
         Impl::Sized& sized = d.at(m);
-        RealFft& fft = *sized.fft;
-        const Spectrum& one = sized.spectrum;
-        padded.assign(m, 0.0);
+        Spectrum& step = blockSpectra[{m, k}];
+        if (step.empty()) {
+            step.resize(m / 2 + 1);
+            for (std::size_t b = 0; b < step.size(); ++b)
+                step[b] = power(sized.spectrum[b], k);
+        }
+        padded.assign(m + 2, 0.0);
         std::copy(g.begin(), g.end(), padded.begin());
-        spectrum.resize(m / 2 + 1);
-        fft.forward(padded.data(), spectrum.data());
-        for (std::size_t k = 0; k < spectrum.size(); ++k)
-            spectrum[k] = times(spectrum[k], one[k]);
-        fft.inverse(spectrum.data(), padded.data());
-        for (std::int64_t v = floorValue - drop; v < floorValue; ++v)
-            ruin.probability += padded[wrap(v - floorValue, m)];
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): std::complex is laid out as double[2]
+        auto* bins = reinterpret_cast<std::complex<double>*>(padded.data());
+        sized.fft->forward(padded.data(), bins);
+        for (std::size_t b = 0; b <= m / 2; ++b)
+            bins[b] = times(bins[b], step[b]);
+        sized.fft->inverse(bins, padded.data());
+        double alive = 0;
+        for (double v : g)
+            alive += v;
+        ruin.dropped += alive * 2 * std::exp(blockLogTail) + killed * risesOutside;
+
+        t += k;
+        const std::int64_t safe = floorValue + drop * (spins - t);
+        const std::int64_t nextTop = std::min(cap, safe - 1);
         const std::size_t keep = nextTop >= floorValue ? static_cast<std::size_t>(nextTop - floorValue + 1) : 0;
+        const std::size_t reached = std::min(m, width + static_cast<std::size_t>(std::max<std::int64_t>(w.highest, 0)));
+        // The paths that ran out, where they would have gone: taken back.
+        // For each number of spins s still to go, the drop values R_(k-s)
+        // as the taps of one filter over P^s, so that each height is
+        // written once per s.
+        back.assign(std::max(keep, reached), 0.0);
+        struct Tap {
+            double q;
+            std::int64_t outFirst; // heights [outFirst, outLast) take in[height + shift]
+            std::int64_t outLast;
+            std::int64_t shift;
+        };
+        std::vector<Tap> taps;
+        for (int j = 1; j < k; ++j) {
+            const Rise& rise = rises[static_cast<std::size_t>(k - j)];
+            const std::vector<double>& r = ranOut[static_cast<std::size_t>(j - 1)];
+            taps.clear();
+            for (std::int64_t i = 0; i < drop; ++i) {
+                const double q = r[static_cast<std::size_t>(i)];
+                // From floorValue - drop + i a rise of u lands at height
+                // u - (drop - i): the floor and above from u = drop - i.
+                const std::int64_t from = drop - i;
+                const std::int64_t first = std::max(from, rise.lowest) - from;
+                const std::int64_t last = std::min(rise.lowest + static_cast<std::int64_t>(rise.p.size()) - from,
+                                                   static_cast<std::int64_t>(back.size()));
+                if (q != 0 && last > first)
+                    taps.push_back({q, first, last, from - rise.lowest});
+            }
+            // A stretch of heights at a time, every tap over it, so that
+            // the stretch stays in the nearest cache while it is added to.
+            constexpr std::int64_t kStretch = 512;
+            for (std::int64_t c = 0; c < static_cast<std::int64_t>(back.size()); c += kStretch) {
+                const std::int64_t end = std::min(c + kStretch, static_cast<std::int64_t>(back.size()));
+                for (const Tap& tap : taps) {
+                    const std::int64_t lo = std::max(c, tap.outFirst), hi = std::min(end, tap.outLast);
+                    if (hi > lo)
+                        addScaled(back.data() + lo, rise.p.data() + (lo + tap.shift), static_cast<std::size_t>(hi - lo),
+                                  tap.q);
+                }
+            }
+        }
         // Above the cap and not yet safe: dropped, and counted.
-        for (std::size_t i = keep; i < width + static_cast<std::size_t>(maxX); ++i)
+        for (std::size_t i = keep; i < reached; ++i)
             if (floorValue + static_cast<std::int64_t>(i) < safe)
-                ruin.dropped += padded[i];
-        g.assign(padded.begin(), padded.begin() + static_cast<std::ptrdiff_t>(keep));
+                ruin.dropped += std::max(padded[i] - back[i], 0.0);
+        g.resize(keep);
+        double atRisk = 0;
+        for (std::size_t i = 0; i < keep; ++i) {
+            // Beyond what a path can reach the circle holds the wrapped
+            // results below the floor: nothing there.
+            g[i] = i < reached ? std::max(padded[i] - back[i], 0.0) : 0.0;
+            atRisk += g[i];
+        }
         // Once hardly any path is still at risk, what it could add is
         // counted with the dropped paths instead of walked on.
-        double atRisk = 0;
-        for (double v : g)
-            atRisk += v;
         if (keep == 0 || atRisk < std::exp(d.logTail) * 1e-2) {
             ruin.dropped += std::max(atRisk, 0.0);
             break;
@@ -638,186 +734,10 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
     }
     ruin.probability = std::clamp(ruin.probability, 0.0, 1.0);
     ruin.dropped = std::max(ruin.dropped, 0.0);
+    rises.clear();
+    blockSpectra.clear();
+    releaseFreed();
     return ruin;
-}
-
-// ---------------------------------------------------------------------------
-
-namespace {
-
-// Spins of one setting: a spin's net result (in some unit) and its chance.
-struct StepGroup {
-    std::int64_t spins = 0;
-    std::vector<std::int64_t> x;
-    std::vector<double> p;
-};
-
-// The range of the sum of the groups' spins outside which a Chernoff bound
-// leaves at most `tail` on each side: P(S >= a) <= exp(K(l) - l a), K the
-// sum of the groups' cumulant generating functions. Also says whether each
-// side was cut.
-struct SumRange {
-    std::int64_t lowest = 0;
-    std::int64_t highest = 0;
-    bool cutLow = false;
-    bool cutHigh = false;
-};
-
-SumRange sumRange(const std::vector<StepGroup>& gs, double tail)
-{
-    std::int64_t hardLow = 0, hardHigh = 0;
-    for (const StepGroup& g : gs) {
-        hardLow += g.spins * g.x.front();
-        hardHigh += g.spins * g.x.back();
-    }
-    const double logTail = std::log(tail);
-    SumRange r{hardLow, hardHigh};
-    for (int i = 0; i <= 60; ++i) {
-        const double l = std::pow(10.0, -9.0 + 9.0 * i / 60.0);
-        double up = 0, down = 0;
-        for (const StepGroup& g : gs) {
-            const double topU = l * static_cast<double>(g.x.back());
-            const double topD = -l * static_cast<double>(g.x.front());
-            double su = 0, sd = 0;
-            for (std::size_t j = 0; j < g.x.size(); ++j) {
-                su += g.p[j] * std::exp(l * static_cast<double>(g.x[j]) - topU);
-                sd += g.p[j] * std::exp(-l * static_cast<double>(g.x[j]) - topD);
-            }
-            up += static_cast<double>(g.spins) * (topU + std::log(su));
-            down += static_cast<double>(g.spins) * (topD + std::log(sd));
-        }
-        const double above = std::ceil((up - logTail) / l) - 1;
-        const double below = std::floor((logTail - down) / l) + 1;
-        if (above < static_cast<double>(r.highest))
-            r.highest = static_cast<std::int64_t>(above);
-        if (below > static_cast<double>(r.lowest))
-            r.lowest = static_cast<std::int64_t>(below);
-    }
-    r.cutLow = r.lowest > hardLow;
-    r.cutHigh = r.highest < hardHigh;
-    return r;
-}
-
-// z^n for counts beyond an int.
-std::complex<double> powerLong(std::complex<double> z, std::int64_t n)
-{
-    const int high = static_cast<int>(n >> 30), low = static_cast<int>(n & ((std::int64_t{1} << 30) - 1));
-    std::complex<double> r = power(z, low);
-    if (high > 0)
-        r = times(r, power(power(z, 1 << 30), high));
-    return r;
-}
-
-// The distribution of the sum on [range.lowest, range.highest], from a
-// circle that holds the range: what lies outside folds in.
-std::vector<double> sumOnRange(const std::vector<StepGroup>& gs, const SumRange& range, std::size_t* points)
-{
-    const std::size_t m = RealFft::sizeFor(static_cast<std::size_t>(range.highest - range.lowest + 1));
-    if (points)
-        *points = std::max(*points, m);
-    RealFft fft(m);
-    std::vector<double> work(m);
-    Spectrum spectrum(m / 2 + 1), total(m / 2 + 1, {1.0, 0.0});
-    for (const StepGroup& g : gs) {
-        std::fill(work.begin(), work.end(), 0.0);
-        for (std::size_t j = 0; j < g.x.size(); ++j)
-            work[wrap(g.x[j], m)] += g.p[j];
-        fft.forward(work.data(), spectrum.data());
-        for (std::size_t k = 0; k < spectrum.size(); ++k)
-            total[k] = times(total[k], powerLong(spectrum[k], g.spins));
-    }
-    fft.inverse(total.data(), work.data());
-    std::vector<double> out(static_cast<std::size_t>(range.highest - range.lowest + 1));
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = work[wrap(range.lowest + static_cast<std::int64_t>(i), m)];
-    return out;
-}
-
-} // namespace
-
-Standing standing(const std::vector<PlayedSpins>& playedIn, std::int64_t wonCoins, double tail)
-{
-    clearUpperHalves();
-    // One group per setting, and the settings by their bet per line.
-    std::map<int, std::map<std::pair<int, int>, std::int64_t>> byBet;
-    for (const PlayedSpins& p : playedIn) {
-        if (p.spins < 0)
-            throw std::invalid_argument("standing: a negative count of spins");
-        if (p.spins > 0)
-            byBet[p.betPerLine][{p.lines, p.machinePay}] += p.spins;
-    }
-    Standing out;
-    out.wonCoins = wonCoins;
-    if (byBet.empty()) {
-        out.chanceThisGoodOrBetter = wonCoins <= 0 ? 1.0 : 0.0;
-        return out;
-    }
-
-    // The spins of one bet per line add up on the lattice of line bets,
-    // which is that bet's coins: the sum of each bet is worked out there,
-    // on a circle as many times smaller, and only the few sums of the bets
-    // are put together on the lattice of one coin.
-    std::map<int, CycleWins> cycles;
-    double mean = 0, variance = 0;
-    std::vector<StepGroup> perBet;  // in coins, one spin each: the bet's whole sum
-    std::vector<StepGroup> inCoins; // every setting's spin in coins, for the range of the whole
-    for (const auto& [bet, settings] : byBet) {
-        std::vector<StepGroup> gs;
-        for (const auto& [key, n] : settings) {
-            const auto [lines, pay] = key;
-            auto c = cycles.find(lines);
-            if (c == cycles.end())
-                c = cycles.emplace(lines, cycleWins(lines)).first;
-            const SpinOutlook spin = spinOutlook(c->second, bet, pay);
-            StepGroup g;
-            g.spins = n;
-            for (std::size_t w = 0; w < spin.probability.size(); ++w)
-                if (spin.probability[w] > 0) {
-                    g.x.push_back(static_cast<std::int64_t>(w) - lines);
-                    g.p.push_back(spin.probability[w]);
-                }
-            out.spins += n;
-            out.betCoins += n * lines * bet;
-            mean += static_cast<double>(n) * spin.meanNet() * bet;
-            variance += static_cast<double>(n) * spin.varianceWin * bet * bet;
-            StepGroup c2 = g;
-            for (std::int64_t& x : c2.x)
-                x *= bet;
-            inCoins.push_back(std::move(c2));
-            gs.push_back(std::move(g));
-        }
-        const SumRange r = sumRange(gs, tail);
-        out.outsideBound += (r.cutLow ? tail : 0.0) + (r.cutHigh ? tail : 0.0);
-        const std::vector<double> sum = sumOnRange(gs, r, &out.latticePoints);
-        StepGroup whole;
-        whole.spins = 1;
-        for (std::size_t i = 0; i < sum.size(); ++i) {
-            whole.x.push_back((r.lowest + static_cast<std::int64_t>(i)) * bet);
-            whole.p.push_back(std::max(sum[i], 0.0)); // rounding below 0 is no chance at all
-        }
-        perBet.push_back(std::move(whole));
-    }
-    out.meanNetCoins = mean;
-    out.sdCoins = std::sqrt(variance);
-
-    const std::int64_t net = out.netCoins();
-    double chance = 0;
-    if (perBet.size() == 1) {
-        const StepGroup& g = perBet.front();
-        for (std::size_t i = 0; i < g.x.size(); ++i)
-            if (g.x[i] >= net)
-                chance += g.p[i];
-    } else {
-        // The range of the whole by the same bound: far narrower than the
-        // bets' ranges added up, and what lies outside it folds in.
-        const SumRange r = sumRange(inCoins, tail);
-        out.outsideBound += (r.cutLow ? tail : 0.0) + (r.cutHigh ? tail : 0.0);
-        const std::vector<double> sum = sumOnRange(perBet, r, &out.latticePoints);
-        for (std::int64_t v = std::max(net, r.lowest); v <= r.highest; ++v)
-            chance += sum[static_cast<std::size_t>(v - r.lowest)];
-    }
-    out.chanceThisGoodOrBetter = std::clamp(chance, 0.0, 1.0);
-    return out;
 }
 
 // ---------------------------------------------------------------------------

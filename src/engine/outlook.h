@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -89,18 +90,22 @@ struct SessionOutlook {
 // after one of them the credit no longer covers the next spin's total bet
 // (lines x betPerLine), which the game refuses. The player starts with
 // `creditCoins`, at least one total bet, and stops at the first spin the
-// credit cannot pay for, so a path that ran out is out for good. A
-// spin-by-spin walk on the lattice with the paths that ran out taken out as
-// they do. Paths that rise above a bound on the session's highest point
-// (Doob's inequality, at most `tail` beyond it) are dropped too, and once the
-// paths still at risk weigh less than a hundredth of `tail` they are dropped
-// instead of walked on; `dropped` says how much, and the true chance lies in
-// [probability, probability + dropped]. Costs two transforms per spin once
-// the end of the credit is within reach.
+// credit cannot pay for, so a path that ran out is out for good. A walk on
+// the lattice with the paths that ran out taken out as they do, a block of
+// kWalkBlock spins at a time: the paths near the floor spin by spin, all of
+// them the whole block by one transform (see SessionEngine::ruin). Paths
+// that rise above a bound on the session's highest point (Doob's
+// inequality, at most `tail` beyond it) are dropped, and once the paths
+// still at risk weigh less than a hundredth of `tail` they are dropped
+// instead of walked on; with what the windows of the transforms may leave
+// out, `dropped` says how much, and the true chance lies in [probability,
+// probability + dropped].
 struct Ruin {
     double probability = 0;
     double dropped = 0;
 };
+// The spins the walk moves every path at once (see SessionEngine::ruin).
+inline constexpr int kWalkBlock = 48;
 
 // Sessions of one spin outlook. Transforms are kept per size, so that several
 // session lengths of one setting share them.
@@ -118,6 +123,8 @@ public:
         std::int64_t highest = 0;
     };
     Range range(int spins) const;
+    // The same with at most e^logTail on each side.
+    Range rangeWithin(int spins, double logTail) const;
 
     SessionOutlook after(int spins);
 
@@ -137,7 +144,7 @@ public:
 
 private:
     struct Impl;
-    Impl* m_impl;
+    std::unique_ptr<Impl> m_impl;
     const SpinOutlook& m_spin;
 };
 
@@ -145,7 +152,11 @@ Ruin ruinChance(const SpinOutlook& spin, int spins, std::int64_t creditCoins, do
 
 // Where a player's own result stands among all results of exactly the spins
 // they played: each spin at its own lines, bet and payout setting, the
-// spins independent, the sum convolved exactly on the lattice of one coin.
+// spins independent. Each bet's spins are summed on the lattice of line
+// bets and the bets' sums put together on the lattice of their greatest
+// common divisor, in two groups at most, within Chernoff windows (see
+// standing.cpp); the work grows with the spread of the result, not with
+// the size of its lattice.
 struct PlayedSpins {
     int lines = 0;
     int betPerLine = 0;
@@ -161,13 +172,19 @@ struct Standing {
     // true figure lies within outsideBound of it.
     double chanceThisGoodOrBetter = 0;
     double outsideBound = 0;
+    // What the true figure is at most, soundly: for a result far beyond
+    // the window the Chernoff bound, where the figure above reads as 0.
+    double chanceAtMost = 0;
     double meanNetCoins = 0;       // exact
     double sdCoins = 0;            // exact
-    std::size_t latticePoints = 0; // the size of the transform it took
+    std::size_t latticePoints = 0; // the largest transform it took
 };
+// Each window leaves at most this outside on each side; with six bets and
+// two groups, 16 sides at most: never more than 1e-9 in all.
+inline constexpr double kStandingTail = 6.25e-11;
 // `played` groups the spins by setting (any order, a setting may repeat);
 // `wonCoins` is what they won together.
-Standing standing(const std::vector<PlayedSpins>& played, std::int64_t wonCoins, double tail = kTailBound);
+Standing standing(const std::vector<PlayedSpins>& played, std::int64_t wonCoins, double tail = kStandingTail);
 
 // The in-game fan chart: the bands of the net result over 1 to maxSpins spins,
 // and the chance to be ahead after 10, 100 and 1000.

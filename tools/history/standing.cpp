@@ -21,8 +21,10 @@ constexpr const char* kStandingUsage =
     "Player N's spins from the journal (slot 1..6, default 1): how many, the amount\n"
     "bet and won and the net result, and the chance of a result this good or better\n"
     "over sessions of exactly those spins, each at its own lines, bet and payout\n"
-    "setting, convolved exactly on the lattice of one coin. Gamble guesses are not\n"
-    "spins and are left out. Reads the journal only.\n";
+    "setting: each bet's spins convolved on its lattice of line bets and the bets\n"
+    "together on their common lattices, within windows that leave at most 1e-9 of\n"
+    "the probability outside in all. Gamble guesses are not spins and are left out.\n"
+    "Reads the journal only.\n";
 
 int standingUsage(const QString& why)
 {
@@ -105,6 +107,7 @@ int standingMain(const QStringList& arguments)
         o[QStringLiteral("sdCoins")] = st.sdCoins;
         o[QStringLiteral("chanceThisGoodOrBetter")] = st.chanceThisGoodOrBetter;
         o[QStringLiteral("outsideBound")] = st.outsideBound;
+        o[QStringLiteral("chanceAtMost")] = st.chanceAtMost;
         o[QStringLiteral("unusableGames")] = static_cast<qint64>(games.unusable);
         QJsonArray settings;
         for (const outlook::PlayedSpins& p : games.played)
@@ -123,12 +126,16 @@ int standingMain(const QStringList& arguments)
                    .arg(dollars(st.betCoins), dollars(st.wonCoins), dollars(st.netCoins()));
         text += QStringLiteral("Expected net for exactly these spins: %1 (standard deviation %2).\n")
                     .arg(dollars(std::llround(st.meanNetCoins)), dollars(std::llround(st.sdCoins)));
+        // A chance within the bound of nothing says only what it is at most.
         text += QStringLiteral("A result this good or better comes in %1 % of sessions like yours.\n")
-                    .arg(percentText(st.chanceThisGoodOrBetter));
-        text += QStringLiteral("Exact on the lattice of one coin over %1 setting(s); at most %2 of the probability "
-                               "lies outside the range worked out.\n")
+                    .arg(st.chanceThisGoodOrBetter <= st.outsideBound
+                             ? QStringLiteral("at most ") + QString::number(100.0 * st.chanceAtMost, 'g', 2)
+                             : percentText(st.chanceThisGoodOrBetter));
+        text += QStringLiteral("Worked out over %1 setting(s), each bet on its lattice of line bets and the bets "
+                               "together on their common lattices; exact but for at most %2 of the probability "
+                               "outside the windows worked out.\n")
                     .arg(games.played.size())
-                    .arg(QString::asprintf("%.0e", st.outsideBound));
+                    .arg(QString::asprintf("%.1e", st.outsideBound));
         if (games.unusable > 0)
             text += QStringLiteral("%1 game(s) left out: damaged, or at a setting the machine does not offer.\n")
                         .arg(games.unusable);

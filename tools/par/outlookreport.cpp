@@ -129,8 +129,9 @@ std::string outlookText(const OutlookReport& r)
             dropped = std::max(dropped, f.ruin->dropped);
         out += format("\nThe credit runs out when, after a spin, it no longer pays for the next one at %s\n"
                       "(%d line(s) x %d coin(s)): the game refuses it and the session ends there. Its chance\n"
-                      "within N spins is walked spin by spin on the lattice and is exact but for paths that\n"
-                      "rose above a bound on the session's highest point: at most %.1e more.\n",
+                      "within N spins is walked on the lattice, spin by spin near the floor and a block of\n"
+                      "spins at a time above it, and is exact but for paths that rose above a bound on the\n"
+                      "session's highest point and what the transforms' windows leave out: at most %.1e more.\n",
                       moneyText(totalBet).c_str(), st.lines, st.betPerLine, dropped);
     }
     return out;

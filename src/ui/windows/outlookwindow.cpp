@@ -32,6 +32,7 @@ namespace morvessa {
 namespace {
 
 constexpr std::array<int, 3> kAheadAfter{10, 100, 1000};
+QString stillComing() { return QStringLiteral("still being worked out..."); }
 
 QString money(double lineBets, int betPerLine)
 {
@@ -466,6 +467,17 @@ OutlookWindow::OutlookWindow(QWidget& main, const OutlookAsk& ask, Artwork& art)
                              "Nothing here touches your credit. Escape closes."));
     for (QLabel* l : {runsOut, gone, chances, middle, hour, played})
         l->hide();
+    // The figures that take longest say that they are still coming.
+    if (ask.creditCoins && *ask.creditCoins >= bet) {
+        setFigure(runsOut,
+                  QStringLiteral("Chance that your %1 runs out at this bet: %2")
+                      .arg(coinsText(*ask.creditCoins), stillComing()));
+        runsOut->show();
+    }
+    if (!ask.journalPath.isEmpty()) {
+        setFigure(played, QStringLiteral("Your play so far: %1").arg(stillComing()));
+        played->show();
+    }
     if (ask.creditCoins) {
         setFigure(gone,
                   ask.creditCoins < bet
@@ -561,12 +573,15 @@ void OutlookWindow::showStanding(const PlayedStanding& r)
         if (st.spins == 0) {
             setFigure(played, QStringLiteral("Your play so far: no spins in the journal yet."));
         } else {
+            // A chance within the bound of nothing says only what it is at most.
+            const QString chance = st.chanceThisGoodOrBetter <= st.outsideBound
+                ? QStringLiteral("at most ") + QString::number(100.0 * st.chanceAtMost, 'g', 2) + QStringLiteral(" %")
+                : percent(st.chanceThisGoodOrBetter);
             setFigure(played,
                       QStringLiteral("Your play so far: %1 spins, %2 bet, %3 won, net %4. A result this good "
                                      "or better comes in %5 of sessions like yours.")
                           .arg(st.spins)
-                          .arg(coinsText(st.betCoins), coinsText(st.wonCoins), coinsText(st.netCoins()),
-                               percent(st.chanceThisGoodOrBetter)));
+                          .arg(coinsText(st.betCoins), coinsText(st.wonCoins), coinsText(st.netCoins()), chance));
         }
         played->show();
     }
