@@ -662,15 +662,35 @@ void TestAccess::reelsReadOnDemand()
                                          "Middle row: Jack, Wild, Wild, Vase, Vase. "
                                          "Bottom row: King, Horseman, Discus Thrower, Owl Coin, King");
     QCOMPARE(nameOf(area), reels);
-    // F4 speaks them, once, and moves no money and no focus.
+    // F4 speaks them, once, after where the player stands, and moves no
+    // money and no focus.
     const auto credit = g.state.creditCoins;
     const qsizetype before = g.announced();
     QWidget* focused = QApplication::focusWidget();
     g.key(Qt::Key_F4);
-    QCOMPARE(g.spokenSince(before), QStringList{reels});
+    QCOMPARE(g.spokenSince(before),
+             QStringList{QStringLiteral("Credit $ %1, last win $ %2, bet $ 0.25 a spin. ")
+                             .arg(QString::fromStdString(moneyText(credit)).mid(2),
+                                  QString::fromStdString(moneyText(g.state.spinWin)).mid(2))
+                         + reels});
     QCOMPARE(g.state.creditCoins, credit);
     QCOMPARE(g.state.gamesPlayed, 1);
     QCOMPARE(QApplication::focusWidget(), focused);
+    // During the next spin the last result is gone: F4 says the reels turn.
+    QStringList duringSpin;
+    g.platform.onProcessEvents = [&](int) {
+        if (duringSpin.isEmpty() && g.window.mode().phase() == WindowMode::Phase::Spinning) {
+            const qsizetype at = g.announced();
+            g.key(Qt::Key_F4);
+            duringSpin = g.spokenSince(at);
+        }
+    };
+    g.platform.stopsForSpin({1, 1, 10, 22, 1});
+    g.platform.draws.push_back(0.0);
+    g.key(Qt::Key_Space);
+    g.platform.onProcessEvents = nullptr;
+    QCOMPARE(duringSpin.size(), qsizetype(1));
+    QVERIFY2(duringSpin.front().endsWith(QStringLiteral(". Reels. Spinning")), qPrintable(duringSpin.front()));
     // Tab never stops on the reel area or on a note.
     for (int i = 0; i < 40; ++i) {
         g.key(Qt::Key_Tab);

@@ -6,6 +6,8 @@
 #include "players/record.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "ui/shared/announcer.h"
+#include "ui/shared/texts.h"
 #include "support/game.h"
 #include "support/topwindows.h"
 #include "support/journalsession.h"
@@ -185,6 +187,12 @@ void TestOutlookWindow::waitsWhileAGambleIsOpen()
     QVERIFY(control<QLabel>(*g.window, "pandouble")->isVisible());
     QTest::keyClick(g.window.get(), Qt::Key_F3);
     QVERIFY(!g.outlook());
+    // A player who cannot see the panel hears why nothing opens, for F2 too.
+    auto* announcer = g.window->findChild<Announcer*>(QStringLiteral("announcer"));
+    QVERIFY(announcer);
+    QCOMPARE(announcer->lastText(), texts::kOutlookAfterGamble);
+    QTest::keyClick(g.window.get(), Qt::Key_F2);
+    QCOMPARE(announcer->lastText(), texts::kRecallAfterGamble);
     g.window->cancelbet_Click();
     QTest::keyClick(g.window.get(), Qt::Key_F3);
     QVERIFY(g.outlook());

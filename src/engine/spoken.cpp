@@ -55,6 +55,12 @@ std::string news(CabinetEvent e, const MachineState& s, int detail)
     }
 }
 
+std::string standing(std::int64_t credit, std::int64_t lastWin, std::int64_t totalBet)
+{
+    return "Credit " + moneyText(credit) + ", last win " + moneyText(lastWin) + ", bet " + moneyText(totalBet)
+        + " a spin";
+}
+
 std::string credit(std::int64_t coins) { return "Credit " + moneyText(coins); }
 
 std::string choice(int lines, int betPerLine)

@@ -23,6 +23,13 @@ inline constexpr const char* kNotEnoughCredit = "Not enough credit !";
 // stands then; empty where the event says nothing (a click, a landing reel).
 std::string news(CabinetEvent e, const MachineState& s, int detail);
 
+// What the reel area reads while the reels turn: the last result is gone.
+inline constexpr const char* kReelsSpinning = "Spinning";
+
+// Where the player stands, before the reels when F4 reads them:
+// "Credit $ 9.75, last win $ 0.5, bet $ 0.25 a spin"
+std::string standing(std::int64_t credit, std::int64_t lastWin, std::int64_t totalBet);
+
 // "Credit $ 3.65"
 std::string credit(std::int64_t coins);
 

@@ -98,6 +98,11 @@ void MainWindow::buildDesign()
     // the markers beside them, the meters and buttons, the gamble panel on top.
     m_lines = std::make_unique<PaylineView>(client, m_art);
     m_reels = std::make_unique<ReelView>(client, m_art);
+    m_reels->setStanding([this] {
+        std::int64_t bet = 0;
+        step([&] { bet = s.totalBet(); });
+        return QString::fromStdString(spoken::standing(s.creditCoins, s.spinWin, bet));
+    });
     m_lines->buildMarkers(client);
     m_meters = std::make_unique<MeterDisplay>(client);
     m_bar = std::make_unique<ControlBar>(client, m_art);
@@ -506,14 +511,20 @@ bool MainWindow::cabinetKey(const QKeyEvent& key)
     }
     if (key.key() == Qt::Key_F2) {
         // The last games show results, never a spin or a gamble half done.
-        if (m_mode.busy() || !m_mode.accepts(Input::Recall))
+        if (m_mode.busy() || !m_mode.accepts(Input::Recall)) {
             m_input.wantRecall(true);
-        else
+            // A player who cannot see the panel would hear nothing at all.
+            if (m_mode.gambleShown() && !key.isAutoRepeat())
+                m_announcer->announce(texts::kRecallAfterGamble);
+        } else {
             openRecall();
+        }
         return true;
     }
     if (key.key() == Qt::Key_F3) {
         // The session outlook of this bet, between spins only; it changes nothing.
+        if (m_mode.gambleShown() && !m_mode.busy() && !key.isAutoRepeat())
+            m_announcer->announce(texts::kOutlookAfterGamble);
         if (!m_mode.busy() && m_mode.accepts(Input::Outlook))
             OutlookWindow::open(*this,
                                 {s.linesPlayed, s.betPerLine, s.machinePay, s.creditCoins, s.reelSpeed,

@@ -40,7 +40,7 @@ ReelView::ReelView(QWidget* cabinet, Artwork& art)
     readKey->setContext(Qt::WindowShortcut);
     QObject::connect(readKey, &QShortcut::activated, reelarea, [cabinet, this] {
         if (auto* announcer = cabinet->window()->findChild<Announcer*>(QStringLiteral("announcer")))
-            announcer->announce(description());
+            announcer->announce(m_standing ? m_standing() + QStringLiteral(". ") + description() : description());
     });
 
     for (int r = 1; r <= kReelCount; ++r) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/indexed.h"
 
 #include <QLabel>
@@ -37,9 +39,12 @@ public:
     // screen reader, and what F4 speaks.
     void describe(const std::string& symbolsInView);
     QString description() const;
+    // What F4 says before the reels: where the player stands.
+    void setStanding(std::function<QString()> standing) { m_standing = std::move(standing); }
 
 private:
     Artwork& m_art;
+    std::function<QString()> m_standing;
     Indexed<QWidget*, 1, 5> Picture; // Picture1..Picture5, the reel viewports
     Indexed<QLabel*, 1, 5> reel;     // reel1..reel5, the strips inside them
     Indexed<QLabel*, 1, 15> flasher;

@@ -74,6 +74,7 @@ int SpinSequence::once(int index)
     // The spin holds the bets, lines, coin, note, Double UP and the markers;
     // the focus on one of them waits on the cabinet until it settles.
     m.mode().startSpin();
+    m_reels.describe(spoken::kReelsSpinning);
     m.showNoMoney(false);
     m_presenter.stopForSpin();
     m.showWinText(texts::kGoodLuck);

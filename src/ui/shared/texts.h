@@ -16,6 +16,9 @@ inline const QString kDesignCaption = QStringLiteral("Slot_Morvessa");
 inline const QString kCaptionPrefix = QStringLiteral("Current Player       ");
 inline const QString kGoodLuck = QStringLiteral("Good Luck");
 inline const QString kNoWin = QStringLiteral("No Win");
+// Spoken when F2 or F3 comes with the gamble open: what they will do.
+inline const QString kRecallAfterGamble = QStringLiteral("Last Games opens once the gamble is over");
+inline const QString kOutlookAfterGamble = QStringLiteral("Session Outlook opens between spins, after the gamble");
 inline const QString kNotEnoughCredit = QString::fromLatin1(spoken::kNotEnoughCredit);
 
 inline const QString kNoteLimit = QStringLiteral("Sorry... You've reached the limit, \r"
