@@ -238,6 +238,8 @@ private slots:
     void capKeepsLastGamesAuditable();
     void winningLinesAddUpToTheWin();
     void eventsStopAtTheMeters32Bits();
+    void rollForwardTakesOnlyWhatTheAuditProves_data();
+    void rollForwardTakesOnlyWhatTheAuditProves();
     void mutatedJournalsProveNothingTheyDoNotHold();
     void killedAtAnyMoment_data();
     void killedAtAnyMoment();
@@ -1307,6 +1309,139 @@ void TestJournal::eventsStopAtTheMeters32Bits()
     QCOMPARE(unprovenEvent(game), std::string());
     game.before.games += 1;
     QCOMPARE(unprovenEvent(game), std::string("the game would pass a meter's 32 bits"));
+}
+
+// Entries written by hand after a played stretch, the record at the entry
+// before them (or, for gaps, holding them): the start brings into the record
+// exactly what the audit proves where it stands, a gap that no events of its
+// number could make is a mismatch to both, and one that could is named only.
+void TestJournal::rollForwardTakesOnlyWhatTheAuditProves_data()
+{
+    QTest::addColumn<QString>("crafted");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("mismatch"); // the audit's, at the crafted entry
+    QTest::addColumn<bool>("gap");      // named as a gap, no mismatch
+
+    const int inStep = static_cast<int>(ReconcileState::InStep);
+    const int behind = static_cast<int>(ReconcileState::RecordBehind);
+    const int differs = static_cast<int>(ReconcileState::Differs);
+    QTest::newRow("guess with no game win") << "guess after a loss" << differs << true << false;
+    QTest::newRow("guess on the game's win") << "guess after a win" << behind << false << false;
+    QTest::newRow("guess after a coin on the game's win") << "guess after a coin" << behind << false << false;
+    QTest::newRow("guess after a restart, beyond the credit") << "guess after a start" << differs << true << false;
+    QTest::newRow("guess after a restart, within the credit")
+        << "small guess after a start" << behind << false << false;
+    QTest::newRow("gap adding credit from nowhere") << "gap from nowhere" << differs << true << false;
+    QTest::newRow("gap winning without a wager") << "gap win after a loss" << differs << true << false;
+    QTest::newRow("gap of a coin and a game") << "gap that fits" << inStep << false << true;
+    QTest::newRow("gap through a reset") << "gap through a reset" << inStep << false << true;
+    QTest::newRow("gap wagering past its games") << "gap overbet" << differs << true << false;
+}
+
+void TestJournal::rollForwardTakesOnlyWhatTheAuditProves()
+{
+    QFETCH(QString, crafted);
+    QFETCH(int, state);
+    QFETCH(bool, mismatch);
+    QFETCH(bool, gap);
+
+    Folder f;
+    JournalStore journal(f.journal());
+    JournalSession p(journal, f.record());
+    for (int i = 0; i < 4; ++i)
+        p.coin();
+    p.spin(crafted.contains(QStringLiteral("loss")) ? kNoWin : kLineWin);
+    if (crafted.contains(QStringLiteral("coin")))
+        p.coin();
+    const Meters last = p.appended.back().after;
+
+    const auto append = [&](JournalEntry e) -> qint64 {
+        e.slot = 1;
+        e.player = "Ada";
+        return journal.append(e) ? -1 : e.seq;
+    };
+    const auto guess = [&](std::int32_t stake, std::int32_t win) {
+        JournalEntry e;
+        e.kind = JournalKind::Guess;
+        e.guess = static_cast<int>(Guess::Red);
+        e.card = 1; // hearts: the stake doubles
+        e.stake = stake;
+        e.stakeAfter = 2 * stake;
+        e.win = win;
+        e.before = last;
+        e.after = last;
+        e.after.credit += stake;
+        e.after.won += stake;
+        return e;
+    };
+    const auto gapTo = [&](const Meters& after, int events) {
+        JournalEntry e;
+        e.kind = JournalKind::Gap;
+        e.before = last;
+        e.after = after;
+        e.amount = events;
+        return e;
+    };
+    if (crafted.contains(QStringLiteral("start"))) {
+        JournalEntry start;
+        start.kind = JournalKind::Start;
+        start.before = start.after = last;
+        append(start);
+    }
+    Meters held = last; // the record, before what was crafted
+    qint64 seq = 0;
+    if (crafted == QLatin1String("guess after a loss") || crafted == QLatin1String("guess after a start")) {
+        seq = append(guess(9000000, 9000000));
+    } else if (crafted.startsWith(QLatin1String("guess after"))
+               || crafted == QLatin1String("small guess after a start")) {
+        seq = append(guess(65, 65));
+    } else {
+        Meters after = last;
+        int events = 1;
+        if (crafted == QLatin1String("gap from nowhere")) {
+            after.credit += 9000000;
+        } else if (crafted == QLatin1String("gap win after a loss")) {
+            after.credit += 500;
+            after.won += 500;
+        } else if (crafted == QLatin1String("gap that fits")) {
+            // A coin and a lost game at 25 lines, and a third event unknown.
+            after.invested += 25;
+            after.wagered += 25;
+            after.games += 1;
+            events = 3;
+        } else if (crafted == QLatin1String("gap through a reset")) {
+            after = {25, 25, 0, 0, 0};
+            events = 2;
+        } else {
+            after.credit -= 1000;
+            after.wagered += 1000;
+            after.games += 1;
+        }
+        seq = append(gapTo(after, events));
+        held = after; // kept with the record's own save
+    }
+
+    PlayerRecord record;
+    setMeters(record, held);
+    const Reconcile r = reconcileWithJournal(record, journal.pages(1));
+    QVERIFY2(static_cast<int>(r.state) == state, r.message.c_str());
+    if (r.state == ReconcileState::RecordBehind) {
+        QCOMPARE(r.events, 1);
+        QCOMPARE(r.meters, journal.entries(1).back().after);
+    }
+    if (r.state == ReconcileState::Differs)
+        QVERIFY(r.message.find("entry " + std::to_string(seq)) != std::string::npos);
+
+    const auto findings = auditJournal(journal.entries(1), held);
+    const auto at = [&](bool gapFinding) {
+        return std::any_of(findings.begin(), findings.end(),
+                           [&](const AuditFinding& fd) { return fd.seq == seq && fd.gap == gapFinding; });
+    };
+    QCOMPARE(at(false), mismatch);
+    QCOMPARE(at(true), gap);
+    // Nothing else in the played stretch is held against it.
+    QVERIFY(std::all_of(findings.begin(), findings.end(),
+                        [&](const AuditFinding& fd) { return fd.seq == seq || fd.seq == 0; }));
 }
 
 // Journals mutated from a played one, a seed each (bytes changed in any
