@@ -176,6 +176,12 @@ std::vector<int> slotsWithRecord()
     const QFileInfo file(recordPath());
     if (!file.isFile() || file.size() > kRecordLimit)
         return out;
+    // Never handed to QSettings with a value it would decode: the first
+    // player's audit then says that the record cannot be read.
+    QFile raw(recordPath());
+    if (!raw.open(QIODevice::ReadOnly) || !typedValueLines(raw.read(kRecordLimit + 1)).empty())
+        return {1};
+    raw.close();
     QSettings settings(recordPath(), QSettings::IniFormat);
     for (int slot = 1; slot <= JournalStore::kSlots; ++slot) {
         settings.beginGroup(QString::fromStdString(sectionOfSlot(std::to_string(slot))));
