@@ -570,8 +570,9 @@ void TestJournal::newerSchemaIsLeftAlone()
     MachineState s;
     s.playerSlot = "1";
     JournalEntry coin = moneyEntry(s, JournalKind::Coin, 25, {}, {25, 25, 0, 0, 0});
-    QVERIFY(journal.append(coin).has_value());    // told once
-    QCOMPARE(journal.append(coin), std::nullopt); // then only logged; play goes on
+    // Told once, by the open: the events after it are only logged, and play goes on.
+    QCOMPARE(journal.append(coin), std::nullopt);
+    QCOMPARE(journal.append(coin), std::nullopt);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
     QVERIFY(QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("*unreadable*")}).isEmpty());
@@ -581,16 +582,19 @@ void TestJournal::damagedFileSetAside_data()
 {
     QTest::addColumn<QByteArray>("garbage"); // written over the journal
     QTest::addColumn<int>("at");             // from this byte; -1: the file is replaced
+    QTest::addColumn<QString>("why");        // the name it is kept under says why
 
-    QTest::newRow("not a database") << QByteArray("this is a note, not a database\n").repeated(40) << -1;
-    QTest::newRow("header overwritten") << QByteArray(100, '\x5a') << 0;
-    QTest::newRow("pages overwritten") << QByteArray(16384, '\xa5') << 8192;
+    QTest::newRow("not a database") << QByteArray("this is a note, not a database\n").repeated(40) << -1
+                                    << "unreadable";
+    QTest::newRow("header overwritten") << QByteArray(100, '\x5a') << 0 << "unreadable";
+    QTest::newRow("pages overwritten") << QByteArray(16384, '\xa5') << 8192 << "damaged";
 }
 
 void TestJournal::damagedFileSetAside()
 {
     QFETCH(QByteArray, garbage);
     QFETCH(int, at);
+    QFETCH(QString, why);
 
     Folder f;
     const Meters played = copyPlayedJournal(f.journal());
@@ -618,9 +622,10 @@ void TestJournal::damagedFileSetAside()
     const std::optional<QString> told = notices.front();
     QVERIFY2(told->contains(QStringLiteral("a new journal was started")), qPrintable(*told));
     QVERIFY(journal.isOpen());
-    const QStringList aside = QDir(f.data() + QStringLiteral("/Morvessa"))
-                                  .entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files);
+    const QStringList aside =
+        QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.*-*")}, QDir::Files);
     QCOMPARE(aside.size(), 1);
+    QVERIFY2(aside[0].startsWith(QStringLiteral("journal.sqlite.") + why + QLatin1Char('-')), qPrintable(aside[0]));
     QVERIFY(told->contains(aside[0]));
     QFile kept(f.data() + QStringLiteral("/Morvessa/") + aside[0]);
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -706,7 +711,7 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
     QVERIFY(auditJournal(kept, m).empty());
     takenUpAt(journal.entries(1), played);
     QCOMPARE(QDir(f.data() + QStringLiteral("/Morvessa"))
-                 .entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files)
+                 .entryList({QStringLiteral("journal.sqlite.damaged-*")}, QDir::Files)
                  .size(),
              1);
     QCOMPARE(notices.size(), 1);
@@ -730,6 +735,13 @@ void TestJournal::unwritableJournalNeverBlocks()
     QVERIFY2(first->contains(f.journal()), qPrintable(*first));
     QCOMPARE(journal.append(coin), std::nullopt);
     QVERIFY(!journal.lastError().isEmpty());
+    // Told by the start's open, it is not told again by the first event.
+    {
+        JournalStore started(f.journal());
+        QVERIFY(started.open().has_value());
+        JournalEntry again = coin;
+        QCOMPARE(started.append(again), std::nullopt);
+    }
 
     QVERIFY(blocker.remove());
     JournalEntry next = moneyEntry(s, JournalKind::Coin, 25, {50, 50, 0, 0, 0}, {75, 75, 0, 0, 0});
@@ -1089,8 +1101,9 @@ void TestJournal::journalOnlyInAPrivateFolder()
         QVERIFY2(told->contains(QStringLiteral("not safe to use")) && told->contains(QStringLiteral("Play goes on")),
                  qPrintable(*told));
         QVERIFY(!journal.isOpen());
-        QVERIFY(journal.append(coin).has_value());    // the first event tells it again
-        QCOMPARE(journal.append(coin), std::nullopt); // then play goes on without a word
+        // Told once, by the open: play goes on without another word.
+        QCOMPARE(journal.append(coin), std::nullopt);
+        QCOMPARE(journal.append(coin), std::nullopt);
         QVERIFY(!QFile::exists(target));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(),
                  place == QLatin1String("link") ? 1 : 0); // the link, and nothing beside it

@@ -224,7 +224,7 @@ QString JournalStore::restartAfterDamage(const QString& error, JournalEntry* ent
     std::vector<JournalEntry> carried = m_checked ? std::vector<JournalEntry>{} : std::move(m_sinceOpen);
     m_sinceOpen.clear();
     close();
-    const QString aside = renameAside();
+    const QString aside = renameAside(QStringLiteral("damaged"));
     QString again;
     bool stillUnreadable = false;
     bool reopened = !aside.isEmpty() && openFile(again, stillUnreadable);
