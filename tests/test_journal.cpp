@@ -918,6 +918,10 @@ void TestJournal::readingToolOnlyReads_data()
     // A game killed with events in its log, its shared index gone: read
     // whole, and no index made beside it.
     QTest::newRow("log without its index") << "orphan" << 0 << QStringLiteral("The journal proves the record.") << 0;
+    // Killed with its shared index left beside the log, in a folder the
+    // tool may write: the index is not the tool's to touch.
+    QTest::newRow("log with a killed game's index")
+        << "killed" << 0 << QStringLiteral("The journal proves the record.") << 0;
 }
 
 // morvessa-history reads and never writes: on every kind of damaged journal,
@@ -941,7 +945,8 @@ void TestJournal::readingToolOnlyReads()
         record = {75, 100, 25, 0, 1};
     } else {
         record = copyPlayedJournal(f.journal());
-        if (damage == QLatin1String("running") || damage == QLatin1String("orphan")) {
+        if (damage == QLatin1String("running") || damage == QLatin1String("orphan")
+            || damage == QLatin1String("killed")) {
             // Still open, with events in its log that the file does not hold yet.
             running.emplace(f.journal());
             JournalSession p(*running, f.record());
@@ -951,16 +956,20 @@ void TestJournal::readingToolOnlyReads()
             record = p.recordMeters();
             running->finishBackgroundWork(); // the game's own writes are over before the tool runs
             QVERIFY(QFileInfo(f.journal() + QStringLiteral("-wal")).size() > 0);
-            if (damage == QLatin1String("orphan")) {
+            if (damage != QLatin1String("running")) {
+                // The files as a kill leaves them: the log, and the index too or not.
+                QStringList left{QString(), QStringLiteral("-wal")};
+                if (damage == QLatin1String("killed"))
+                    left << QStringLiteral("-shm");
                 QTemporaryDir kept;
-                for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+                for (const QString& suffix : left)
                     QVERIFY(QFile::copy(f.journal() + suffix, kept.filePath(QStringLiteral("j")) + suffix));
                 running.reset();
-                for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+                for (const QString& suffix : left) {
                     QFile::remove(f.journal() + suffix);
                     QVERIFY(QFile::copy(kept.filePath(QStringLiteral("j")) + suffix, f.journal() + suffix));
                 }
-                QVERIFY(!QFile::exists(f.journal() + QStringLiteral("-shm")));
+                QCOMPARE(QFile::exists(f.journal() + QStringLiteral("-shm")), damage == QLatin1String("killed"));
             }
         }
     }
@@ -1006,8 +1015,11 @@ void TestJournal::readingToolOnlyReads()
 
     const auto snapshot = [&] {
         QStringList listing = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        QFile j(f.journal());
-        const QByteArray bytes = j.open(QIODevice::ReadOnly) ? j.readAll() : QByteArray("(none)");
+        QByteArray bytes;
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile j(f.journal() + suffix);
+            bytes += j.open(QIODevice::ReadOnly) ? j.readAll() : QByteArray("(none)");
+        }
         return std::make_pair(listing, bytes);
     };
     const auto before = snapshot();

@@ -4,6 +4,7 @@
 #include "platform/journalrows.h"
 
 #include "platform/privatefiles.h"
+#include "platform/recordlock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -321,11 +322,13 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         const QFileInfo wal(m_path + QStringLiteral("-wal"));
         const bool logged = wal.exists() && wal.size() > 0;
         QString reading = file.absoluteFilePath();
-        if (logged && !QFileInfo::exists(m_path + QStringLiteral("-shm"))) {
+        if (logged
+            && (!QFileInfo::exists(m_path + QStringLiteral("-shm")) || !RecordLock::heldByAGame(file.absolutePath()))) {
             // A log left by a game that ended without its shared index (or
-            // in a folder this user cannot write): SQLite would make the
-            // index beside it, or fail. No game is using it, so a private
-            // copy of the two is read instead.
+            // in a folder this user cannot write), or with the index of a
+            // game that was killed: SQLite would make the index beside it,
+            // or rebuild the one that is there. No game is using it, so a
+            // private copy of the file and its log is read instead.
             m_copy = std::make_unique<QTemporaryDir>();
             const QString copy = m_copy->filePath(QStringLiteral("journal.sqlite"));
             if (!m_copy->isValid() || !QFile::copy(m_path, copy)
