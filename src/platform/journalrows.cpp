@@ -71,10 +71,10 @@ WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop, C
         }
         if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
             // The check itself failed: a read of its first pages is asked
-            // again; a file SQLite cannot take for a database is not.
+            // again, and, where the pace allows, what SQLite took for damage.
             r.error = q.lastError().text();
             r.damaged = isUnreadable(q.lastError());
-            const bool again = isIoError(q.lastError());
+            const bool again = isIoError(q.lastError()) || (r.damaged && pace.againOnDamage);
             q.finish();
             if (!again)
                 return r;

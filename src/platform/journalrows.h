@@ -53,6 +53,10 @@ constexpr int kOpenPauseMs = 50; // times the attempt
 struct CheckPace {
     int tries = kCheckTries;
     int pauseMs = kCheckPauseMs;
+    // Whether a check that SQLite could not even begin for damage is asked
+    // again too (a page it needs first may be one the disk would not give):
+    // where nobody waits for it, on the check's own thread.
+    bool againOnDamage = false;
 };
 WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop, CheckPace pace = {});
 // The check on a connection of its own, opened read-only for it (the open

@@ -111,7 +111,8 @@ void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
             // up the game's commits.
             if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
                 b.error = q.lastError().text();
-        } else if (WholeFileCheck whole; check && !(whole = checkWholeFile(q, closing)).whole) {
+        } else if (WholeFileCheck whole;
+                   check && !(whole = checkWholeFile(q, closing, {kCheckTries, kCheckPauseMs, true})).whole) {
             b.error = closing() ? QStringLiteral("left for the next start") : whole.error;
             b.damaged = whole.damaged && !closing();
             b.ioError = !whole.damaged && !closing();

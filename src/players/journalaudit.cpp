@@ -169,7 +169,7 @@ std::string gapProblem(const Meters& before, const Meters& after, std::int64_t e
     // best scatter, per coin of its bet.
     constexpr std::int64_t kMostWonPerCoin = 2500 + 20;
     constexpr std::int64_t kLeastBet = 1;
-    constexpr std::int64_t kMostBet = 25 * 20;
+    constexpr std::int64_t kMostBet = std::int64_t{25} * 20; // 25 lines, 20 coins a line
     const auto fits = [](const Meters& from, const Meters& to, std::int64_t n, bool open) -> std::string {
         const auto moved = [&](std::int32_t Meters::*m) { return std::int64_t{to.*m} - from.*m; };
         const std::int64_t invested = moved(&Meters::invested);
@@ -199,7 +199,7 @@ std::string gapProblem(const Meters& before, const Meters& after, std::int64_t e
             return "the credit grows by " + std::to_string(credit) + " coins, more than was put in and won";
         return {};
     };
-    const std::string direct = fits(before, after, events, gambleOpen);
+    std::string direct = fits(before, after, events, gambleOpen);
     if (direct.empty() || (events >= 1 && fits(Meters{}, after, events - 1, false).empty()))
         return {};
     return direct;
