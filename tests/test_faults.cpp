@@ -395,6 +395,9 @@ void TestFaults::aSignalEndsEveryBox_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("exitCode");
     QTest::newRow("unreadable record at start") << "unreadable" << 0;
+    // A typed value whose '@' is escaped, asking to be decoded as a string
+    // of 2^31 characters: refused unread, and told.
+    QTest::newRow("escaped typed value in the record") << "escaped" << 0;
     QTest::newRow("meters full") << "meters" << 0;
     QTest::newRow("closing question") << "closing" << 0;
     QTest::newRow("already running") << "running" << 1;
@@ -408,6 +411,8 @@ void TestFaults::aSignalEndsEveryBox()
     Table t(m_display);
     if (box == QLatin1String("unreadable"))
         t.prepare(kStartCredit, "games=lots\n");
+    else if (box == QLatin1String("escaped"))
+        t.prepare(kStartCredit, "wager=\\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
     else if (box == QLatin1String("meters"))
         t.prepare(2147483000);
     else
