@@ -8,9 +8,12 @@
 
 #include "support/realgame.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -27,6 +30,26 @@ constexpr int kStartCredit = 10000;
 constexpr int kAuditGaps = 3;
 constexpr QPoint kNote{582 + 45, 503 + 20};
 const QString kBoxTitle = QStringLiteral("SLOT MORVESSA");
+
+// Runs statements on a journal from this process, beside the game's own
+// connection: a commit here makes the game read its pages from the file
+// again at its next transaction.
+bool runOnJournal(const QString& path, const QStringList& statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("beside"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const QString& sql : statements)
+            ok = ok && q.exec(sql);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("beside"));
+    return ok;
+}
 
 QByteArray bytesOf(const QString& file)
 {
@@ -157,6 +180,8 @@ private slots:
     void oneCopyPerRecordAndJournal();
     void aGapOutlivesTheGame_data();
     void aGapOutlivesTheGame();
+    void craftedClaimsAreToldNotTaken_data();
+    void craftedClaimsAreToldNotTaken();
     void aSeededCampaignKeepsEveryPromise();
 
 private:
@@ -370,6 +395,9 @@ void TestFaults::aSignalEndsEveryBox_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("exitCode");
     QTest::newRow("unreadable record at start") << "unreadable" << 0;
+    // A typed value whose '@' is escaped, asking to be decoded as a string
+    // of 2^31 characters: refused unread, and told.
+    QTest::newRow("escaped typed value in the record") << "escaped" << 0;
     QTest::newRow("meters full") << "meters" << 0;
     QTest::newRow("closing question") << "closing" << 0;
     QTest::newRow("already running") << "running" << 1;
@@ -383,6 +411,8 @@ void TestFaults::aSignalEndsEveryBox()
     Table t(m_display);
     if (box == QLatin1String("unreadable"))
         t.prepare(kStartCredit, "games=lots\n");
+    else if (box == QLatin1String("escaped"))
+        t.prepare(kStartCredit, "wager=\\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n");
     else if (box == QLatin1String("meters"))
         t.prepare(2147483000);
     else
@@ -497,6 +527,12 @@ void TestFaults::aReadErrorIsNotDamage_data()
                                                            << "journal.sqlite" << -1 << 4;
     QTest::newRow("journal at start, passing") << "read"
                                                << "journal.sqlite" << 2 << 0;
+    // Reads of a coin's append, its pages no longer held in memory: SQLite
+    // reports each as a damaged page.
+    QTest::newRow("journal's append, passing") << "append"
+                                               << "journal.sqlite" << 1 << 0;
+    QTest::newRow("journal's append, lasting") << "append"
+                                               << "journal.sqlite" << -1 << 0;
     QTest::newRow("record at start, passing") << "read"
                                               << "Morvessa/old.ini" << 2 << 0;
     QTest::newRow("record at start, lasting") << "read"
@@ -539,26 +575,43 @@ void TestFaults::aReadErrorIsNotDamage()
         return;
     }
     QVERIFY2(game.waitForWindow(), "the game did not start");
+    const bool onAppend = call == QLatin1String("append");
+    qint64 put = kStartCredit + 100;
+    if (onAppend) {
+        // The whole-file check after the start has passed; then another
+        // connection's commit, and the game's next one reads its pages.
+        QThread::msleep(1500);
+        QVERIFY(runOnJournal(t.data() + QStringLiteral("/Morvessa/journal.sqlite"),
+                             {QStringLiteral("PRAGMA user_version = 2")}));
+        t.fail(QStringLiteral("read"), QStringLiteral("EIO"), part, times, after);
+        game.click(at::coins.x(), at::coins.y());
+        put += 25;
+        QVERIFY2(waitUntil([&] { return t.read().invested == put; }, 8000), qPrintable(describe(t.read())));
+    }
     QVERIFY2(waitUntil([&] { return t.faultsMade() >= (times < 0 ? 1 : times); }, 5000), "no read failed");
     if (times < 0) {
         QVERIFY2(t.waitForBoxes(1, 10000), "a journal that cannot be read was not told");
         t.heal();
     }
     game.click(at::coins.x(), at::coins.y());
-    QVERIFY2(waitUntil([&] { return t.read().invested == kStartCredit + 125; }, 5000), qPrintable(describe(t.read())));
-    if (times > 0 && call == QLatin1String("bgread"))
+    put += 25;
+    QVERIFY2(waitUntil([&] { return t.read().invested == put; }, 5000), qPrintable(describe(t.read())));
+    if (times > 0 && call != QLatin1String("read"))
         QVERIFY2(t.boxes().isEmpty(), "a passing read error was told as more");
     game.exitByMenu();
     QVERIFY(game.waitForExit());
     t.heal();
     QCOMPARE(game.process().exitCode(), 0);
     // Nothing set aside, no copy of the record, and the history still proves it.
-    QCOMPARE(QDir(t.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files),
-             QStringList());
+    QCOMPARE(
+        QDir(t.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.*-*")}, QDir::Files),
+        QStringList());
     QCOMPARE(QDir(t.config() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files),
              QStringList());
     const int audit = t.audit();
-    QVERIFY2(audit == 0 || (audit == kAuditGaps && !onRecord && call == QLatin1String("read")),
+    // A coin the journal could not take while reads kept failing is a gap.
+    QVERIFY2(audit == 0
+                 || (audit == kAuditGaps && !onRecord && (call == QLatin1String("read") || (onAppend && times < 0))),
              t.lastAudit().constData());
 }
 
@@ -614,7 +667,7 @@ void TestFaults::oneCopyPerRecordAndJournal()
         second.exitByMenu();
         QVERIFY(second.waitForExit());
         QCOMPARE(QDir(t.data() + QStringLiteral("/Morvessa"))
-                     .entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files)
+                     .entryList({QStringLiteral("journal.sqlite.another-record-*")}, QDir::Files)
                      .size(),
                  1);
         QCOMPARE(t.read().invested, qint64(kStartCredit + 25));
@@ -718,6 +771,77 @@ void TestFaults::aGapOutlivesTheGame()
     QVERIFY2(!t.lastAudit().contains("kept beside the record"), t.lastAudit().constData());
     QVERIFY2(t.lastAudit().contains("3 events not journaled"), t.lastAudit().constData());
     QVERIFY2(!t.lastAudit().contains("MISMATCH"), t.lastAudit().constData());
+}
+
+// Claims written by hand beside a played session: a guess journaled after
+// the last game, with no win of it to gamble, a 9,000,000 stake doubled and
+// the meters raised to match; a record raised by 9,000,000 with a gap line
+// beside it naming one event. The start takes neither into the record and
+// tells the player; the audit finds the mismatch.
+void TestFaults::craftedClaimsAreToldNotTaken_data()
+{
+    QTest::addColumn<QString>("claim");
+    QTest::newRow("a guess with no game win") << "guess";
+    QTest::newRow("a gap from nowhere") << "gap";
+}
+
+void TestFaults::craftedClaimsAreToldNotTaken()
+{
+    QFETCH(QString, claim);
+    Table t(m_display);
+    t.prepare();
+    {
+        RealGame game(t.env());
+        game.start(QStringLiteral(MORVESSA_GAME));
+        QVERIFY(game.waitForWindow());
+        for (int i = 0; i < 4; ++i)
+            game.click(at::coins.x(), at::coins.y());
+        QVERIFY(waitUntil([&] { return t.read().invested == kStartCredit + 100; }, 5000));
+        game.click(at::bet1.x(), at::bet1.y());
+        QVERIFY(waitUntil([&] { return t.read().games == 1; }, 5000));
+        QThread::msleep(2500); // the reels land, the win (if any) is counted
+        game.exitByMenu();
+        QVERIFY(game.waitForExit());
+    }
+    const Record played = t.read();
+    Record claimed = played;
+    if (claim == QLatin1String("guess")) {
+        QVERIFY(runOnJournal(
+            t.data() + QStringLiteral("/Morvessa/journal.sqlite"),
+            {QStringLiteral(
+                "INSERT INTO entries (slot, kind, time_ms, player, credit_before, invested_before, wagered_before,"
+                " won_before, games_before, credit_after, invested_after, wagered_after, won_after, games_after,"
+                " guess, card, stake, stake_after, win)"
+                " SELECT slot, 2, time_ms + 1, player, credit_after, invested_after, wagered_after, won_after,"
+                " games_after, credit_after + 9000000, invested_after, wagered_after, won_after + 9000000,"
+                " games_after, 0, 1, 9000000, 18000000, 9000000 FROM entries ORDER BY seq DESC LIMIT 1")}));
+    } else {
+        QSettings ini(t.record(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("player1/bank"), QString::number(played.bank + 9000000));
+        ini.setValue(QStringLiteral("player1/journalgap"),
+                     QStringLiteral("%1 1 %2 %3 %4 %5 %6")
+                         .arg(QDateTime::currentMSecsSinceEpoch())
+                         .arg(played.bank)
+                         .arg(played.invested)
+                         .arg(played.wager)
+                         .arg(played.total)
+                         .arg(played.games));
+        ini.sync();
+        QCOMPARE(ini.status(), QSettings::NoError);
+        claimed.bank += 9000000;
+    }
+
+    RealGame again(t.env());
+    again.start(QStringLiteral(MORVESSA_GAME));
+    QVERIFY(again.waitForWindow());
+    QVERIFY2(t.waitForBoxes(1), "the start said nothing of a record that does not follow");
+    again.exitByMenu();
+    QVERIFY(again.waitForExit());
+    QCOMPARE(again.process().exitCode(), 0);
+    QCOMPARE(t.read(), claimed); // nothing brought in from the claim
+    QCOMPARE(t.audit(), 1);
+    QVERIFY2(t.lastAudit().contains("MISMATCH"), t.lastAudit().constData());
+    QVERIFY2(!t.lastAudit().contains("brings the record forward"), t.lastAudit().constData());
 }
 
 // Real play on a disk that fails at random (every write, sync, rename, open

@@ -238,6 +238,8 @@ private slots:
     void capKeepsLastGamesAuditable();
     void winningLinesAddUpToTheWin();
     void eventsStopAtTheMeters32Bits();
+    void rollForwardTakesOnlyWhatTheAuditProves_data();
+    void rollForwardTakesOnlyWhatTheAuditProves();
     void mutatedJournalsProveNothingTheyDoNotHold();
     void killedAtAnyMoment_data();
     void killedAtAnyMoment();
@@ -568,8 +570,9 @@ void TestJournal::newerSchemaIsLeftAlone()
     MachineState s;
     s.playerSlot = "1";
     JournalEntry coin = moneyEntry(s, JournalKind::Coin, 25, {}, {25, 25, 0, 0, 0});
-    QVERIFY(journal.append(coin).has_value());    // told once
-    QCOMPARE(journal.append(coin), std::nullopt); // then only logged; play goes on
+    // Told once, by the open: the events after it are only logged, and play goes on.
+    QCOMPARE(journal.append(coin), std::nullopt);
+    QCOMPARE(journal.append(coin), std::nullopt);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
     QVERIFY(QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("*unreadable*")}).isEmpty());
@@ -579,16 +582,19 @@ void TestJournal::damagedFileSetAside_data()
 {
     QTest::addColumn<QByteArray>("garbage"); // written over the journal
     QTest::addColumn<int>("at");             // from this byte; -1: the file is replaced
+    QTest::addColumn<QString>("why");        // the name it is kept under says why
 
-    QTest::newRow("not a database") << QByteArray("this is a note, not a database\n").repeated(40) << -1;
-    QTest::newRow("header overwritten") << QByteArray(100, '\x5a') << 0;
-    QTest::newRow("pages overwritten") << QByteArray(16384, '\xa5') << 8192;
+    QTest::newRow("not a database") << QByteArray("this is a note, not a database\n").repeated(40) << -1
+                                    << "unreadable";
+    QTest::newRow("header overwritten") << QByteArray(100, '\x5a') << 0 << "unreadable";
+    QTest::newRow("pages overwritten") << QByteArray(16384, '\xa5') << 8192 << "damaged";
 }
 
 void TestJournal::damagedFileSetAside()
 {
     QFETCH(QByteArray, garbage);
     QFETCH(int, at);
+    QFETCH(QString, why);
 
     Folder f;
     const Meters played = copyPlayedJournal(f.journal());
@@ -616,9 +622,10 @@ void TestJournal::damagedFileSetAside()
     const std::optional<QString> told = notices.front();
     QVERIFY2(told->contains(QStringLiteral("a new journal was started")), qPrintable(*told));
     QVERIFY(journal.isOpen());
-    const QStringList aside = QDir(f.data() + QStringLiteral("/Morvessa"))
-                                  .entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files);
+    const QStringList aside =
+        QDir(f.data() + QStringLiteral("/Morvessa")).entryList({QStringLiteral("journal.sqlite.*-*")}, QDir::Files);
     QCOMPARE(aside.size(), 1);
+    QVERIFY2(aside[0].startsWith(QStringLiteral("journal.sqlite.") + why + QLatin1Char('-')), qPrintable(aside[0]));
     QVERIFY(told->contains(aside[0]));
     QFile kept(f.data() + QStringLiteral("/Morvessa/") + aside[0]);
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -704,7 +711,7 @@ void TestJournal::damageFoundAfterTheStartLosesNothing()
     QVERIFY(auditJournal(kept, m).empty());
     takenUpAt(journal.entries(1), played);
     QCOMPARE(QDir(f.data() + QStringLiteral("/Morvessa"))
-                 .entryList({QStringLiteral("journal.sqlite.unreadable-*")}, QDir::Files)
+                 .entryList({QStringLiteral("journal.sqlite.damaged-*")}, QDir::Files)
                  .size(),
              1);
     QCOMPARE(notices.size(), 1);
@@ -728,6 +735,13 @@ void TestJournal::unwritableJournalNeverBlocks()
     QVERIFY2(first->contains(f.journal()), qPrintable(*first));
     QCOMPARE(journal.append(coin), std::nullopt);
     QVERIFY(!journal.lastError().isEmpty());
+    // Told by the start's open, it is not told again by the first event.
+    {
+        JournalStore started(f.journal());
+        QVERIFY(started.open().has_value());
+        JournalEntry again = coin;
+        QCOMPARE(started.append(again), std::nullopt);
+    }
 
     QVERIFY(blocker.remove());
     JournalEntry next = moneyEntry(s, JournalKind::Coin, 25, {50, 50, 0, 0, 0}, {75, 75, 0, 0, 0});
@@ -904,6 +918,10 @@ void TestJournal::readingToolOnlyReads_data()
     // A game killed with events in its log, its shared index gone: read
     // whole, and no index made beside it.
     QTest::newRow("log without its index") << "orphan" << 0 << QStringLiteral("The journal proves the record.") << 0;
+    // Killed with its shared index left beside the log, in a folder the
+    // tool may write: the index is not the tool's to touch.
+    QTest::newRow("log with a killed game's index")
+        << "killed" << 0 << QStringLiteral("The journal proves the record.") << 0;
 }
 
 // morvessa-history reads and never writes: on every kind of damaged journal,
@@ -927,7 +945,8 @@ void TestJournal::readingToolOnlyReads()
         record = {75, 100, 25, 0, 1};
     } else {
         record = copyPlayedJournal(f.journal());
-        if (damage == QLatin1String("running") || damage == QLatin1String("orphan")) {
+        if (damage == QLatin1String("running") || damage == QLatin1String("orphan")
+            || damage == QLatin1String("killed")) {
             // Still open, with events in its log that the file does not hold yet.
             running.emplace(f.journal());
             JournalSession p(*running, f.record());
@@ -937,16 +956,20 @@ void TestJournal::readingToolOnlyReads()
             record = p.recordMeters();
             running->finishBackgroundWork(); // the game's own writes are over before the tool runs
             QVERIFY(QFileInfo(f.journal() + QStringLiteral("-wal")).size() > 0);
-            if (damage == QLatin1String("orphan")) {
+            if (damage != QLatin1String("running")) {
+                // The files as a kill leaves them: the log, and the index too or not.
+                QStringList left{QString(), QStringLiteral("-wal")};
+                if (damage == QLatin1String("killed"))
+                    left << QStringLiteral("-shm");
                 QTemporaryDir kept;
-                for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+                for (const QString& suffix : left)
                     QVERIFY(QFile::copy(f.journal() + suffix, kept.filePath(QStringLiteral("j")) + suffix));
                 running.reset();
-                for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+                for (const QString& suffix : left) {
                     QFile::remove(f.journal() + suffix);
                     QVERIFY(QFile::copy(kept.filePath(QStringLiteral("j")) + suffix, f.journal() + suffix));
                 }
-                QVERIFY(!QFile::exists(f.journal() + QStringLiteral("-shm")));
+                QCOMPARE(QFile::exists(f.journal() + QStringLiteral("-shm")), damage == QLatin1String("killed"));
             }
         }
     }
@@ -992,8 +1015,11 @@ void TestJournal::readingToolOnlyReads()
 
     const auto snapshot = [&] {
         QStringList listing = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        QFile j(f.journal());
-        const QByteArray bytes = j.open(QIODevice::ReadOnly) ? j.readAll() : QByteArray("(none)");
+        QByteArray bytes;
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile j(f.journal() + suffix);
+            bytes += j.open(QIODevice::ReadOnly) ? j.readAll() : QByteArray("(none)");
+        }
         return std::make_pair(listing, bytes);
     };
     const auto before = snapshot();
@@ -1087,8 +1113,9 @@ void TestJournal::journalOnlyInAPrivateFolder()
         QVERIFY2(told->contains(QStringLiteral("not safe to use")) && told->contains(QStringLiteral("Play goes on")),
                  qPrintable(*told));
         QVERIFY(!journal.isOpen());
-        QVERIFY(journal.append(coin).has_value());    // the first event tells it again
-        QCOMPARE(journal.append(coin), std::nullopt); // then play goes on without a word
+        // Told once, by the open: play goes on without another word.
+        QCOMPARE(journal.append(coin), std::nullopt);
+        QCOMPARE(journal.append(coin), std::nullopt);
         QVERIFY(!QFile::exists(target));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(),
                  place == QLatin1String("link") ? 1 : 0); // the link, and nothing beside it
@@ -1307,6 +1334,139 @@ void TestJournal::eventsStopAtTheMeters32Bits()
     QCOMPARE(unprovenEvent(game), std::string());
     game.before.games += 1;
     QCOMPARE(unprovenEvent(game), std::string("the game would pass a meter's 32 bits"));
+}
+
+// Entries written by hand after a played stretch, the record at the entry
+// before them (or, for gaps, holding them): the start brings into the record
+// exactly what the audit proves where it stands, a gap that no events of its
+// number could make is a mismatch to both, and one that could is named only.
+void TestJournal::rollForwardTakesOnlyWhatTheAuditProves_data()
+{
+    QTest::addColumn<QString>("crafted");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("mismatch"); // the audit's, at the crafted entry
+    QTest::addColumn<bool>("gap");      // named as a gap, no mismatch
+
+    const int inStep = static_cast<int>(ReconcileState::InStep);
+    const int behind = static_cast<int>(ReconcileState::RecordBehind);
+    const int differs = static_cast<int>(ReconcileState::Differs);
+    QTest::newRow("guess with no game win") << "guess after a loss" << differs << true << false;
+    QTest::newRow("guess on the game's win") << "guess after a win" << behind << false << false;
+    QTest::newRow("guess after a coin on the game's win") << "guess after a coin" << behind << false << false;
+    QTest::newRow("guess after a restart, beyond the credit") << "guess after a start" << differs << true << false;
+    QTest::newRow("guess after a restart, within the credit")
+        << "small guess after a start" << behind << false << false;
+    QTest::newRow("gap adding credit from nowhere") << "gap from nowhere" << differs << true << false;
+    QTest::newRow("gap winning without a wager") << "gap win after a loss" << differs << true << false;
+    QTest::newRow("gap of a coin and a game") << "gap that fits" << inStep << false << true;
+    QTest::newRow("gap through a reset") << "gap through a reset" << inStep << false << true;
+    QTest::newRow("gap wagering past its games") << "gap overbet" << differs << true << false;
+}
+
+void TestJournal::rollForwardTakesOnlyWhatTheAuditProves()
+{
+    QFETCH(QString, crafted);
+    QFETCH(int, state);
+    QFETCH(bool, mismatch);
+    QFETCH(bool, gap);
+
+    Folder f;
+    JournalStore journal(f.journal());
+    JournalSession p(journal, f.record());
+    for (int i = 0; i < 4; ++i)
+        p.coin();
+    p.spin(crafted.contains(QStringLiteral("loss")) ? kNoWin : kLineWin);
+    if (crafted.contains(QStringLiteral("coin")))
+        p.coin();
+    const Meters last = p.appended.back().after;
+
+    const auto append = [&](JournalEntry e) -> qint64 {
+        e.slot = 1;
+        e.player = "Ada";
+        return journal.append(e) ? -1 : e.seq;
+    };
+    const auto guess = [&](std::int32_t stake, std::int32_t win) {
+        JournalEntry e;
+        e.kind = JournalKind::Guess;
+        e.guess = static_cast<int>(Guess::Red);
+        e.card = 1; // hearts: the stake doubles
+        e.stake = stake;
+        e.stakeAfter = 2 * stake;
+        e.win = win;
+        e.before = last;
+        e.after = last;
+        e.after.credit += stake;
+        e.after.won += stake;
+        return e;
+    };
+    const auto gapTo = [&](const Meters& after, int events) {
+        JournalEntry e;
+        e.kind = JournalKind::Gap;
+        e.before = last;
+        e.after = after;
+        e.amount = events;
+        return e;
+    };
+    if (crafted.contains(QStringLiteral("start"))) {
+        JournalEntry start;
+        start.kind = JournalKind::Start;
+        start.before = start.after = last;
+        append(start);
+    }
+    Meters held = last; // the record, before what was crafted
+    qint64 seq = 0;
+    if (crafted == QLatin1String("guess after a loss") || crafted == QLatin1String("guess after a start")) {
+        seq = append(guess(9000000, 9000000));
+    } else if (crafted.startsWith(QLatin1String("guess after"))
+               || crafted == QLatin1String("small guess after a start")) {
+        seq = append(guess(65, 65));
+    } else {
+        Meters after = last;
+        int events = 1;
+        if (crafted == QLatin1String("gap from nowhere")) {
+            after.credit += 9000000;
+        } else if (crafted == QLatin1String("gap win after a loss")) {
+            after.credit += 500;
+            after.won += 500;
+        } else if (crafted == QLatin1String("gap that fits")) {
+            // A coin and a lost game at 25 lines, and a third event unknown.
+            after.invested += 25;
+            after.wagered += 25;
+            after.games += 1;
+            events = 3;
+        } else if (crafted == QLatin1String("gap through a reset")) {
+            after = {25, 25, 0, 0, 0};
+            events = 2;
+        } else {
+            after.credit -= 1000;
+            after.wagered += 1000;
+            after.games += 1;
+        }
+        seq = append(gapTo(after, events));
+        held = after; // kept with the record's own save
+    }
+
+    PlayerRecord record;
+    setMeters(record, held);
+    const Reconcile r = reconcileWithJournal(record, journal.pages(1));
+    QVERIFY2(static_cast<int>(r.state) == state, r.message.c_str());
+    if (r.state == ReconcileState::RecordBehind) {
+        QCOMPARE(r.events, 1);
+        QCOMPARE(r.meters, journal.entries(1).back().after);
+    }
+    if (r.state == ReconcileState::Differs)
+        QVERIFY(r.message.find("entry " + std::to_string(seq)) != std::string::npos);
+
+    const auto findings = auditJournal(journal.entries(1), held);
+    const auto at = [&](bool gapFinding) {
+        return std::any_of(findings.begin(), findings.end(),
+                           [&](const AuditFinding& fd) { return fd.seq == seq && fd.gap == gapFinding; });
+    };
+    QCOMPARE(at(false), mismatch);
+    QCOMPARE(at(true), gap);
+    // Nothing else in the played stretch is held against it.
+    QVERIFY(std::all_of(findings.begin(), findings.end(),
+                        [&](const AuditFinding& fd) { return fd.seq == seq || fd.seq == 0; }));
 }
 
 // Journals mutated from a played one, a seed each (bytes changed in any

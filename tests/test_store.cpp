@@ -1,6 +1,7 @@
 // The player's record in the settings store: what the load of slot 1 makes of
 // good, missing and damaged values, and what a save writes.
 
+#include "platform/inifile.h"
 #include "platform/settingsstore.h"
 #include "players/record.h"
 
@@ -30,6 +31,7 @@ private slots:
     void damagedValuesLeaveTheirVariable();
     void readsOnlyWhatTheGameWrites_data();
     void readsOnlyWhatTheGameWrites();
+    void typedValueCheckMatchesQSettings();
     void mutatedRecordsLoadSafely();
     void startAlwaysReadsSlotOne();
     void saveWritesEveryKeyAsText();
@@ -225,6 +227,23 @@ void TestStore::readsOnlyWhatTheGameWrites_data()
                                        << 0 << "" << true;
     QTest::newRow("variant in another section")
         << QByteArray("[other]\nk=@Rect(1 2 3 4)\n[player1]\nbank=9\n") + tail << 9 << 0 << "" << true;
+    // QSettings undoes its escapes before it looks for an '@': every
+    // spelling of one is as typed as the '@' itself.
+    QTest::newRow("escaped at, hex") << QByteArray(
+                                            "[player1]\nbank=1250\nwager=\\x40Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n")
+            + tail << 1250 << 0 << "" << true;
+    QTest::newRow("escaped at, octal, asking for gigabytes")
+        << QByteArray("[player1]\nbank=1250\nwager=\\100Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n") + tail << 1250
+        << 0 << "" << true;
+    QTest::newRow("escaped at in a list")
+        << QByteArray("[player1]\nbank=1250\ncurrentplayer=a, \\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n") + tail
+        << 1250 << 0 << "" << true;
+    QTest::newRow("escaped at, quoted") << QByteArray("[player1]\nbank=1250\ncurrentplayer=\"\\100ByteArray(b)\"\n")
+            + tail << 1250 << 0 << "" << true;
+    QTest::newRow("at behind a dropped escape")
+        << QByteArray("[player1]\nbank=1250\ncurrentplayer=\\q@ByteArray(b)\n") + tail << 1250 << 0 << "" << true;
+    QTest::newRow("escaped doubled at") << QByteArray("[player1]\nbank=5\ncurrentplayer=\\x40\\100x\n") + tail << 5 << 0
+                                        << "@x" << false;
     QTest::newRow("negative credit") << QByteArray("[player1]\nbank=-500\nwager=300\n") + tail << 0 << 300 << ""
                                      << true;
     QTest::newRow("negative wager") << QByteArray("[player1]\nbank=5\nwager=\"-1\"\n") + tail << 5 << 0 << "" << true;
@@ -254,6 +273,57 @@ void TestStore::readsOnlyWhatTheGameWrites()
     QCOMPARE(s.gamesPlayed, 7); // the rest of the record still loads
     // What the start asks before it loads (a copy kept aside and a message).
     QCOMPARE(store.unparseable() || !unreadableNumbers(store).empty(), unreadable);
+}
+
+// The check against QSettings itself: a value written in every way an INI
+// file can spell it (an '@' as itself, escaped in hex or octal, its escape
+// running long past 16 bits, behind a dropped escape or an empty quote;
+// bare, quoted, as either part of a list, continued on a second line) is
+// found typed exactly when QSettings decodes it into something other than
+// text (or a doubled one as text). The payloads are small, so that
+// decoding them is harmless.
+void TestStore::typedValueCheckMatchesQSettings()
+{
+    const QList<QByteArray> ats{"@",    "\\x40", "\\100", "\\x0040",    "\\x10040", "\\0100",
+                                "\\q@", "\"\"@", "\\\n@", "\\x40\\x40", "@\\x40",   "\\x4"};
+    const QList<QByteArray> payloads{
+        "Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)", "ByteArray(b)", "Rect(1 2 3 4)", "String(x)", "Invalid()", "@x"};
+    const QList<QByteArray> shapes{"%1", "\"%1\"", "%1, b", "a, %1", "  %1  ", "a,\\\n %1"};
+    const QString file = path("typed.ini");
+    int decoded = 0;
+    for (const QByteArray& at : ats) {
+        for (const QByteArray& payload : payloads) {
+            for (const QByteArray& shape : shapes) {
+                QByteArray value = shape;
+                value.replace("%1", at + payload);
+                const QByteArray text = "[player1]\nbank=5\nwager=" + value + "\ngames=7\n";
+                {
+                    QFile out(file);
+                    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                    out.write(text);
+                }
+                const QSettings ini(file, QSettings::IniFormat);
+                const QVariant v = ini.value(QStringLiteral("player1/wager"));
+                // "@String(x)" in a list makes a list of texts, still text.
+                const QVariantList list = v.typeId() == QMetaType::QVariantList ? v.toList() : QVariantList{v};
+                const bool typed = v.typeId() != QMetaType::QStringList
+                    && std::any_of(list.begin(), list.end(),
+                                   [](const QVariant& part) { return part.typeId() != QMetaType::QString; });
+                decoded += typed;
+                const auto lines = typedValueLines(text);
+                // Never less than QSettings decodes, and never a text; a
+                // lone '@' it keeps as text for the blanks after a closing
+                // quote may count as typed too.
+                if (typed)
+                    QVERIFY2(lines.size() == 1, text.constData());
+                if (payload == "@x" || payload == "String(x)")
+                    QVERIFY2(lines.empty(), text.constData());
+                if (typed)
+                    QCOMPARE(text.mid(lines[0].first, lines[0].second - lines[0].first), "wager=" + value + "\n");
+            }
+        }
+    }
+    QVERIFY2(decoded > 100, "hardly any spelling was decoded");
 }
 
 // Records mutated from one the game wrote, a seed each (byte changes, cut
@@ -292,10 +362,15 @@ void TestStore::mutatedRecordsLoadSafely()
         "[player1]\nwager=@Variant(\\0\\0\\0\\v\\0\\x7f\\xff\\xff\\xff)\n",
         "[player1]\nbank=@ByteArray(\\xff\\xff\\xff\\xff)\ncurrentplayer=@Variant(\\0\\0\\0\\x1c\\xff\\xff\\xff\\xff)"
         "\n",
+        // The same, their '@' escaped as QSettings undoes it before decoding.
+        "[player1]\nbank=\\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n",
+        "[player1]\nbank=\\100Variant(\\0\\0\\0\\n\\0\\x7f\\xff\\xff\\xf0)\n",
+        "[player1]\ncurrentplayer=a, \\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n",
+        "[player1]\ncurrentplayer=\"\\x10040Variant(\\0\\0\\0\\v\\0\\x7f\\xff\\xff\\xff)\"\n",
     };
-    static const QByteArray fragments[] = {"@Variant(", "@ByteArray(", "@Rect(1 2", "@String(",    "\\x",  "\\0",
-                                           "\"",        ",",           "=",         "\n",          "\\\n", ";",
-                                           "[",         "]",           "-",         "99999999999", "@@"};
+    static const QByteArray fragments[] = {"@Variant(", "@ByteArray(", "@Rect(1 2", "@String(", "\\x",  "\\0", "\"",
+                                           ",",         "=",           "\n",        "\\\n",     ";",    "[",   "]",
+                                           "-",         "99999999999", "@@",        "\\x40",    "\\100"};
     QRandomGenerator random(2612);
     while (corpus.size() < kMutants) {
         QByteArray m = original;

@@ -4,6 +4,7 @@
 #include "platform/journalrows.h"
 
 #include "platform/privatefiles.h"
+#include "platform/recordlock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -167,13 +168,20 @@ bool JournalStore::setOwner(qint32 record)
     return true;
 }
 
-QString JournalStore::setAsideForeign()
+QString JournalStore::setAsideForeign(const QString& record, bool recordClaimsOne)
 {
-    const QString aside = renameAside();
+    const QString aside = renameAside(QStringLiteral("another-record"));
     QString again;
     const bool reopened = !aside.isEmpty() && startAfresh(again);
-    return *fail(QStringLiteral("The game's journal %1 belongs to another player record. %2")
-                     .arg(QDir::toNativeSeparators(m_path),
+    // A record that names a journal of its own has met another's; one that
+    // names none is new here (its folder moved or removed since, or never
+    // played), and the journal is the one its old record kept.
+    const QString whose = recordClaimsOne
+        ? QStringLiteral("belongs to another player record than %1").arg(QDir::toNativeSeparators(record))
+        : QStringLiteral("was kept for a player record that is not at %1 (moved, removed or another's)")
+              .arg(QDir::toNativeSeparators(record));
+    return *fail(QStringLiteral("The game's journal %1 %2. %3")
+                     .arg(QDir::toNativeSeparators(m_path), whose,
                           aside.isEmpty() ? QStringLiteral("It could not be moved aside; play goes on without it.")
                               : reopened  ? QStringLiteral("It was kept as %1 and a new journal was started.")
                                                .arg(QDir::toNativeSeparators(aside))
@@ -200,6 +208,22 @@ std::optional<QString> JournalStore::open()
         std::this_thread::sleep_for(std::chrono::milliseconds(kOpenPauseMs));
         opened = openFile(error, unreadable);
     }
+    bool readFailed = m_openIoError;
+    if (!opened && unreadable && m_openDamageCode && !m_readOnly) {
+        // A page the disk would not give reads as damage to SQLite: the
+        // file is asked whole, on a connection of its own, before it is
+        // taken for damaged.
+        close();
+        const WholeFileCheck whole = askWhole(m_path, {kOpenTries, kOpenPauseMs});
+        if (whole.whole)
+            opened = openFile(error, unreadable);
+        if (!opened && !whole.damaged) {
+            unreadable = false;
+            readFailed = true;
+            if (!whole.whole)
+                error = whole.error;
+        }
+    }
     if (opened) {
         m_lastError.clear();
         return std::nullopt;
@@ -208,20 +232,32 @@ std::optional<QString> JournalStore::open()
     if (m_readOnly)
         return fail(QStringLiteral("the journal %1 cannot be read: %2").arg(QDir::toNativeSeparators(m_path), error),
                     true);
+    // Told here, once: the events that follow only try again.
+    m_failing = true;
+    if (!unreadable && readFailed)
+        return fail(QStringLiteral("The game's journal %1 cannot be read now (%2). It is kept where it is; play goes "
+                                   "on, and the journal is tried again at the next event.")
+                        .arg(QDir::toNativeSeparators(m_path), error),
+                    true);
     if (!unreadable)
         return fail(QStringLiteral("The game's journal %1 cannot be used: %2. Play goes on without it.")
                         .arg(QDir::toNativeSeparators(m_path), error),
                     true);
-    const QString aside = renameAside();
+    // Damaged pages, or no journal at all (another file, or another
+    // program's database, under its name).
+    const bool damaged = m_openDamageCode && m_openCorrupt;
+    const QString aside = renameAside(damaged ? QStringLiteral("damaged") : QStringLiteral("unreadable"));
+    const QString what = damaged ? QStringLiteral("was damaged") : QStringLiteral("is no journal the game can read");
     if (aside.isEmpty())
-        return fail(QStringLiteral("The game's journal %1 is damaged (%2) and could not be moved aside. "
-                                   "Play goes on without it.")
-                        .arg(QDir::toNativeSeparators(m_path), error),
-                    true);
+        return fail(
+            QStringLiteral("The game's journal %1 %2 (%3) and could not be moved aside. Play goes on without it.")
+                .arg(QDir::toNativeSeparators(m_path), what, error),
+            true);
     QString again;
     const bool reopened = startAfresh(again);
-    return fail(QStringLiteral("The game's journal %1 was damaged (%2). It was kept as %3 and %4")
-                    .arg(QDir::toNativeSeparators(m_path), error, QDir::toNativeSeparators(aside),
+    m_failing = !reopened;
+    return fail(QStringLiteral("The game's journal %1 %2 (%3). It was kept as %4 and %5")
+                    .arg(QDir::toNativeSeparators(m_path), what, error, QDir::toNativeSeparators(aside),
                          reopened ? QStringLiteral("a new journal was started.")
                                   : QStringLiteral("a new one could not be started: ") + again),
                 true);
@@ -247,6 +283,8 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
 {
     unreadable = false;
     m_openIoError = false;
+    m_openDamageCode = false;
+    m_openCorrupt = false;
     m_version = kSchemaVersion;
     m_noTable = false;
     const QFileInfo file(m_path);
@@ -284,11 +322,13 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         const QFileInfo wal(m_path + QStringLiteral("-wal"));
         const bool logged = wal.exists() && wal.size() > 0;
         QString reading = file.absoluteFilePath();
-        if (logged && !QFileInfo::exists(m_path + QStringLiteral("-shm"))) {
+        if (logged
+            && (!QFileInfo::exists(m_path + QStringLiteral("-shm")) || !RecordLock::heldByAGame(file.absolutePath()))) {
             // A log left by a game that ended without its shared index (or
-            // in a folder this user cannot write): SQLite would make the
-            // index beside it, or fail. No game is using it, so a private
-            // copy of the two is read instead.
+            // in a folder this user cannot write), or with the index of a
+            // game that was killed: SQLite would make the index beside it,
+            // or rebuild the one that is there. No game is using it, so a
+            // private copy of the file and its log is read instead.
             m_copy = std::make_unique<QTemporaryDir>();
             const QString copy = m_copy->filePath(QStringLiteral("journal.sqlite"));
             if (!m_copy->isValid() || !QFile::copy(m_path, copy)
@@ -304,21 +344,18 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
     } else {
         db.setDatabaseName(m_path);
     }
-    if (!db.open()) {
-        error = db.lastError().text();
-        unreadable = isUnreadable(db.lastError());
-        m_openIoError = isIoError(db.lastError());
-        return false;
-    }
-    QSqlQuery q(db);
-    const auto run = [&](const QString& sql) {
-        if (q.exec(sql))
-            return true;
-        error = q.lastError().text();
-        unreadable = isUnreadable(q.lastError());
-        m_openIoError = isIoError(q.lastError());
+    const auto failed = [&](const QSqlError& e) {
+        error = e.text();
+        unreadable = isUnreadable(e);
+        m_openDamageCode = unreadable;
+        m_openCorrupt = isCorrupt(e);
+        m_openIoError = isIoError(e);
         return false;
     };
+    if (!db.open())
+        return failed(db.lastError());
+    QSqlQuery q(db);
+    const auto run = [&](const QString& sql) { return q.exec(sql) || failed(q.lastError()); };
     if (!run(QStringLiteral("PRAGMA user_version")) || !q.next())
         return false;
     const int version = q.value(0).toInt();
@@ -334,6 +371,7 @@ bool JournalStore::openFile(QString& error, bool& unreadable)
         if (!check.whole) {
             error = check.error;
             unreadable = check.damaged;
+            m_openIoError = !check.damaged;
             return false;
         }
     }
@@ -432,10 +470,12 @@ bool JournalStore::migrate(int fromVersion, QString& error)
     return true;
 }
 
-QString JournalStore::renameAside()
+QString JournalStore::renameAside(const QString& why)
 {
     close();
-    QString aside = m_path + QStringLiteral(".unreadable-")
+    // Named for why it was set aside: damaged, unreadable (no journal at
+    // all) or another record's.
+    QString aside = m_path + QLatin1Char('.') + why + QLatin1Char('-')
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::rename(m_path, aside))
         return {};

@@ -49,17 +49,29 @@ std::vector<JournalEntry> JournalStore::select(const QString& where, const QVari
     if (m_version < 2)
         columns.replace(QStringLiteral(" rejected,"), QStringLiteral(" NULL AS rejected,"));
     if (!q.prepare(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM entries ") + where))
-        return failed(q.lastError().text());
+        return failed(failureText(q.lastError()));
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return failed(q.lastError().text());
+        return failed(failureText(q.lastError()));
     while (q.next())
         out.push_back(entryFrom(q));
     // A page that cannot be read ends the rows early.
     if (q.lastError().isValid())
-        return failed(q.lastError().text());
+        return failed(failureText(q.lastError()));
     return out;
+}
+
+QString JournalStore::failureText(const QSqlError& e) const
+{
+    // What SQLite calls damage may be a page the disk would not give: a
+    // query never sets the file aside, but says which it was.
+    if (!isUnreadable(e) || m_readOnly)
+        return e.text();
+    const WholeFileCheck whole = askWhole(m_path, {kOpenTries, kOpenPauseMs});
+    if (whole.damaged)
+        return e.text() + QStringLiteral(" (") + whole.error + QLatin1Char(')');
+    return whole.whole ? QStringLiteral("a read of the disk failed; the file itself reads whole") : whole.error;
 }
 
 std::vector<RecalledGame> JournalStore::lastGames(int slot, int count)
@@ -151,7 +163,7 @@ GroupedGames JournalStore::groupedGames(int slot, bool* ok)
                               q.value(5).toLongLong(), q.value(6).toLongLong()});
     }
     if (q.lastError().isValid())
-        return failed(q.lastError().text());
+        return failed(failureText(q.lastError()));
     q.finish();
     if (unclear) {
         bool read = true;

@@ -4,6 +4,8 @@
 
 #include <QMetaType>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QUrl>
 #include <QSqlError>
 #include <QStringList>
 #include <QVariant>
@@ -41,6 +43,13 @@ bool isUnreadable(const QSqlError& e)
     return ok && isDamageCode(code);
 }
 
+bool isCorrupt(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == SQLITE_CORRUPT;
+}
+
 // A read or write of the disk that failed (EIO and its kin): the disk, not
 // the file, and maybe gone the next time.
 bool isIoError(const QSqlError& e)
@@ -50,20 +59,22 @@ bool isIoError(const QSqlError& e)
     return ok && (code & 0xff) == SQLITE_IOERR;
 }
 
-WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop)
+WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop, CheckPace pace)
 {
     static const QRegularExpression codeInReport(QStringLiteral("error code[= ]?(\\d+)"));
     WholeFileCheck r;
-    for (int attempt = 0; attempt < kCheckTries; ++attempt) {
+    for (int attempt = 0; attempt < pace.tries; ++attempt) {
         if (attempt > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kCheckPauseMs * attempt));
+            std::this_thread::sleep_for(std::chrono::milliseconds(pace.pauseMs * attempt));
             if (stop())
                 break;
         }
         if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+            // The check itself failed: a read of its first pages is asked
+            // again, and, where the pace allows, what SQLite took for damage.
             r.error = q.lastError().text();
             r.damaged = isUnreadable(q.lastError());
-            const bool again = isIoError(q.lastError());
+            const bool again = isIoError(q.lastError()) || (r.damaged && pace.againOnDamage);
             q.finish();
             if (!again)
                 return r;
@@ -78,19 +89,50 @@ WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop)
             r.whole = true;
             return r;
         }
-        bool readFailed = report.isEmpty();
-        for (const QString& line : report) {
-            const auto m = codeInReport.match(line);
-            if (m.hasMatch() && !isDamageCode(m.captured(1).toInt()))
-                readFailed = true;
+        // A row of the report may hold several lines.
+        QString failedRead;
+        for (const QString& row : report) {
+            for (const QString& line : row.split(QLatin1Char('\n'))) {
+                const auto m = codeInReport.match(line);
+                if (m.hasMatch() && !isDamageCode(m.captured(1).toInt()) && failedRead.isEmpty())
+                    failedRead = line;
+            }
         }
+        const bool readFailed = report.isEmpty() || !failedRead.isEmpty();
         r.damaged = !readFailed;
-        r.error =
-            (readFailed ? QStringLiteral("a read failed: ") : QStringLiteral("damaged pages: ")) + report.value(0);
+        r.error = readFailed ? QStringLiteral("a read of the disk failed: ") + failedRead
+                             : QStringLiteral("damaged pages: ") + report.value(0);
         // Damage found with every page read is the file's: no need to ask again.
         if (r.damaged)
             return r;
     }
+    return r;
+}
+
+WholeFileCheck askWhole(const QString& path, CheckPace pace)
+{
+    const QString name = connectionName();
+    WholeFileCheck r;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+        bool opened = db.open();
+        for (int attempt = 1; !opened && attempt < pace.tries; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pace.pauseMs * attempt));
+            opened = db.open();
+        }
+        if (opened) {
+            QSqlQuery q(db);
+            r = checkWholeFile(
+                q, [] { return false; }, pace);
+        } else {
+            r.error = db.lastError().text();
+            r.damaged = isUnreadable(db.lastError());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
     return r;
 }
 

@@ -26,6 +26,9 @@ extern const QString kColumns;
 bool isDamageCode(int code);
 bool isUnreadable(const QSqlError& e);
 bool isIoError(const QSqlError& e);
+// SQLITE_CORRUPT: pages that do not hang together (or one that could not be
+// read), where SQLITE_NOTADB is a file that never was a database.
+bool isCorrupt(const QSqlError& e);
 
 // The whole-file check, PRAGMA quick_check, and what it found.
 struct WholeFileCheck {
@@ -38,14 +41,28 @@ struct WholeFileCheck {
 // get the page. error code=266" (a failed read, EIO): that is the disk, not
 // the file, and a passing fault reads fine the next time. So the check runs
 // again, longer pauses apart, while a read fails; what it finds with every
-// page read is damage.
+// page read is damage. A read that fails outside the check is worse told:
+// SQLite reports EIO on a page as SQLITE_CORRUPT ("database disk image is
+// malformed"), so a damage code anywhere else only leads to the check.
 constexpr int kCheckTries = 5;
-// The game's own open waits less: it holds up the window.
-constexpr int kOpenTries = 3;
-constexpr int kOpenPauseMs = 50;
 constexpr int kCheckPauseMs = 200; // times the attempt: 200, 400, ... ms
+// The game's own open, and a check while play waits, wait less.
+constexpr int kOpenTries = 3;
+constexpr int kOpenPauseMs = 50; // times the attempt
 
-WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop);
+struct CheckPace {
+    int tries = kCheckTries;
+    int pauseMs = kCheckPauseMs;
+    // Whether a check that SQLite could not even begin for damage is asked
+    // again too (a page it needs first may be one the disk would not give):
+    // where nobody waits for it, on the check's own thread.
+    bool againOnDamage = false;
+};
+WholeFileCheck checkWholeFile(QSqlQuery& q, const std::function<bool()>& stop, CheckPace pace = {});
+// The check on a connection of its own, opened read-only for it (the open
+// tried as often as the check): what the file is, whatever the connection
+// that failed made of it.
+WholeFileCheck askWhole(const QString& path, CheckPace pace);
 
 QString winningLinesText(const std::vector<WinningLine>& lines);
 std::vector<WinningLine> parseWinningLines(const QString& text);

@@ -115,8 +115,9 @@ public:
     bool setOwner(qint32 record);
     // Another record's journal: kept aside under its own name, and a new one
     // started from the records as they stand (see setRecordSource). The
-    // message for the player.
-    QString setAsideForeign();
+    // message for the player, which says whether the record at `record`
+    // claims a journal of its own (or is new here).
+    QString setAsideForeign(const QString& record, bool recordClaimsOne);
     // Entries whose slot is none of the game's (their seq and the slot as
     // stored), at most `limit`, and how many there are in all (-1: the
     // journal could not be read for them).
@@ -153,7 +154,7 @@ private:
     bool openFile(QString& error, bool& unreadable);
     bool migrate(int fromVersion, QString& error);
     void close();
-    QString renameAside();
+    QString renameAside(const QString& why);
     // A new journal where the old one was set aside, its first entries the
     // records' meters; false (and closed) when it could not be started.
     bool startAfresh(QString& error);
@@ -196,6 +197,8 @@ private:
     void trimSlice();
     std::vector<JournalEntry> select(const QString& where, const QVariantList& values, bool* ok = nullptr);
     std::optional<QString> fail(const QString& what, bool tell);
+    // A failed query's error as it really was: a read of the disk, or damage.
+    QString failureText(const QSqlError& e) const;
 
     QString m_path;
     QString m_connection;
@@ -208,6 +211,8 @@ private:
     bool m_failing = false;                 // the last append failed; the next failure is only logged
     std::optional<FileIdentity> m_identity; // the file opened, while it is open
     bool m_openIoError = false;             // the last open failed on a read or write of the disk
+    bool m_openDamageCode = false;          // ... on a code SQLite gives damage, or a page the disk would not give
+    bool m_openCorrupt = false;             // ... on damaged pages rather than a file that is no database
     bool m_lost = false;                    // renamed or removed under the game: left alone until the next start
     int m_gamesSinceTrim = 0;
     QString m_lastError;

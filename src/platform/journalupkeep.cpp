@@ -111,7 +111,8 @@ void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
             // up the game's commits.
             if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
                 b.error = q.lastError().text();
-        } else if (WholeFileCheck whole; check && !(whole = checkWholeFile(q, closing)).whole) {
+        } else if (WholeFileCheck whole;
+                   check && !(whole = checkWholeFile(q, closing, {kCheckTries, kCheckPauseMs, true})).whole) {
             b.error = closing() ? QStringLiteral("left for the next start") : whole.error;
             b.damaged = whole.damaged && !closing();
             b.ioError = !whole.damaged && !closing();
@@ -224,7 +225,7 @@ QString JournalStore::restartAfterDamage(const QString& error, JournalEntry* ent
     std::vector<JournalEntry> carried = m_checked ? std::vector<JournalEntry>{} : std::move(m_sinceOpen);
     m_sinceOpen.clear();
     close();
-    const QString aside = renameAside();
+    const QString aside = renameAside(QStringLiteral("damaged"));
     QString again;
     bool stillUnreadable = false;
     bool reopened = !aside.isEmpty() && openFile(again, stillUnreadable);

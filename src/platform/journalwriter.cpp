@@ -249,18 +249,39 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
         return withPending(lost);
     }
     if (!m_open) {
+        // Told once (the open at the start may have told it already); while
+        // it stays unusable, each event only tries again.
+        const bool tell = !m_failing;
         told = open();
         if (!m_open) {
             missed(entry);
-            // Told once; while it stays unusable, each event only tries again.
-            const bool tell = !m_failing;
             m_failing = true;
             return withPending(tell ? told : std::nullopt);
         }
     }
     QString error;
     bool unreadable = false;
-    if (insert(&entry, error, unreadable)) {
+    bool taken = insert(&entry, error, unreadable);
+    bool readFailed = false;
+    if (!taken && unreadable) {
+        // SQLite tells a page the disk would not give as damage ("database
+        // disk image is malformed"): the file is asked whole, on a
+        // connection of its own, before it is taken for damaged.
+        const WholeFileCheck whole = askWhole(m_path, {kOpenTries, kOpenPauseMs});
+        if (whole.damaged) {
+            // Damaged under the game's feet: set it aside, start again, and
+            // keep this event in the new journal.
+            return withPending(restartAfterDamage(error, &entry));
+        }
+        // A passing fault reads fine the second time; one that lasts is the
+        // disk's, and the file stays where it is.
+        taken = whole.whole && insert(&entry, error, unreadable);
+        readFailed = !taken;
+        if (readFailed)
+            error = whole.whole ? QStringLiteral("a read of the disk failed; the file itself reads whole")
+                                : whole.error;
+    }
+    if (taken) {
         m_failing = false;
         m_lastError.clear();
         if (entry.kind == JournalKind::Game && ++m_gamesSinceTrim >= kTrimEvery) {
@@ -269,14 +290,14 @@ std::optional<QString> JournalStore::append(JournalEntry& entry)
         }
         return withPending(told); // a file renamed aside on the way is still news
     }
-    if (unreadable) {
-        // Damaged under the game's feet: set it aside, start again, and keep
-        // this event in the new journal.
-        return withPending(restartAfterDamage(error, &entry));
-    }
     missed(entry);
     const bool tell = !m_failing;
     m_failing = true;
+    if (readFailed)
+        return withPending(fail(QStringLiteral("The game's journal %1 could not be read (%2). It is kept where it is; "
+                                               "play goes on, and the journal tries again at the next event.")
+                                    .arg(QDir::toNativeSeparators(m_path), error),
+                                tell));
     return withPending(fail(QStringLiteral("The game's journal %1 cannot be written: %2. Play goes on; the journal "
                                            "tries again at the next event.")
                                 .arg(QDir::toNativeSeparators(m_path), error),

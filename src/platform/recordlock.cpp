@@ -30,6 +30,21 @@ RecordLock::RecordLock(const QString& folder)
     m_fd = -1;
 }
 
+bool RecordLock::heldByAGame(const QString& folder)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): POSIX declares open() variadic
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int taken = 0;
+    do
+        taken = ::flock(fd, LOCK_SH | LOCK_NB);
+    while (taken != 0 && errno == EINTR);
+    const bool held = taken != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // lets go of the shared lock, if it was taken
+    return held;
+}
+
 RecordLock::~RecordLock()
 {
     if (m_fd >= 0)

@@ -26,6 +26,10 @@ public:
 
     State state() const { return m_state; }
 
+    // Whether a running game holds the lock of `folder` now, asked without
+    // writing anything (a reader's shared lock, let go at once).
+    static bool heldByAGame(const QString& folder);
+
 private:
     int m_fd = -1;
     State m_state = State::Unavailable;

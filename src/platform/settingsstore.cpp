@@ -168,17 +168,20 @@ void SettingsStore::load()
             m_unusable = "it could not be read (" + why.toStdString() + ")";
             return;
         }
-        const auto typed = typedValueLines(*data);
-        if (!typed.empty()) {
-            m_unparseable = true;
-            for (auto line = typed.rbegin(); line != typed.rend(); ++line)
+        // Taken out until none is left: what is left is read again, as
+        // QSettings would read it.
+        bool typed = false;
+        for (auto lines = typedValueLines(*data); !lines.empty(); lines = typedValueLines(*data)) {
+            typed = true;
+            for (auto line = lines.rbegin(); line != lines.rend(); ++line)
                 data->remove(line->first, line->second - line->first);
         }
+        m_unparseable = m_unparseable || typed;
         // QSettings reads files only: it parses a private copy of what was
         // read here, so that nothing it reads can differ from it.
         if (copy.open() && copy.write(*data) == data->size() && copy.flush())
             parsePath = copy.fileName();
-        else if (!typed.empty())
+        else if (typed)
             return;
     }
     // Read only: this QSettings never holds a change, so it never writes.

@@ -163,82 +163,135 @@ std::string unprovenEvent(const JournalEntry& e)
     return {};
 }
 
+std::string gapProblem(const Meters& before, const Meters& after, std::int64_t events, bool gambleOpen)
+{
+    // A game pays at most five of the best symbol on each line and the
+    // best scatter, per coin of its bet.
+    constexpr std::int64_t kMostWonPerCoin = 2500 + 20;
+    constexpr std::int64_t kLeastBet = 1;
+    constexpr std::int64_t kMostBet = std::int64_t{25} * 20; // 25 lines, 20 coins a line
+    const auto fits = [](const Meters& from, const Meters& to, std::int64_t n, bool open) -> std::string {
+        const auto moved = [&](std::int32_t Meters::*m) { return std::int64_t{to.*m} - from.*m; };
+        const std::int64_t invested = moved(&Meters::invested);
+        const std::int64_t wagered = moved(&Meters::wagered);
+        const std::int64_t won = moved(&Meters::won);
+        const std::int64_t games = moved(&Meters::games);
+        const std::int64_t credit = moved(&Meters::credit);
+        if (invested < 0 || wagered < 0 || games < 0)
+            return "a meter that only grows goes down";
+        if (invested % kCoinPress != 0)
+            return "puts in " + std::to_string(invested) + " coins, which no coins and notes make";
+        const std::int64_t presses = invested / kNotePress + invested % kNotePress / kCoinPress;
+        if (presses + games > n)
+            return "takes more coins, notes and games than its events";
+        if (wagered < games * kLeastBet || wagered > games * kMostBet)
+            return "wagers " + std::to_string(wagered) + " coins in " + std::to_string(games) + " games";
+        // Only a gamble moves the win meter besides a game, and only on a
+        // game's win: one open before the gap, or one of a game in it.
+        const bool gambled = open || games > 0;
+        if (!gambled && won != 0)
+            return "wins " + std::to_string(won) + " coins without a wager";
+        if (!open && won < 0)
+            return "the win meter goes down";
+        if (presses + games == n && won > wagered * kMostWonPerCoin)
+            return "wins more than its wagers can";
+        if (credit > invested - wagered + won)
+            return "the credit grows by " + std::to_string(credit) + " coins, more than was put in and won";
+        return {};
+    };
+    std::string direct = fits(before, after, events, gambleOpen);
+    if (direct.empty() || (events >= 1 && fits(Meters{}, after, events - 1, false).empty()))
+        return {};
+    return direct;
+}
+
+EntryJudge::Verdict EntryJudge::judge(const JournalEntry& e)
+{
+    Verdict v;
+    if (!e.damage.empty()) {
+        // Its numbers mean nothing: the chain picks up again after it.
+        v.push_back({"cannot be read: " + e.damage});
+        m_previousSeq.reset();
+        m_openStake = kUnknownStake;
+        return v;
+    }
+    if (m_previousSeq && e.before != m_previousAfter)
+        v.push_back(
+            {"starts from " + metersText(e.before) + " but the entry before ended at " + metersText(m_previousAfter)});
+    if (m_previousSeq && e.seq <= *m_previousSeq)
+        v.push_back({"out of order after entry " + std::to_string(*m_previousSeq)});
+
+    Expected x = expectEvent(e);
+    switch (e.kind) {
+    case JournalKind::Guess:
+        if (!x.problem.empty())
+            break;
+        if (m_openStake == kUnknownStake) {
+            // Across a gap the stake cannot be followed, but it is bounded:
+            // the gamble starts from a game's win and the record counts
+            // the stake at risk as collected, within the credit.
+            if (e.win < 1 || e.stake < e.win || e.stake > e.before.credit)
+                x.problem = "stakes " + std::to_string(e.stake) + " on a game win of " + std::to_string(e.win)
+                    + ", which no gamble within a credit of " + std::to_string(e.before.credit) + " can";
+        } else if (m_openStake == kNoStake) {
+            x.problem = "a guess with no game win to gamble";
+        } else if (m_openStake != e.stake) {
+            x.problem = "stakes " + std::to_string(e.stake) + " but " + std::to_string(m_openStake) + " was at risk";
+        } else if (m_gameWin != e.win) {
+            x.problem =
+                "gambles a game win of " + std::to_string(e.win) + " but the game won " + std::to_string(m_gameWin);
+        }
+        break;
+    case JournalKind::Gap: {
+        const std::string what = std::to_string(e.amount) + (e.amount == 1 ? " event" : " events")
+            + " not journaled (the journal could not be written), from " + metersText(e.before) + " to "
+            + metersText(e.after);
+        if (const std::string why = gapProblem(e.before, e.after, e.amount, gambleMayBeOpen()); !why.empty())
+            x.problem = what + ", which no such events make: " + why;
+        else
+            v.push_back({what, true});
+        break;
+    }
+    default: break;
+    }
+    if (!x.problem.empty())
+        v.push_back({x.problem});
+    else if (x.after && *x.after != e.after)
+        v.push_back({"ends at " + metersText(e.after) + " but its event makes " + metersText(*x.after)});
+
+    if (e.kind == JournalKind::Game) {
+        m_openStake = e.win > 0 ? e.win : kNoStake;
+        m_gameWin = e.win;
+    } else if (e.kind == JournalKind::Guess) {
+        m_openStake = e.stakeAfter > 0 ? e.stakeAfter : kNoStake;
+    } else if (e.kind == JournalKind::Reset) {
+        m_openStake = kNoStake;
+    } else if (e.kind == JournalKind::Gap || e.kind == JournalKind::Start) {
+        m_openStake = kUnknownStake;
+    }
+    m_previousSeq = e.seq;
+    m_previousAfter = e.after;
+    return v;
+}
+
+bool EntryJudge::gambleMayBeOpen() const { return m_openStake != kNoStake; }
+
 std::vector<AuditFinding> auditJournal(const std::vector<JournalEntry>& entries,
                                        const std::optional<Meters>& recordMeters)
 {
     std::vector<AuditFinding> findings;
-    const auto find = [&](const JournalEntry& e, std::string what) {
-        findings.push_back({e.seq, whereOf(e), std::move(what)});
-    };
-
-    const JournalEntry* previous = nullptr;
-    // The stake the next guess must start from: the last game's win, then
-    // each guess's outcome; none once anything else has happened.
-    constexpr std::int64_t kNoStake = -1;
-    constexpr std::int64_t kUnknownStake = -2; // after a gap: the gamble may have moved unseen
-    std::int64_t openStake = kNoStake;
-    std::int32_t gameWin = 0; // of the game the open gamble started from
+    EntryJudge judge;
     for (const JournalEntry& e : entries) {
-        if (!e.damage.empty()) {
-            // Its numbers mean nothing: the chain picks up again after it.
-            find(e, "cannot be read: " + e.damage);
-            previous = nullptr;
-            openStake = kUnknownStake;
-            continue;
-        }
-        if (previous && e.before != previous->after)
-            find(e,
-                 "starts from " + metersText(e.before) + " but the entry before ended at "
-                     + metersText(previous->after));
-        if (previous && e.seq <= previous->seq)
-            find(e, "out of order after entry " + std::to_string(previous->seq));
-
-        Expected x = expectEvent(e);
-        switch (e.kind) {
-        case JournalKind::Guess:
-            // Across a gap the stake cannot be followed; the guess itself is still checked.
-            if (!x.problem.empty() || openStake == kUnknownStake)
-                break;
-            if (openStake == kNoStake)
-                x.problem = "a guess with no game win to gamble";
-            else if (openStake != e.stake)
-                x.problem = "stakes " + std::to_string(e.stake) + " but " + std::to_string(openStake) + " was at risk";
-            else if (gameWin != e.win)
-                x.problem =
-                    "gambles a game win of " + std::to_string(e.win) + " but the game won " + std::to_string(gameWin);
-            break;
-        case JournalKind::Gap:
-            findings.push_back({e.seq, whereOf(e),
-                                std::to_string(e.amount) + (e.amount == 1 ? " event" : " events")
-                                    + " not journaled (the journal could not be written), from " + metersText(e.before)
-                                    + " to " + metersText(e.after),
-                                true, e.timeMs});
-            break;
-        default: break;
-        }
-        if (!x.problem.empty())
-            find(e, x.problem);
-        else if (x.after && *x.after != e.after)
-            find(e, "ends at " + metersText(e.after) + " but its event makes " + metersText(*x.after));
-
-        if (e.kind == JournalKind::Game) {
-            openStake = e.win > 0 ? e.win : kNoStake;
-            gameWin = e.win;
-        } else if (e.kind == JournalKind::Guess)
-            openStake = e.stakeAfter > 0 ? e.stakeAfter : kNoStake;
-        else if (e.kind == JournalKind::Reset)
-            openStake = kNoStake;
-        else if (e.kind == JournalKind::Gap || e.kind == JournalKind::Start)
-            openStake = kUnknownStake;
-        previous = &e;
+        // A gap that fits is named, not counted against the record.
+        for (EntryJudge::Finding& f : judge.judge(e))
+            findings.push_back({e.seq, whereOf(e), std::move(f.what), f.gap, f.gap ? e.timeMs : 0});
     }
 
-    if (!entries.empty() && !previous)
-        previous = &entries.back(); // the last entry is damaged: already reported
-    if (recordMeters && previous && previous->damage.empty() && *recordMeters != previous->after)
+    // The record is held against the last entry, unless that one cannot be read.
+    if (recordMeters && !entries.empty() && entries.back().damage.empty() && *recordMeters != entries.back().after)
         findings.push_back(
             {0, "record",
-             "holds " + metersText(*recordMeters) + " but the journal ends at " + metersText(previous->after)});
+             "holds " + metersText(*recordMeters) + " but the journal ends at " + metersText(entries.back().after)});
     if (recordMeters && entries.empty() && *recordMeters != Meters{})
         findings.push_back({0, "record", "holds " + metersText(*recordMeters) + " but nothing is journaled"});
     return findings;

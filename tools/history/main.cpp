@@ -176,6 +176,12 @@ std::vector<int> slotsWithRecord()
     const QFileInfo file(recordPath());
     if (!file.isFile() || file.size() > kRecordLimit)
         return out;
+    // Never handed to QSettings with a value it would decode: the first
+    // player's audit then says that the record cannot be read.
+    QFile raw(recordPath());
+    if (!raw.open(QIODevice::ReadOnly) || !typedValueLines(raw.read(kRecordLimit + 1)).empty())
+        return {1};
+    raw.close();
     QSettings settings(recordPath(), QSettings::IniFormat);
     for (int slot = 1; slot <= JournalStore::kSlots; ++slot) {
         settings.beginGroup(QString::fromStdString(sectionOfSlot(std::to_string(slot))));
@@ -410,17 +416,39 @@ Verdict audit(JournalStore& journal, int slot)
         else
             out() << QStringLiteral("  MISMATCH %1: %2\n").arg(visible(f.where), visible(f.what));
     }
-    if (owing)
-        out() << QStringLiteral(
-                     "  GAP kept beside the record at %1: %2 events not journaled yet (the journal could not "
-                     "be written), from %3 to %4\n")
+    // The gap kept beside the record is bounded as a journaled one is.
+    bool owedMismatch = false;
+    if (owing) {
+        EntryJudge judge;
+        for (const JournalEntry& e : entries)
+            judge.judge(e);
+        const std::string why = gapProblem(owed->before, *record, owed->events, judge.gambleMayBeOpen());
+        owedMismatch = !why.empty();
+        out() << QStringLiteral("  %1 kept beside the record at %2: %3 events not journaled yet (the journal could not "
+                                "be written), from %4 to %5%6\n")
+                     .arg(owedMismatch ? QStringLiteral("MISMATCH gap") : QStringLiteral("GAP"))
                      .arg(timeText(owed->firstTimeMs))
                      .arg(owed->events)
-                     .arg(visible(metersText(owed->before)), visible(metersText(*record)));
-    if (record && !entries.empty() && *record == entries.back().before && *record != entries.back().after)
-        out() << QStringLiteral("  The record is one event behind the journal: the game stopped between the two "
-                                "and brings the record forward at its next start.\n");
-    const bool mismatch = anyMismatch(findings) || !record;
+                     .arg(visible(metersText(owed->before)), visible(metersText(*record)),
+                          owedMismatch ? QStringLiteral(", which no such events make: ") + visible(why) : QString());
+    }
+    // What the game's next start does with a record the journal does not
+    // end at, judged by the same rules as the audit above.
+    if (record && !owing && !entries.empty() && *record != entries.back().after) {
+        PlayerRecord held;
+        setMeters(held, *record);
+        const Reconcile next = reconcileRecord({entries.rbegin(), entries.rend()}, held);
+        if (next.state == ReconcileState::RecordBehind)
+            out() << QStringLiteral("  The record is %1 behind the journal: the game stopped before it saved %2, "
+                                    "and brings the record forward at its next start.\n")
+                         .arg(next.events == 1 ? QStringLiteral("one event")
+                                               : QStringLiteral("%1 events").arg(next.events),
+                              next.events == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+        else
+            out() << QStringLiteral("  The game's next start leaves the record as it is and says that it does not "
+                                    "follow from the journal.\n");
+    }
+    const bool mismatch = anyMismatch(findings) || !record || owedMismatch;
     if (!mismatch && findings.empty() && !owing)
         out() << QStringLiteral("  Clean: every game scores as journaled, every entry follows from the one before%1.\n")
                      .arg(QStringLiteral(", and the record holds the journal's last meters"));

@@ -137,14 +137,16 @@ void Bookkeeper::claimJournal()
         if (*owner == *id)
             return;
         if (*owner != 0)
-            m_platform.showNotice(&m_window, texts::kGameTitle, m_journal->setAsideForeign());
+            m_platform.showNotice(&m_window, texts::kGameTitle,
+                                  m_journal->setAsideForeign(QString::fromStdString(m_keeper.location()), true));
         m_journal->setOwner(*id);
         return;
     }
     // A record without one (new, or written before identities were kept):
     // an unclaimed journal is its own, as it always was.
     if (*owner != 0)
-        m_platform.showNotice(&m_window, texts::kGameTitle, m_journal->setAsideForeign());
+        m_platform.showNotice(&m_window, texts::kGameTitle,
+                              m_journal->setAsideForeign(QString::fromStdString(m_keeper.location()), false));
     // Written with the record's next save, not before: nothing is written
     // before the player has done anything. The journal is claimed once the
     // record holds it, or the next start would take it for another's.
