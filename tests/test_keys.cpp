@@ -7,8 +7,10 @@
 
 #include "engine/cabinetlook.h"
 #include "players/record.h"
+#include "presentation/paylines.h"
 #include "support/controls.h"
 #include "support/fakeplatform.h"
+#include "ui/shared/announcer.h"
 #include "ui/shared/cabinetbutton.h"
 #include "ui/cabinet/mainwindow.h"
 
@@ -203,6 +205,7 @@ private slots:
     void autoplayOffOverAnOpenGamble_data();
     void autoplayOffOverAnOpenGamble();
     void coinBehindAutoplayOffInOneSpin();
+    void viewerByKeyboard();
     void optionsButtonsLookDisabled();
 };
 
@@ -859,6 +862,50 @@ void TestKeys::coinBehindAutoplayOffInOneSpin()
     QVERIFY(control<QPushButton>(g.window, "COINSIN")->isEnabled());
     g.click("COINSIN");
     QCOMPARE(g.state.creditCoins, credit);
+}
+
+// The viewer opened from the menus by Alt and the arrows: the focus on the
+// return bar, never on a menu item; the arrows draw and speak one line after
+// another as the pointer over its marker would; Escape goes back.
+void TestKeys::viewerByKeyboard()
+{
+    Game g(1000);
+    g.openViewer(true);
+    QVERIFY(g.window.mode().inViewer());
+    QCOMPARE(g.focusName(), QStringLiteral("Btnreturn2game"));
+    auto* announcer = g.window.findChild<Announcer*>(QStringLiteral("announcer"));
+    QVERIFY(announcer);
+    const auto segmentsShown = [&] {
+        int shown = 0;
+        for (int k = 1; k <= 6; ++k)
+            shown += control<LineSegment>(g.window, "Lineflash", k)->isVisible();
+        return shown;
+    };
+    QCOMPARE(segmentsShown(), 0);
+    struct Step {
+        Qt::Key key;
+        int line;
+        const char* spoken;
+    };
+    for (const Step& step :
+         {Step{Qt::Key_Down, 1, "Line 1: middle, middle, middle, middle, middle"},
+          Step{Qt::Key_Right, 2, "Line 2: top, top, top, top, top"},
+          Step{Qt::Key_Down, 3, "Line 3: bottom, bottom, bottom, bottom, bottom"},
+          Step{Qt::Key_Down, 4, "Line 4: top, middle, bottom, middle, top"},
+          Step{Qt::Key_Up, 3, "Line 3: bottom, bottom, bottom, bottom, bottom"},
+          Step{Qt::Key_Left, 2, "Line 2: top, top, top, top, top"},
+          Step{Qt::Key_Left, 1, "Line 1: middle, middle, middle, middle, middle"}, Step{Qt::Key_Left, 25, nullptr}}) {
+        g.key(step.key);
+        if (step.spoken)
+            QCOMPARE(announcer->lastText(), QString::fromLatin1(step.spoken));
+        else
+            QVERIFY(announcer->lastText().startsWith(QStringLiteral("Line %1: ").arg(step.line)));
+        QCOMPARE(segmentsShown(), int(paylineDrawing(step.line).segmentCount));
+        QCOMPARE(g.focusName(), QStringLiteral("Btnreturn2game"));
+    }
+    g.key(Qt::Key_Escape);
+    QVERIFY(!g.window.mode().inViewer());
+    QCOMPARE(g.state.creditCoins, 1000);
 }
 
 QTEST_MAIN(TestKeys)

@@ -4,6 +4,7 @@
 #include "engine/reels.h"
 
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,17 @@ std::string standing(std::int64_t credit, std::int64_t lastWin, std::int64_t tot
 {
     return "Credit " + moneyText(credit) + ", last win " + moneyText(lastWin) + ", bet " + moneyText(totalBet)
         + " a spin";
+}
+
+std::string payline(int line)
+{
+    std::string text = "Line " + std::to_string(line) + ":";
+    for (int reel = 1; reel <= kReelCount; ++reel) {
+        const Row row = paylineRow(line, reel);
+        text += reel == 1 ? " " : ", ";
+        text += row == Row::Top ? "top" : row == Row::Middle ? "middle" : "bottom";
+    }
+    return text;
 }
 
 std::string credit(std::int64_t coins) { return "Credit " + moneyText(coins); }

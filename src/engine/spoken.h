@@ -30,6 +30,10 @@ inline constexpr const char* kReelsSpinning = "Spinning";
 // "Credit $ 9.75, last win $ 0.5, bet $ 0.25 a spin"
 std::string standing(std::int64_t credit, std::int64_t lastWin, std::int64_t totalBet);
 
+// A payline as the viewer shows it, its rows from reel 1 to reel 5:
+// "Line 4: top, middle, bottom, middle, top"
+std::string payline(int line);
+
 // "Credit $ 3.65"
 std::string credit(std::int64_t coins);
 

@@ -138,8 +138,10 @@ void MainWindow::Mnupaylines_Click()
 {
     // Autoplay locks the menu item; an entry from code still finds the
     // viewer open to it, and the viewer then holds autoplay while it is up.
-    if (m_mode.accepts(Input::ViewerOpen))
+    if (m_mode.accepts(Input::ViewerOpen)) {
+        m_viewerLine = 0;
         m_viewer->enter();
+    }
 }
 
 void MainWindow::lin_MouseMove(int index)

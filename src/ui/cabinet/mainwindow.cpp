@@ -471,6 +471,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         setKeyboardFocus(false);
         return QMainWindow::eventFilter(watched, event);
     }
+    // Alt (or F10) takes the menus by keyboard: a player who opens one that
+    // way is at the keyboard, and the focus follows the game for them.
+    if (const auto* k = static_cast<QKeyEvent*>(event);
+        type == QEvent::KeyPress && (k->key() == Qt::Key_Alt || k->key() == Qt::Key_F10))
+        setKeyboardFocus(true);
     // A secondary window takes every key while it is open. The menu bar,
     // once Alt or F10 put the keyboard in it, keeps its own keys: arrows,
     // letters and Return choose among its items.
@@ -494,6 +499,8 @@ bool MainWindow::cabinetKey(const QKeyEvent& key)
     }
     if (!press)
         return false;
+    if (m_mode.inViewer() && viewerKey(key))
+        return true;
     if (movesFocus(key.key())) {
         setKeyboardFocus(true);
         return false;
@@ -538,6 +545,30 @@ bool MainWindow::cabinetKey(const QKeyEvent& key)
     // or not.
     if (m_mode.keyPreview())
         Form_KeyPress(text.at(0).unicode());
+    return true;
+}
+
+bool MainWindow::viewerKey(const QKeyEvent& key)
+{
+    // The viewer by keyboard: the arrows step over the lines, each drawn as
+    // the pointer over its marker draws it, and spoken with the rows it
+    // crosses; Escape leaves as the return bar does.
+    const int k = key.key();
+    if (k == Qt::Key_Escape) {
+        if (m_mode.takes(Input::ViewerReturn))
+            Btnreturn2game_Click();
+        return true;
+    }
+    const bool back = k == Qt::Key_Left || k == Qt::Key_Up;
+    if (!back && k != Qt::Key_Right && k != Qt::Key_Down)
+        return false;
+    setKeyboardFocus(true);
+    if (!m_mode.takesMarker(1))
+        return true;
+    m_viewerLine = back ? (m_viewerLine <= 1 ? kLineCount : m_viewerLine - 1)
+                        : (m_viewerLine >= kLineCount ? 1 : m_viewerLine + 1);
+    lin_MouseMove(m_viewerLine);
+    m_announcer->announce(spoken::payline(m_viewerLine));
     return true;
 }
 

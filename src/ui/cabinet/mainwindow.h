@@ -131,6 +131,7 @@ private:
     void guess(Guess guess);
     // Keys at the cabinet: Space, Return and Enter by the mode's rules.
     bool cabinetKey(const QKeyEvent& key);
+    bool viewerKey(const QKeyEvent& key);
     // The ring shows while the player moves the focus by keyboard.
     void setKeyboardFocus(bool on);
     // Carries out what was put off while a handler was busy: menu items,
@@ -169,6 +170,7 @@ private:
     };
     Place m_place;
     bool m_homeWanted = false;
+    int m_viewerLine = 0; // the line the viewer's arrows last drew, 0 for none
     QPointer<QWidget> m_focusParked; // the control whose focus waits on the cabinet
 };
 
