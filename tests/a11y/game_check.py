@@ -458,6 +458,60 @@ try:
     if not wait_for(lambda: record()["games"] == before["games"] + 1, 20):
         fail("no spin after Session Outlook closed: %r" % record())
 
+    # Autoplay by ear: switched on, ten spins, off; "Autoplay on" first,
+    # every spin's result once and in order, "Autoplay off" last.
+    if not wait_for(enabled, 20):
+        fail("Bet 1 stayed disabled before autoplay")
+    before = record()
+    recorder.clear()
+    press(pressed_by_name("Autoplay on"))
+    # The first switch-on ever shows a notice; its OK, as a reader presses it.
+    def notice_ok():
+        for window in app:
+            if window is None or window.name.startswith("Current Player"):
+                continue
+            for n in walk(window):
+                if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name.replace("&", "").lower() == "ok":
+                    return n
+        return None
+    if wait_for(lambda: notice_ok() is not None, 5):
+        press(notice_ok())
+    if not wait_for(lambda: record()["games"] >= before["games"] + 10, 120):
+        fail("autoplay did not play ten spins: %r" % record())
+    press(pressed_by_name("Autoplay off"))
+    # A spin under way as autoplay goes off lands and is heard after it.
+    heard_all = lambda: len([x for x in recorder.spoken() if result(x)]) >= record()["games"] - before["games"]
+    wait_for(lambda: "Autoplay off" in recorder.spoken() and enabled() and heard_all(), 20)
+    pump(0.5)
+    said = [x for x in recorder.spoken() if x.startswith("Autoplay") or result(x)]
+    spoken_log.extend(said)
+    played = record()["games"] - before["games"]
+    results = [x for x in said if result(x)]
+    print("autoplay: %d spins, heard %r" % (played, said), flush=True)
+    expectation("spoken", said[:1] == ["Autoplay on"] and said.count("Autoplay on") == 1
+                and said.count("Autoplay off") == 1 and said.index("Autoplay off") >= len(said) - 2,
+                "autoplay is not spoken on first and off at its end, once each (spoken: %r)" % said)
+    expectation("spoken", len(results) == played,
+                "autoplay: %d spins but %d results spoken (spoken: %r)" % (played, len(results), said))
+
+    # The payline viewer by its menu key: the focus on the return bar, the
+    # lines by the arrows, Escape back to the game.
+    recorder.clear()
+    key("alt+l")
+    wait_for(lambda: any("Return to the game" in x for x in recorder.focused()), 10)
+    expectation("spoken", any("Return to the game" in x for x in recorder.focused()),
+                "the viewer by Alt+L: the keyboard is not on the return bar (focused: %r)" % recorder.focused())
+    recorder.clear()
+    key("Down")
+    wait_for(lambda: any(x.startswith("Line 1:") for x in recorder.spoken()), 10)
+    pump(0.3)
+    spoken_log.extend(recorder.spoken())
+    expectation("spoken", recorder.spoken().count("Line 1: middle, middle, middle, middle, middle") == 1,
+                "the viewer: Down does not speak line 1 once (spoken: %r)" % recorder.spoken())
+    key("Escape")
+    if not wait_for(enabled, 20):
+        fail("Bet 1 did not come back after the viewer")
+
     if args.spoken_log:
         with open(args.spoken_log, "w") as out:
             for s in spoken_log:
