@@ -357,7 +357,12 @@ void TestEndings::exitUnderAutoplayCostsNoFurtherSpin()
     const qint64 took = sinceExit.elapsed();
     const Record kept = read(config);
     qInfo("gone %lld ms after Exit, %lld game(s) then, %lld kept", took, gamesBefore, kept.games);
-    QVERIFY2(took < 4000, qPrintable(QStringLiteral("the game ended %1 ms after Exit").arg(took)));
+#ifdef MORVESSA_SANITIZED
+    constexpr qint64 kGoneWithinMs = 12000;
+#else
+    constexpr qint64 kGoneWithinMs = 4000;
+#endif
+    QVERIFY2(took < kGoneWithinMs, qPrintable(QStringLiteral("the game ended %1 ms after Exit").arg(took)));
     QVERIFY2(kept.games <= gamesBefore + 1, qPrintable(describe(kept)));
     QVERIFY2(kept.balanced(), qPrintable(describe(kept)));
     QCOMPARE(game.process().exitCode(), 0);
