@@ -250,13 +250,17 @@ void TestRecall::readsGameByGameInWords()
 
     // Each arrow takes the keyboard to the item of the game it brings; at
     // the newest end Right stays. (Spoken once each on the real bus: a11y_game.)
-    QStringList names;
+    // The keys are told once, with the game the window opens on.
+    QVERIFY(item->text(QAccessible::Description).contains(QStringLiteral("Escape closes")));
+    QStringList names, hints;
     for (Qt::Key k : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Right}) {
         QTest::keyClick(QApplication::focusWidget(), k);
         QCOMPARE(QApplication::focusWidget(), w->gameItems[static_cast<std::size_t>(w->shownIndex())]);
         names << QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name);
+        hints << QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Description);
     }
     QCOMPARE(names, (QStringList{words(1), words(2), words(1), words(0), words(0)}));
+    QCOMPARE(hints, QStringList(5, QString()));
     // Tab does not wander off the game shown.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w->gameItems[0]);

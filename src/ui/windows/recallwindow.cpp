@@ -213,8 +213,11 @@ RecallWindow::RecallWindow(QWidget& main, std::vector<RecalledGame> games, Artwo
         item->setAttribute(Qt::WA_TransparentForMouseEvents);
         item->setAccessibleName(count == 0 ? QStringLiteral("No games played yet")
                                            : gameInWords(m_games[static_cast<std::size_t>(i)], i, count));
-        item->setAccessibleDescription(
-            QStringLiteral("Left or Down for an older game, Right or Up for a newer one, Escape closes"));
+        // The keys are told with the game the window opens on, and not again
+        // after every game the arrows reach.
+        if (i == 0)
+            item->setAccessibleDescription(
+                QStringLiteral("Left or Down for an older game, Right or Up for a newer one, Escape closes"));
         gameItems.push_back(item);
     }
 
@@ -292,6 +295,8 @@ void RecallWindow::showGame(int index)
     layout()->activate(); // the new texts' heights now, not at the next event
     gameList->setGeometry(title->geometry());
     QWidget* item = gameItems[static_cast<std::size_t>(m_index)];
+    if (m_index != 0)
+        gameItems.front()->setAccessibleDescription(QString());
     item->setGeometry(gameList->rect());
     setFocusProxy(item);
     // Also before the window is shown: it takes the focus as it activates.
