@@ -276,6 +276,9 @@ void TestOutlookWindow::showsTheirPlayAgainstTheMath()
     QVERIFY2(text.contains(QStringLiteral("comes in %1 % of sessions like yours")
                                .arg(QString::number(100 * expected.standing.chanceThisGoodOrBetter, 'f', 1))),
              qPrintable(text));
+    // What it leaves out is said with it.
+    QVERIFY2(text.endsWith(QStringLiteral("Spins only: the gambles on Double UP are not in these figures.")),
+             qPrintable(text));
     QCOMPARE(o->played->accessibleName(), text);
     QVERIFY(o->played->focusPolicy() & Qt::TabFocus);
     o->close();

@@ -579,7 +579,8 @@ void OutlookWindow::showStanding(const PlayedStanding& r)
                 : percent(st.chanceThisGoodOrBetter);
             setFigure(played,
                       QStringLiteral("Your play so far: %1 spins, %2 bet, %3 won, net %4. A result this good "
-                                     "or better comes in %5 of sessions like yours.")
+                                     "or better comes in %5 of sessions like yours. Spins only: the gambles "
+                                     "on Double UP are not in these figures.")
                           .arg(st.spins)
                           .arg(coinsText(st.betCoins), coinsText(st.wonCoins), coinsText(st.netCoins()), chance));
         }
