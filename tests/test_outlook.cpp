@@ -444,6 +444,9 @@ void TestOutlook::bankrollWalkMatchesItsDefinition_data()
     QTest::newRow("1 line, bet 20, $3.19, 300 spins") << 1 << 2 << 20 << 300 << qint64(319);
     QTest::newRow("1 line, $1.50, 400 spins") << 1 << 4 << 1 << 400 << qint64(150);
     QTest::newRow("5 lines, bet 2, $1, 100 spins") << 5 << 3 << 2 << 100 << qint64(100);
+    // On Looser the paths drift up: those that the spins left could bring
+    // below the floor only at a chance far below the bound leave the walk.
+    QTest::newRow("1 line, bet 20, $3.19, 400 spins, Looser") << 1 << 2 << 20 << 400 << qint64(319);
 }
 
 void TestOutlook::bankrollWalkMatchesItsDefinition()
