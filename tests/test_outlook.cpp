@@ -760,6 +760,12 @@ void TestOutlook::toolPrintsTheOutlook()
     QCOMPARE(QString::fromUtf8(runTool({"--outlook", "--spins", "50", "--spins", "150", "--lines", "10", "--pay", "2",
                                         "--bet", "3", "--bankroll", "4.5"})),
              QString::fromStdString(par::outlookText(report)));
+    // The closing note, however long, ends with what the chances may be off by.
+    double dropped = 0;
+    for (const par::SessionFigures& f : report.sessions)
+        dropped = std::max(dropped, f.ruin->dropped);
+    QVERIFY(QString::fromStdString(par::outlookText(report))
+                .endsWith(QString("at most %1 more.\n").arg(QString::asprintf("%.1e", dropped))));
 
     // By default: 100, 1,000 and 10,000 spins (on one line, quick to work out).
     const QJsonDocument defaults = QJsonDocument::fromJson(runTool({"--outlook", "--json", "--lines", "1"}));
