@@ -62,7 +62,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void addShifted(doub
 {
     // Eight sums of four heights, named one by one so that they stay in
     // registers (an array of them is kept in memory).
-    static_assert(kChunk == 8 * 4);
+    static_assert(kChunk == std::size_t{8} * 4);
     std::size_t begun = 0;
     std::size_t live = count;
     for (std::size_t h = 0; h < n; h += kChunk) {
@@ -634,7 +634,8 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
     const auto fallReach = [&](std::int64_t n) {
         std::int64_t at = drop * n;
         for (std::size_t i = 0; i < d.lambdas.size(); ++i) {
-            const double a = std::ceil((n * std::max(d.lower[i], 0.0) - leaveLogTail) / d.lambdas[i]) - 1;
+            const double a =
+                std::ceil((static_cast<double>(n) * std::max(d.lower[i], 0.0) - leaveLogTail) / d.lambdas[i]) - 1;
             if (a < static_cast<double>(at))
                 at = static_cast<std::int64_t>(a);
         }
