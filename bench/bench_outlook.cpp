@@ -103,12 +103,14 @@ double processorSeconds()
 
 // Time and peak memory of one computation, run in a child process of its
 // own: the child's highest resident size, counted from its start (the peak
-// reset there), less what it held at the start.
+// reset there), less what it held at the start. The computation returns the
+// bound of its figure, reported beside them.
 template <typename Work>
 void inChild(benchmark::State& state, Work work)
 {
     double peakMB = 0;
     double cpuSeconds = 0; // the child's own processor time, whatever else the machine runs
+    double bound = 0;
     for (auto _ : state) {
         std::array<int, 2> ends{};
         if (::pipe(ends.data()) != 0) {
@@ -125,15 +127,15 @@ void inChild(benchmark::State& state, Work work)
             const long startKB = statusKB("VmRSS");
             const auto start = std::chrono::steady_clock::now();
             const double startCpu = processorSeconds();
-            work();
-            const std::array<double, 3> out{
+            const double bound = work();
+            const std::array<double, 4> out{
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                static_cast<double>(statusKB("VmHWM") - startKB) / 1024.0, processorSeconds() - startCpu};
+                static_cast<double>(statusKB("VmHWM") - startKB) / 1024.0, processorSeconds() - startCpu, bound};
             const bool written = ::write(ends[1], out.data(), sizeof out) == sizeof out;
             ::_exit(written ? 0 : 1);
         }
         ::close(ends[1]);
-        std::array<double, 3> in{};
+        std::array<double, 4> in{};
         const bool read = child > 0 && ::read(ends[0], in.data(), sizeof in) == sizeof in;
         ::close(ends[0]);
         int status = 0;
@@ -146,25 +148,43 @@ void inChild(benchmark::State& state, Work work)
         state.SetIterationTime(in[0]);
         peakMB = std::max(peakMB, in[1]);
         cpuSeconds = std::max(cpuSeconds, in[2]);
+        bound = in[3];
     }
     state.counters["peakMB"] = peakMB;
     state.counters["cpuSeconds"] = cpuSeconds;
+    state.counters["bound"] = bound;
 }
 
-// The chance that $20 runs out at 25 lines and 1 coin, Realistic, within
-// 100, 1,000 and 10,000 spins: the walk morvessa-par --bankroll 20 runs.
+// The chance that a credit runs out at 25 lines and 1 coin within 100, 1,000
+// and 10,000 spins: the walk morvessa-par --bankroll runs. From $20 on
+// Realistic and on Looser (where the paths drift up), and from $500, where
+// the walk starts only once the floor is within reach.
 void BM_BankrollWalk(benchmark::State& state)
 {
-    const outlook::SpinOutlook spin = outlook::spinOutlook(25, 1, 4);
+    const outlook::SpinOutlook spin = outlook::spinOutlook(25, 1, static_cast<int>(state.range(1)));
     const int spins = static_cast<int>(state.range(0));
-    outlook::Ruin ruin;
+    const std::int64_t coins = state.range(2) * 100;
     inChild(state, [&] {
-        ruin = outlook::ruinChance(spin, spins, 2000);
+        const outlook::Ruin ruin = outlook::ruinChance(spin, spins, coins);
         benchmark::DoNotOptimize(ruin);
+        return ruin.dropped;
     });
 }
-BENCHMARK(BM_BankrollWalk)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_BankrollWalk)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BankrollWalk)
+    ->ArgNames({"spins", "pay", "dollars"})
+    ->Args({100, 4, 20})
+    ->Args({1000, 4, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_BankrollWalk)
+    ->ArgNames({"spins", "pay", "dollars"})
+    ->Args({10000, 4, 20})
+    ->Args({1000, 2, 20})
+    ->Args({10000, 2, 20})
+    ->Args({10000, 4, 500})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The standing of a player's history: 100,000 or 1,000,000 spins, all at one
 // setting (25 lines, 1 coin, Realistic), over 7 settings with every bet
@@ -197,10 +217,10 @@ void BM_Standing(benchmark::State& state)
     std::int64_t bet = 0;
     for (const auto& p : played)
         bet += p.spins * p.lines * p.betPerLine;
-    outlook::Standing st;
     inChild(state, [&] {
-        st = outlook::standing(played, bet * 99 / 100);
+        const outlook::Standing st = outlook::standing(played, bet * 99 / 100);
         benchmark::DoNotOptimize(st);
+        return st.outsideBound;
     });
 }
 BENCHMARK(BM_Standing)

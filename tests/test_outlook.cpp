@@ -444,6 +444,9 @@ void TestOutlook::bankrollWalkMatchesItsDefinition_data()
     QTest::newRow("1 line, bet 20, $3.19, 300 spins") << 1 << 2 << 20 << 300 << qint64(319);
     QTest::newRow("1 line, $1.50, 400 spins") << 1 << 4 << 1 << 400 << qint64(150);
     QTest::newRow("5 lines, bet 2, $1, 100 spins") << 5 << 3 << 2 << 100 << qint64(100);
+    // On Looser the paths drift up: those that the spins left could bring
+    // below the floor only at a chance far below the bound leave the walk.
+    QTest::newRow("1 line, bet 20, $3.19, 400 spins, Looser") << 1 << 2 << 20 << 400 << qint64(319);
 }
 
 void TestOutlook::bankrollWalkMatchesItsDefinition()
@@ -757,6 +760,12 @@ void TestOutlook::toolPrintsTheOutlook()
     QCOMPARE(QString::fromUtf8(runTool({"--outlook", "--spins", "50", "--spins", "150", "--lines", "10", "--pay", "2",
                                         "--bet", "3", "--bankroll", "4.5"})),
              QString::fromStdString(par::outlookText(report)));
+    // The closing note, however long, ends with what the chances may be off by.
+    double dropped = 0;
+    for (const par::SessionFigures& f : report.sessions)
+        dropped = std::max(dropped, f.ruin->dropped);
+    QVERIFY(QString::fromStdString(par::outlookText(report))
+                .endsWith(QString("at most %1 more.\n").arg(QString::asprintf("%.1e", dropped))));
 
     // By default: 100, 1,000 and 10,000 spins (on one line, quick to work out).
     const QJsonDocument defaults = QJsonDocument::fromJson(runTool({"--outlook", "--json", "--lines", "1"}));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -20,14 +21,93 @@ namespace {
 
 using Spectrum = std::vector<std::complex<double>>;
 
-// out += q * in: most of the bankroll walk's time, so built for the wider
-// registers and fused multiply-adds too where the processor has them.
-__attribute__((target_clones("arch=haswell", "default"))) void
-addScaled(double* __restrict out, const double* __restrict in, std::size_t n, double q)
+// The walk's kernel is built for the wider registers and fused
+// multiply-adds too where the processor has them, chosen by what it can do
+// rather than by its model: a clone for a named model (arch=haswell) is
+// taken on that model only, never on a later one or on a virtual processor
+// that names none.
+
+// Heights the walk's kernel works out at a time, held in registers.
+constexpr std::size_t kChunk = 32;
+
+// One shifted copy of a distribution, scaled: out[h] += q * from[h] for
+// first <= h < last, `from` holding zeros around that up to whole chunks.
+struct Shifted {
+    const double* from;
+    double q;
+    std::int64_t first;
+    std::int64_t last;
+};
+
+using Vector = double __attribute__((vector_size(32)));
+
+// Four doubles, unaligned; by reference so that they are inlined into each
+// clone without a vector crossing a call of the plainer one.
+__attribute__((always_inline)) inline void load(Vector& v, const double* at) { std::memcpy(&v, at, sizeof v); }
+__attribute__((always_inline)) inline void store(double* at, const Vector& v) { std::memcpy(at, &v, sizeof v); }
+__attribute__((always_inline)) inline void addTimes(Vector& sum, const Vector& q, const double* at)
 {
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] += q * in[i];
+    Vector x;
+    load(x, at);
+    sum += q * x;
 }
+
+// Shifted copies added up, a chunk of heights at a time: each height is
+// loaded and stored once, and each copy costs a load and a multiply-add per
+// height instead of a load, a multiply-add and a store. `out` holds a whole
+// number of chunks; the copies come with `first` rising and `last` falling,
+// so that those over a chunk are the first few.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void addShifted(double* out, std::size_t n,
+                                                                            const Shifted* copies, std::size_t count)
+{
+    // Eight sums of four heights, named one by one so that they stay in
+    // registers (an array of them is kept in memory).
+    static_assert(kChunk == std::size_t{8} * 4);
+    std::size_t begun = 0;
+    std::size_t live = count;
+    for (std::size_t h = 0; h < n; h += kChunk) {
+        const auto at = static_cast<std::int64_t>(h);
+        while (begun < count && copies[begun].first < at + static_cast<std::int64_t>(kChunk))
+            ++begun;
+        while (live > 0 && copies[live - 1].last <= at)
+            --live;
+        if (live == 0)
+            return;
+        const std::size_t over = std::min(begun, live);
+        double* o = out + h;
+        Vector s0, s1, s2, s3, s4, s5, s6, s7;
+        load(s0, o);
+        load(s1, o + 4);
+        load(s2, o + 8);
+        load(s3, o + 12);
+        load(s4, o + 16);
+        load(s5, o + 20);
+        load(s6, o + 24);
+        load(s7, o + 28);
+        for (std::size_t w = 0; w < over; ++w) {
+            const double c = copies[w].q;
+            const Vector q = {c, c, c, c};
+            const double* in = copies[w].from + h;
+            addTimes(s0, q, in);
+            addTimes(s1, q, in + 4);
+            addTimes(s2, q, in + 8);
+            addTimes(s3, q, in + 12);
+            addTimes(s4, q, in + 16);
+            addTimes(s5, q, in + 20);
+            addTimes(s6, q, in + 24);
+            addTimes(s7, q, in + 28);
+        }
+        store(o, s0);
+        store(o + 4, s1);
+        store(o + 8, s2);
+        store(o + 12, s3);
+        store(o + 16, s4);
+        store(o + 20, s5);
+        store(o + 24, s6);
+        store(o + 28, s7);
+    }
+}
+
 using detail::clearUpperHalves;
 using detail::floorDiv;
 using detail::power;
@@ -541,30 +621,58 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
             cap = static_cast<std::int64_t>(a);
     }
 
-    // The state: paths never below the floor, net result floorValue + i.
-    // Paths at or above floorValue + drop * (spins left) can no longer fall
-    // below it and leave the state as safe.
+    // The state: paths never below the floor, net result floorValue + i
+    // (height i). A path at height drop * n or above with n spins left can
+    // no longer fall below the floor; one at fallReach(n) or above falls
+    // below it with a chance of at most e^leaveLogTail, by Doob's
+    // inequality on exp(-l S): P(min S_t <= -a) <= exp(n max(K(-l), 0) - l a).
+    // Both leave the walk, the second counted with the dropped paths at that
+    // chance. A path leaves once, so what they add up to is at most
+    // e^leaveLogTail, and the walk keeps only the heights that matter: where
+    // the paths drift up or the spins left are few, far fewer than the cap.
+    const double leaveLogTail = d.logTail - std::log(10.0);
+    const auto fallReach = [&](std::int64_t n) {
+        std::int64_t at = drop * n;
+        for (std::size_t i = 0; i < d.lambdas.size(); ++i) {
+            const double a =
+                std::ceil((static_cast<double>(n) * std::max(d.lower[i], 0.0) - leaveLogTail) / d.lambdas[i]) - 1;
+            if (a < static_cast<double>(at))
+                at = static_cast<std::int64_t>(a);
+        }
+        return at;
+    };
+    const double leaveChance = std::exp(leaveLogTail);
+    // What a path that leaves the walk at height h, with n spins left, adds
+    // to the dropped weight, per unit of weight.
+    const auto leaving = [&](std::int64_t h, std::int64_t n, std::int64_t at) {
+        return h >= drop * n ? 0.0 : h >= at ? leaveChance : 1.0; // else above the cap
+    };
     std::vector<double> g;
     std::vector<double> padded;
 
     // Until the floor is within reach the walk is free: jump there at once.
     int t = static_cast<int>(std::min<std::int64_t>(spins, (-floorValue) / drop));
-    std::int64_t top = std::min(cap, floorValue + drop * (spins - t) - 1);
+    std::int64_t leaveAt = fallReach(spins - t);
+    std::int64_t top = std::min(cap, floorValue + leaveAt - 1);
     if (t > 0) {
         const SessionOutlook free = after(t);
-        g.assign(static_cast<std::size_t>(top - floorValue + 1), 0.0);
+        g.assign(static_cast<std::size_t>(std::max<std::int64_t>(top - floorValue + 1, 0)), 0.0);
         for (std::int64_t v = free.lowest; v <= free.highest(); ++v) {
             const double pv = free.probability[static_cast<std::size_t>(v - free.lowest)];
             if (v > top)
-                ruin.dropped += v < floorValue + drop * (spins - t) ? pv : 0.0; // above the cap, not yet safe
+                ruin.dropped += pv * leaving(v - floorValue, spins - t, leaveAt);
             else if (v >= floorValue)
                 g[static_cast<std::size_t>(v - floorValue)] += pv;
         }
         ruin.dropped += free.outsideBound;
+    } else if (-floorValue >= leaveAt) {
+        ruin.dropped += leaving(-floorValue, spins, leaveAt);
     } else {
         g.assign(static_cast<std::size_t>(top - floorValue + 1), 0.0);
         g[static_cast<std::size_t>(-floorValue)] = 1.0;
     }
+    if (g.empty()) // every path left the walk at once
+        t = spins;
 
     // Then block by block. A path can lose at most `drop` a spin, so in a
     // block of k spins only the paths below drop * k can run out, and only
@@ -580,8 +688,8 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
     // out can come back to the floor or above from.
     constexpr double kNegligibleRise = 2e-11;
     struct Rise {
-        std::int64_t lowest = 1;
-        std::vector<double> p; // p[i]: a rise of lowest + i
+        std::int64_t length = 0; // rises of length and more are cut
+        std::vector<double> p;   // p[u]: a rise of u, then a chunk of zeros
     };
     std::vector<Rise> rises(static_cast<std::size_t>(std::max(block, 1)));
     double risesOutside = 0;
@@ -591,28 +699,36 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
     for (int s = 1; s < block; ++s) {
         const SessionOutlook o = fine.after(s);
         Rise& rise = rises[static_cast<std::size_t>(s)];
-        rise.lowest = std::max<std::int64_t>(1, o.lowest);
+        const std::int64_t lowest = std::max<std::int64_t>(1, o.lowest);
         // Its far end, where two big wins and more would be needed, holds
         // hardly any of it: cut, and counted. A path runs out once, so all
         // that is cut this way adds up to no more than the cut of one.
         std::int64_t end = o.highest();
         double cut = 0;
-        while (end >= rise.lowest && cut + o.probability[static_cast<std::size_t>(end - o.lowest)] < kNegligibleRise)
+        while (end >= lowest && cut + o.probability[static_cast<std::size_t>(end - o.lowest)] < kNegligibleRise)
             cut += o.probability[static_cast<std::size_t>(end-- - o.lowest)];
-        for (std::int64_t u = rise.lowest; u <= end; ++u)
-            rise.p.push_back(o.probability[static_cast<std::size_t>(u - o.lowest)]);
+        rise.length = std::max<std::int64_t>(end + 1, 0);
+        rise.p.assign(static_cast<std::size_t>(rise.length) + kChunk, 0.0);
+        for (std::int64_t u = lowest; u <= end; ++u)
+            rise.p[static_cast<std::size_t>(u)] = o.probability[static_cast<std::size_t>(u - o.lowest)];
         risesOutside = std::max(risesOutside, o.outsideBound + cut);
     }
     // Each block's transform leaves at most e^blockLogTail out on each side
     // of its window: all the blocks together, less than e^logTail.
     const double blockLogTail = d.logTail - std::log(static_cast<double>(spins) / std::max(block, 1) + 1) - 3.0;
     std::map<std::pair<std::size_t, int>, Spectrum> blockSpectra;
-    // One spin by net result from -drop, as far as the corner reaches.
+    // One spin by net result from -drop, as far as the corner reaches,
+    // after `lead` zeros: from height h it is read from lead - h on.
     const std::int64_t reachOfOne = drop * block;
-    std::vector<double> oneSpin(static_cast<std::size_t>(reachOfOne + drop), 0.0);
+    const std::int64_t lead = reachOfOne + static_cast<std::int64_t>(kChunk);
+    std::vector<double> oneSpin(static_cast<std::size_t>(lead + reachOfOne + drop) + kChunk, 0.0);
     for (std::size_t i = 0; i < d.x.size() && d.x[i] < reachOfOne; ++i)
-        oneSpin[static_cast<std::size_t>(d.x[i] + drop)] = d.p[i];
+        oneSpin[static_cast<std::size_t>(lead + d.x[i] + drop)] = d.p[i];
+    const auto wholeChunks = [](std::int64_t n) {
+        return (static_cast<std::size_t>(n) + kChunk - 1) / kChunk * kChunk;
+    };
     std::vector<double> near, next, back;
+    std::vector<Shifted> ways;
     std::vector<std::vector<double>> ranOut; // R_j, j = 1..k: index i is floorValue - drop + i
     while (t < spins) {
         const int k = std::min(block, spins - t);
@@ -627,20 +743,23 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
         double killed = 0;
         for (int j = 1; j <= k; ++j) {
             const std::int64_t below = drop * (k - j); // paths under it after this spin stay in the corner
-            next.assign(static_cast<std::size_t>(below + drop), 0.0); // from floorValue - drop
+            const std::int64_t stays = below + drop;   // from floorValue - drop
+            next.assign(wholeChunks(stays), 0.0);
             std::vector<double>& r = ranOut[static_cast<std::size_t>(j - 1)];
             // From height h a spin of net x lands at h + x, index h + x + drop.
+            ways.clear();
             for (std::size_t h = 0; h < near.size(); ++h) {
-                const std::int64_t span = below - static_cast<std::int64_t>(h); // x below it stays
-                if (near[h] != 0 && span > -drop)
-                    addScaled(next.data() + h, oneSpin.data(),
-                              static_cast<std::size_t>(std::min(span, reachOfOne) + drop), near[h]);
+                const auto from = static_cast<std::int64_t>(h);
+                if (near[h] != 0)
+                    ways.push_back({oneSpin.data() + (lead - from), near[h], from, stays});
             }
+            addShifted(next.data(), next.size(), ways.data(), ways.size());
             for (std::int64_t i = 0; i < drop; ++i) {
                 r[static_cast<std::size_t>(i)] = next[static_cast<std::size_t>(i)];
                 killed += next[static_cast<std::size_t>(i)];
             }
-            near.assign(next.begin() + static_cast<std::ptrdiff_t>(drop), next.end());
+            near.assign(next.begin() + static_cast<std::ptrdiff_t>(drop),
+                        next.begin() + static_cast<std::ptrdiff_t>(stays));
         }
         ruin.probability += killed;
 
@@ -669,54 +788,39 @@ Ruin SessionEngine::ruin(int spins, std::int64_t creditCoins)
         ruin.dropped += alive * 2 * std::exp(blockLogTail) + killed * risesOutside;
 
         t += k;
-        const std::int64_t safe = floorValue + drop * (spins - t);
-        const std::int64_t nextTop = std::min(cap, safe - 1);
+        leaveAt = fallReach(spins - t);
+        const std::int64_t nextTop = std::min(cap, floorValue + leaveAt - 1);
         const std::size_t keep = nextTop >= floorValue ? static_cast<std::size_t>(nextTop - floorValue + 1) : 0;
         const std::size_t reached = std::min(m, width + static_cast<std::size_t>(std::max<std::int64_t>(w.highest, 0)));
-        // The paths that ran out, where they would have gone: taken back.
-        // For each number of spins s still to go, the drop values R_(k-s)
-        // as the taps of one filter over P^s, so that each height is
-        // written once per s.
-        back.assign(std::max(keep, reached), 0.0);
-        struct Tap {
-            double q;
-            std::int64_t outFirst; // heights [outFirst, outLast) take in[height + shift]
-            std::int64_t outLast;
-            std::int64_t shift;
-        };
-        std::vector<Tap> taps;
+        // The paths that ran out, where they would have gone: taken back,
+        // R_(k-s) * P^s for each number of spins s still to go, every drop
+        // value of every s as one shifted way back. Where the paths leave
+        // at a tiny chance, their weight is counted as it is, taken back or
+        // not.
+        const std::size_t backSize =
+            std::max(keep, std::min(reached, static_cast<std::size_t>(std::max<std::int64_t>(leaveAt, 0))));
+        back.assign(wholeChunks(static_cast<std::int64_t>(backSize)), 0.0);
         for (int j = 1; j < k; ++j) {
             const Rise& rise = rises[static_cast<std::size_t>(k - j)];
             const std::vector<double>& r = ranOut[static_cast<std::size_t>(j - 1)];
-            taps.clear();
+            ways.clear();
             for (std::int64_t i = 0; i < drop; ++i) {
                 const double q = r[static_cast<std::size_t>(i)];
                 // From floorValue - drop + i a rise of u lands at height
                 // u - (drop - i): the floor and above from u = drop - i.
                 const std::int64_t from = drop - i;
-                const std::int64_t first = std::max(from, rise.lowest) - from;
-                const std::int64_t last = std::min(rise.lowest + static_cast<std::int64_t>(rise.p.size()) - from,
-                                                   static_cast<std::int64_t>(back.size()));
-                if (q != 0 && last > first)
-                    taps.push_back({q, first, last, from - rise.lowest});
+                const std::int64_t last = std::min(rise.length - from, static_cast<std::int64_t>(backSize));
+                if (q != 0 && last > 0)
+                    ways.push_back({rise.p.data() + from, q, 0, last});
             }
-            // A stretch of heights at a time, every tap over it, so that
-            // the stretch stays in the nearest cache while it is added to.
-            constexpr std::int64_t kStretch = 512;
-            for (std::int64_t c = 0; c < static_cast<std::int64_t>(back.size()); c += kStretch) {
-                const std::int64_t end = std::min(c + kStretch, static_cast<std::int64_t>(back.size()));
-                for (const Tap& tap : taps) {
-                    const std::int64_t lo = std::max(c, tap.outFirst), hi = std::min(end, tap.outLast);
-                    if (hi > lo)
-                        addScaled(back.data() + lo, rise.p.data() + (lo + tap.shift), static_cast<std::size_t>(hi - lo),
-                                  tap.q);
-                }
-            }
+            std::sort(ways.begin(), ways.end(), [](const Shifted& a, const Shifted& b) { return a.last > b.last; });
+            addShifted(back.data(), back.size(), ways.data(), ways.size());
         }
-        // Above the cap and not yet safe: dropped, and counted.
-        for (std::size_t i = keep; i < reached; ++i)
-            if (floorValue + static_cast<std::int64_t>(i) < safe)
-                ruin.dropped += std::max(padded[i] - back[i], 0.0);
+        // Leaving the walk: above the cap or nearly safe, counted.
+        for (std::size_t i = keep; i < reached; ++i) {
+            const double left = std::max(padded[i] - (i < backSize ? back[i] : 0.0), 0.0);
+            ruin.dropped += left * leaving(static_cast<std::int64_t>(i), spins - t, leaveAt);
+        }
         g.resize(keep);
         double atRisk = 0;
         for (std::size_t i = 0; i < keep; ++i) {

@@ -95,11 +95,13 @@ struct SessionOutlook {
 // kWalkBlock spins at a time: the paths near the floor spin by spin, all of
 // them the whole block by one transform (see SessionEngine::ruin). Paths
 // that rise above a bound on the session's highest point (Doob's
-// inequality, at most `tail` beyond it) are dropped, and once the paths
-// still at risk weigh less than a hundredth of `tail` they are dropped
-// instead of walked on; with what the windows of the transforms may leave
-// out, `dropped` says how much, and the true chance lies in [probability,
-// probability + dropped].
+// inequality, at most `tail` beyond it) are dropped, those that the spins
+// left could bring below the floor only at a chance of at most a tenth of
+// `tail` (Doob's inequality again) leave the walk with that chance counted,
+// and once the paths still at risk weigh less than a hundredth of `tail`
+// they are dropped instead of walked on; with what the windows of the
+// transforms may leave out, `dropped` says how much, and the true chance
+// lies in [probability, probability + dropped].
 struct Ruin {
     double probability = 0;
     double dropped = 0;

@@ -52,7 +52,7 @@ constexpr const char* kUsage =
     "                  (default 100, 1000 and 10000)\n"
     "  --bankroll D    with --outlook: the player's credit in dollars, such as 20 or 12.5,\n"
     "                  at least one spin; walked a block of spins at a time, so it costs\n"
-    "                  some time: under a second for 1000 spins at 25 lines, 5 to 6 s\n"
+    "                  some time: about 0.2 s for 1000 spins at 25 lines, 2 to 3 s\n"
     "                  for 10000\n"
     "  Numbers: digits with an optional point and exponent (1e6, 12.5); whole\n"
     "  numbers and whole cents only. Each option once, but --spins.\n"

@@ -131,7 +131,9 @@ std::string outlookText(const OutlookReport& r)
                       "(%d line(s) x %d coin(s)): the game refuses it and the session ends there. Its chance\n"
                       "within N spins is walked on the lattice, spin by spin near the floor and a block of\n"
                       "spins at a time above it, and is exact but for paths that rose above a bound on the\n"
-                      "session's highest point and what the transforms' windows leave out: at most %.1e more.\n",
+                      "session's highest point, paths so high that the spins left could bring them down only\n"
+                      "at a far smaller chance (counted at it), and what the transforms' windows leave out:\n"
+                      "at most %.1e more.\n",
                       moneyText(totalBet).c_str(), st.lines, st.betPerLine, dropped);
     }
     return out;

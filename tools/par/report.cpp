@@ -9,10 +9,22 @@ std::string format(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
+    va_list again;
+    va_copy(again, args);
     char buffer[512];
     const int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
     va_end(args);
-    return std::string(buffer, static_cast<std::size_t>(n < 0 ? 0 : n));
+    std::string out;
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+        out.assign(buffer, static_cast<std::size_t>(n));
+    } else if (n > 0) {
+        // Longer than the buffer (a closing note): written again, whole.
+        out.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), fmt, again);
+        out.resize(static_cast<std::size_t>(n));
+    }
+    va_end(again);
+    return out;
 }
 
 std::string number(double v) { return format("%.17g", v); }
