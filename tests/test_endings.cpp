@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <optional>
 
 using namespace morvessa::test;
 
@@ -44,6 +45,7 @@ private:
     static void prepare(const QString& config, int reelSpeed);
     // The autoplay notice as already read, so that autoplay starts at once.
     static void noticeRead(const QString& config);
+    bool startAutoplaying(const QTemporaryDir& home, PrivateX& privateX, std::optional<RealGame>& game);
     QImage grab(const QProcessEnvironment& env, const QString& file);
 
     QString m_display;
@@ -329,6 +331,26 @@ constexpr QPoint kAutoplay{492 + 45, 463 + 20};
 
 } // namespace
 
+// The game on the quickest reels (about 1.6 s a spin) with its record in
+// `home`, and autoplay switched on by its button.
+bool TestEndings::startAutoplaying(const QTemporaryDir& home, PrivateX& privateX, std::optional<RealGame>& game)
+{
+    const QString config = home.filePath(QStringLiteral("config"));
+    prepare(config, 1);
+    noticeRead(config);
+    QString display = m_display;
+    if (display.isEmpty())
+        display = privateX.start(home.path());
+    if (display.isEmpty())
+        return false;
+    game.emplace(envFor(config, display));
+    game->start(QStringLiteral(MORVESSA_GAME));
+    if (!game->waitForWindow())
+        return false;
+    game->click(kAutoplay.x(), kAutoplay.y());
+    return true;
+}
+
 // Exit chosen from the menu while autoplay runs: autoplay ends at once, the
 // spin under way lands and is booked, and the game is gone within that
 // spin's remaining time; no further spin is wagered.
@@ -336,18 +358,10 @@ void TestEndings::exitUnderAutoplayCostsNoFurtherSpin()
 {
     QTemporaryDir home;
     const QString config = home.filePath(QStringLiteral("config"));
-    prepare(config, 1); // the quickest reels: about 1.6 s a spin
-    noticeRead(config);
     PrivateX privateX;
-    QString display = m_display;
-    if (display.isEmpty())
-        display = privateX.start(home.path());
-    QVERIFY(!display.isEmpty());
-    RealGame game(envFor(config, display));
-    game.start(QStringLiteral(MORVESSA_GAME));
-    QVERIFY2(game.waitForWindow(), "the game's window did not appear");
-
-    game.click(kAutoplay.x(), kAutoplay.y());
+    std::optional<RealGame> started;
+    QVERIFY(startAutoplaying(home, privateX, started));
+    RealGame& game = *started;
     QVERIFY2(waitUntil([&] { return read(config).games >= 2; }, 15000), "autoplay did not spin");
     const qint64 gamesBefore = read(config).games;
     QElapsedTimer sinceExit;
@@ -374,20 +388,12 @@ void TestEndings::coinsAfterAutoplayOffOverAnOpenGamble()
 {
     QTemporaryDir home;
     const QString config = home.filePath(QStringLiteral("config"));
-    prepare(config, 1);
-    noticeRead(config);
     PrivateX privateX;
-    QString display = m_display;
-    if (display.isEmpty())
-        display = privateX.start(home.path());
-    QVERIFY(!display.isEmpty());
-    RealGame game(envFor(config, display));
-    game.start(QStringLiteral(MORVESSA_GAME));
-    QVERIFY2(game.waitForWindow(), "the game's window did not appear");
-
+    std::optional<RealGame> started;
     // Autoplay until a spin wins; it then waits at least four seconds for
     // the win's presentation, long enough to gamble the win.
-    game.click(kAutoplay.x(), kAutoplay.y());
+    QVERIFY(startAutoplaying(home, privateX, started));
+    RealGame& game = *started;
     QVERIFY2(waitUntil([&] { return read(config).total > 0; }, 60000), "no winning spin in a minute of autoplay");
     QThread::msleep(2000); // the reels land
     const QImage before = grab(game.env(), home.filePath(QStringLiteral("a.png")));

@@ -688,13 +688,7 @@ QString disagreements(const Game& g)
         if (!markers && p.widget->isVisibleTo(&g.window) != want.shown)
             out += p.widget->objectName() + (want.shown ? QStringLiteral(" hidden; ") : QStringLiteral(" shown; "));
     }
-    struct Item {
-        const char* name;
-        G group;
-    };
-    for (const Item& i :
-         {Item{"Mnupaylines", G::MenuViewer}, Item{"mnuplayer", G::MenuOptions}, Item{"mnuabout", G::MenuAbout},
-          Item{"mnuptble", G::MenuPayTable}, Item{"mnuexit", G::MenuExit}}) {
+    for (const MainWindow::MenuLook& i : MainWindow::kMenuLooks) {
         const auto* a = control<QAction>(g.window, i.name);
         // Qt takes a hidden item as disabled too.
         const bool enabled = look[i.group].enabled && look[i.group].shown;

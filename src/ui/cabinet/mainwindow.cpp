@@ -197,13 +197,7 @@ void MainWindow::applyMode()
     m_panel->show(look);
     m_reels->setShown(look[G::Reels].shown);
     m_lines->show(look);
-    struct Item {
-        const char* name;
-        G group;
-    };
-    for (const Item& i :
-         {Item{"Mnupaylines", G::MenuViewer}, Item{"mnuplayer", G::MenuOptions}, Item{"mnuabout", G::MenuAbout},
-          Item{"mnuptble", G::MenuPayTable}, Item{"mnuexit", G::MenuExit}}) {
+    for (const MenuLook& i : kMenuLooks) {
         QAction* item = menuItem(i.name);
         item->setEnabled(look[i.group].enabled);
         item->setVisible(look[i.group].shown);

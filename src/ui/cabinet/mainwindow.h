@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -103,6 +104,17 @@ public:
     // The first bet button takes the keyboard focus, as at the load.
     void focusFirstBet();
 
+    // Each menu item by its design name, and the group of the look it follows.
+    struct MenuLook {
+        const char* name;
+        CabinetLook::Group group;
+    };
+    static constexpr std::array<MenuLook, 5> kMenuLooks{{{"Mnupaylines", CabinetLook::MenuViewer},
+                                                         {"mnuplayer", CabinetLook::MenuOptions},
+                                                         {"mnuabout", CabinetLook::MenuAbout},
+                                                         {"mnuptble", CabinetLook::MenuPayTable},
+                                                         {"mnuexit", CabinetLook::MenuExit}}};
+
     bool hasShutDown() const { return m_mode.down(); }
     bool endedBySystem() const { return m_mode.endedBySystem(); }
     const WindowMode& mode() const { return m_mode; }
@@ -170,7 +182,7 @@ private:
     };
     Place m_place;
     bool m_homeWanted = false;
-    int m_viewerLine = 0; // the line the viewer's arrows last drew, 0 for none
+    int m_viewerLine = 0;            // the line the viewer's arrows last drew, 0 for none
     QPointer<QWidget> m_focusParked; // the control whose focus waits on the cabinet
 };
 
