@@ -4,6 +4,7 @@
 #include "engine/journal.h"
 #include "engine/money.h"
 #include "players/journalaudit.h"
+#include "players/reconcile.h"
 #include "players/record.h"
 #include "engine/store.h"
 #include "version.h"

@@ -5,8 +5,7 @@
 #include "players/record.h"
 #include "players/slots.h"
 #include "ui/shared/announcer.h"
-#include "ui/cabinet/bookkeeper.h"
-#include "ui/cabinet/mainwindow.h"
+#include "ui/shared/bookkeeper.h"
 #include "ui/windows/modalwindow.h"
 #include "ui/shared/soundlistener.h"
 #include "ui/shared/texts.h"
@@ -45,7 +44,7 @@ int userCharacterCount(const QString& text)
     return count;
 }
 
-OptionsWindow::OptionsWindow(MainWindow& main, Bookkeeper& books, SoundListener& sounds, Platform& platform,
+OptionsWindow::OptionsWindow(QWidget& main, Bookkeeper& books, SoundListener& sounds, Platform& platform,
                              MachineState& state)
     : QWidget(nullptr, kSecondaryFrame)
     , m_main(&main)
@@ -117,7 +116,7 @@ void OptionsWindow::Form_QueryUnload()
     clickSound();
     step([&] {
         if (m_main)
-            m_main->afterOptions();
+            emit optionsDone();
     });
     if (s.reelSpeed == 0)
         s.reelSpeed = 1;
@@ -127,7 +126,7 @@ void OptionsWindow::Form_QueryUnload()
         if (!m_main)
             return;
         m_main->show();
-        m_main->afterOptions();
+        emit optionsDone();
     });
     if (s.reelSpeed == 0)
         s.reelSpeed = 1;
@@ -166,7 +165,7 @@ void OptionsWindow::machine_Click(int index)
         return;
     step([&] {
         if (m_main)
-            m_main->showPlayer(true);
+            emit playerShown(true);
     });
     step([&] {
         machine(index)->setText(s.currentPlayer.empty() ? toQ(std::string(kVacant)) : buttonCaption(nameInCapitals()));
@@ -196,7 +195,7 @@ void OptionsWindow::player1_KeyPress(int keyAscii)
     lblcurrentplayer->setText(T::kEnteredPlayerPrefix + nameInCapitals());
     step([&] {
         if (m_main)
-            m_main->showPlayer(true);
+            emit playerShown(true);
     });
     step([&] {
         const auto n = slotNumber(s.playerSlot);
@@ -228,7 +227,7 @@ void OptionsWindow::Btndeletedetails_Click()
         // The meters show nothing until the credit next changes.
         step([&] {
             if (m_main)
-                m_main->clearCreditMeters();
+                emit creditMetersCleared();
         });
     }
     closeWindow();

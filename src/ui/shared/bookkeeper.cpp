@@ -1,4 +1,4 @@
-#include "ui/cabinet/bookkeeper.h"
+#include "ui/shared/bookkeeper.h"
 
 #include "engine/step.h"
 #include "gamble/gamble.h"
