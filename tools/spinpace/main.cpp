@@ -11,6 +11,7 @@
 #include "app/gamewindow.h"
 #include "engine/machinestate.h"
 #include "engine/reelanimation.h"
+#include "players/record.h"
 #include "platform/qtplatform.h"
 #include "ui/shared/artwork.h"
 
@@ -87,7 +88,7 @@ int main(int argc, char* argv[])
     state.soundOn = 0;
 
     std::printf("speed  nominal ms  measured ms (mean of %d; min .. max)  measured/nominal\n", spins);
-    for (const std::int16_t speed : {1, 2, 4, 8, 10}) {
+    for (const std::int16_t speed : morvessa::kReelSpeeds) {
         state.reelSpeed = speed;
         std::vector<double> measured;
         double nominal = 0.0;

@@ -79,12 +79,9 @@ void OptionsWindow::Form_Load()
     showWinCounter(T::kCounterOnAtOpening);
     selectReelSpeed();
     step([&] {
-        switch (s.machinePay) {
-        case 4: Amtpayout(0)->setChecked(true); break;
-        case 3: Amtpayout(1)->setChecked(true); break;
-        case 2: Amtpayout(2)->setChecked(true); break;
-        default: break;
-        }
+        for (int k = 0; k < static_cast<int>(kPayouts.size()); ++k)
+            if (s.machinePay == kPayouts.at(static_cast<std::size_t>(k)))
+                Amtpayout(k)->setChecked(true);
     });
     step([&] {
         if (s.soundOn == -1)
@@ -118,8 +115,7 @@ void OptionsWindow::Form_QueryUnload()
         if (m_main)
             emit optionsDone();
     });
-    if (s.reelSpeed == 0)
-        s.reelSpeed = 1;
+    settleReelSpeed(s);
     step([&] { save(); });
     player1->clear();
     step([&] {
@@ -128,8 +124,6 @@ void OptionsWindow::Form_QueryUnload()
         m_main->show();
         emit optionsDone();
     });
-    if (s.reelSpeed == 0)
-        s.reelSpeed = 1;
     hide();
     deleteLater();
 }
@@ -269,26 +263,23 @@ void OptionsWindow::showWinCounter(const QString& onCaption)
 void OptionsWindow::selectReelSpeed()
 {
     step([&] {
-        constexpr std::array<std::int16_t, 5> kSpeeds{1, 2, 4, 8, 10};
-        for (int k = 0; k <= 4; ++k)
-            if (s.reelSpeed == kSpeeds[k])
+        for (int k = 0; k < static_cast<int>(kReelSpeeds.size()); ++k)
+            if (s.reelSpeed == kReelSpeeds.at(static_cast<std::size_t>(k)))
                 setspeed(k)->setChecked(true);
     });
 }
 
 void OptionsWindow::Amtpayout_Click(int index)
 {
-    constexpr std::array<std::int16_t, 3> kPay{4, 3, 2};
-    if (index >= 0 && index <= 2)
-        s.machinePay = kPay[index];
+    if (index >= 0 && index < static_cast<int>(kPayouts.size()))
+        s.machinePay = kPayouts.at(static_cast<std::size_t>(index));
 }
 
 void OptionsWindow::setspeed_Click(int index)
 {
-    constexpr std::array<std::int16_t, 5> kSpeeds{1, 2, 4, 8, 10};
-    if (index < 0 || index > 4)
+    if (index < 0 || index >= static_cast<int>(kReelSpeeds.size()))
         return;
-    s.reelSpeed = kSpeeds[index];
+    s.reelSpeed = kReelSpeeds.at(static_cast<std::size_t>(index));
     speedlab->setText(T::kSpeedPrefix + QString::number(index + 1));
 }
 
@@ -321,8 +312,7 @@ void OptionsWindow::btnokplayer_Click()
     clickSound();
     step([&] { save(); });
     player1->clear();
-    if (s.reelSpeed == 0)
-        s.reelSpeed = 1;
+    settleReelSpeed(s);
     closeWindow();
 }
 

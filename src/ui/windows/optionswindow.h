@@ -62,7 +62,7 @@ public:
     QLabel* lblplayername = nullptr;
     QLineEdit* player1 = nullptr;
     QLabel* lblcurrentplayer = nullptr;
-    Indexed<QRadioButton*, 1, 6> machine;
+    Indexed<QRadioButton*, 1, kSlotCount> machine;
     // The statistics.
     QLabel *lblgames = nullptr, *lblwager = nullptr, *lbltotalwon = nullptr, *lblwinlose = nullptr;
     QLabel *lblreturned = nullptr, *lblinvested = nullptr, *lblfreespins = nullptr;
