@@ -15,10 +15,14 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMORVESSA_SANITIZE=ON -DMORVESSA_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
+# Includes run one way between the rooms that scripts/layers.py lists.
+echo "== layers =="
+status=0
+scripts/layers.py || status=1
+
 # clang-tidy over src/ as the Release build compiles it; files that passed
 # before and have not changed since (headers included) are not checked again.
 echo "== clang-tidy =="
-status=0
 scripts/tidy.py build || status=1
 
 # The layout is clang-format's (.clang-format); a file that strays from it

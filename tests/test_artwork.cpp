@@ -146,6 +146,40 @@ private slots:
         QVERIFY(art.symbol(Symbol::Temple).cacheKey() != art.symbol(Symbol::Horseman).cacheKey());
     }
 
+    // A window moved to a screen of another scale asks for its ratio: the
+    // pictures come drawn for it, and those of the first ratio stay cached.
+    void cacheKeyedByRatio_data()
+    {
+        QTest::addColumn<qreal>("first");
+        QTest::addColumn<qreal>("second");
+        QTest::newRow("1 then 2") << 1.0 << 2.0;
+        QTest::newRow("2 then 1") << 2.0 << 1.0;
+        QTest::newRow("2 then 3") << 2.0 << 3.0;
+    }
+
+    void cacheKeyedByRatio()
+    {
+        QFETCH(qreal, first);
+        QFETCH(qreal, second);
+        Artwork art(first);
+        const QPixmap before = art.strip(2);
+        const QPixmap symbolBefore = art.symbol(Symbol::Temple);
+        art.setDevicePixelRatio(second);
+        QCOMPARE(art.devicePixelRatio(), second);
+        const QPixmap after = art.strip(2);
+        QCOMPARE(after.devicePixelRatio(), second);
+        QCOMPARE(after.deviceIndependentSize(), before.deviceIndependentSize());
+        QCOMPARE(after.size(), (before.deviceIndependentSize() * second).toSize());
+        // The strip's symbols drawn at the new ratio too, not scaled from the old.
+        const int cellPx = qRound(kCellPixels * second);
+        const QImage want = art.symbol(stripCell(2, 1)).toImage().convertToFormat(after.toImage().format());
+        QCOMPARE(after.toImage().copy(0, 0, cellPx, cellPx), want);
+        QCOMPARE(art.symbol(Symbol::Temple).devicePixelRatio(), second);
+        art.setDevicePixelRatio(first);
+        QCOMPARE(art.strip(2).cacheKey(), before.cacheKey());
+        QCOMPARE(art.symbol(Symbol::Temple).cacheKey(), symbolBefore.cacheKey());
+    }
+
     // The eleven symbols must be told apart on the reels.
     void symbolsAllDiffer()
     {

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 
@@ -59,6 +60,8 @@ private slots:
     void changeSlotKeepsOnlySound();
     void resetKeepsNameAndSettings();
     void slotNumbers();
+    void recordFields_data();
+    void recordFields();
 };
 
 void TestPlayers::texts_data()
@@ -269,6 +272,48 @@ void TestPlayers::slotNumbers()
     QCOMPARE(slotNumber("7"), std::optional<int>());
     QCOMPARE(slotNumber("01"), std::optional<int>());
     QCOMPARE(slotNumber(""), std::optional<int>());
+}
+
+// Each field of the record's table against what the code holds: a fresh
+// record's value, a distinct key, and the ends of its range read back from a
+// save, one step beyond them refused and named as damage.
+void TestPlayers::recordFields_data()
+{
+    QTest::addColumn<int>("field");
+    for (int i = 0; i < static_cast<int>(kRecordFields.size()); ++i)
+        QTest::newRow(kRecordFields.at(static_cast<std::size_t>(i)).key.data()) << i;
+}
+
+void TestPlayers::recordFields()
+{
+    QFETCH(int, field);
+    const RecordField& f = kRecordFields.at(static_cast<std::size_t>(field));
+    QCOMPARE(fieldValue(f, PlayerRecord{}), f.fresh);
+    QCOMPARE(&recordField(f.key), &f);
+    QCOMPARE(std::count_if(kRecordFields.begin(), kRecordFields.end(),
+                           [&](const RecordField& other) { return other.key == f.key; }),
+             1);
+    QVERIFY((f.narrow == nullptr) != (f.wide == nullptr));
+    for (const std::int32_t end : {f.least, f.most}) {
+        MapStore store;
+        PlayerRecord r;
+        setField(f, r, end);
+        saveRecord(store, "player3", r, SaveVariant::WithoutSpinCount);
+        PlayerRecord back;
+        QCOMPARE(readRecord(store, "player3", back), 0);
+        QCOMPARE(fieldValue(f, back), end);
+        QCOMPARE(QString::fromStdString(unreadableNumbers(store)), QString());
+    }
+    for (const std::int64_t beyond : {std::int64_t{f.least} - 1, std::int64_t{f.most} + 1}) {
+        MapStore store;
+        store.write("player3", f.key, std::to_string(beyond));
+        PlayerRecord back;
+        QCOMPARE(readRecord(store, "player3", back), static_cast<int>(kRecordFields.size()));
+        QCOMPARE(fieldValue(f, back), f.fresh);
+        const QString named = QStringLiteral("player3/%1=%2\n").arg(QLatin1String(f.key.data())).arg(beyond);
+        QVERIFY2(QString::fromStdString(unreadableNumbers(store)) == named,
+                 qPrintable(QString::fromStdString(unreadableNumbers(store))));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPlayers)

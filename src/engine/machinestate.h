@@ -10,6 +10,9 @@
 
 namespace morvessa {
 
+// The player slots, "1" to "6": one record section and one journal slot each.
+inline constexpr int kSlotCount = 6;
+
 // The part of the machine that a player's record keeps: process-wide, shared
 // by every window, loaded at start and saved at the end. Money is in coins
 // (one coin is one cent).

@@ -1,5 +1,7 @@
 #include "engine/spoken.h"
 
+#include "engine/suits.h"
+
 #include "engine/money.h"
 #include "engine/reels.h"
 
@@ -13,8 +15,6 @@ namespace morvessa::spoken {
 namespace {
 
 constexpr std::array kNumbers{"no", "one", "two", "three", "four", "five"};
-constexpr std::array kSuits{"hearts", "clubs", "diamonds", "spades"};
-constexpr std::array kGuesses{"red", "black", "hearts", "clubs", "diamonds", "spades"};
 
 std::string number(int n) { return n >= 0 && n <= 5 ? kNumbers[n] : std::to_string(n); }
 
@@ -154,7 +154,7 @@ std::string card(int c)
 {
     if (!validCard(c))
         return "no card";
-    return std::string("Ace of ") + kSuits[c - 1] + (c == 1 || c == 3 ? ", red" : ", black");
+    return std::string("Ace of ") + std::string(suitName(c, "")) + (c == 1 || c == 3 ? ", red" : ", black");
 }
 
 std::string gambleOpened(std::int32_t stake)
@@ -176,7 +176,7 @@ std::string recalledGame(const JournalEntry& game, const std::vector<JournalEntr
     std::string text = linesText(game.lines) + ", " + coinsALine(game.betPerLine) + ", bet "
         + moneyText(static_cast<std::int64_t>(game.lines) * game.betPerLine) + ". " + spinResult(game) + ".";
     for (const JournalEntry& g : guesses) {
-        const std::string guessed = g.guess >= 0 && g.guess < 6 ? kGuesses[g.guess] : "a guess";
+        const std::string guessed(guessName(g.guess, "a guess"));
         text += " Gambled " + moneyText(g.stake) + " on " + guessed + ", " + card(g.card)
             + (g.stakeAfter > 0 ? ": won " + moneyText(g.stakeAfter) + "." : ": lost.");
     }

@@ -212,7 +212,7 @@ std::vector<int> JournalStore::slotsWithEntries()
     // One probe of the index per slot the game has; a row of any other slot
     // is the audit's to report.
     q.prepare(QStringLiteral("SELECT 1 FROM entries WHERE slot = ? LIMIT 1"));
-    for (int slot = 1; slot <= kSlots; ++slot) {
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
         q.addBindValue(slot);
         if (!q.exec()) {
             fail(q.lastError().text(), false);
@@ -233,7 +233,7 @@ std::vector<std::pair<qint64, QString>> JournalStore::straySlots(int limit, qint
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
     const QString stray =
-        QStringLiteral(" FROM entries WHERE typeof(slot) != 'integer' OR slot < 1 OR slot > %1").arg(kSlots);
+        QStringLiteral(" FROM entries WHERE typeof(slot) != 'integer' OR slot < 1 OR slot > %1").arg(kSlotCount);
     if (!q.exec(QStringLiteral("SELECT count(*)") + stray) || !q.next()) {
         fail(q.lastError().text(), false);
         total = -1;

@@ -225,7 +225,7 @@ JournalEntry entryFrom(const QSqlQuery& q)
     };
     const auto int32 = [&] { return static_cast<std::int32_t>(*whole(kMin32, kMax32)); };
     e.seq = *whole(1, std::numeric_limits<qint64>::max());
-    e.slot = static_cast<int>(*whole(1, JournalStore::kSlots));
+    e.slot = static_cast<int>(*whole(1, kSlotCount));
     e.kind =
         static_cast<JournalKind>(*whole(static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Start)));
     e.timeMs = *whole(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
@@ -271,7 +271,7 @@ void wellFormedEntry(sqlite3_context* context, int argc, sqlite3_value** argv)
     };
     constexpr sqlite3_int64 kMin32 = std::numeric_limits<std::int32_t>::min();
     constexpr sqlite3_int64 kMax32 = std::numeric_limits<std::int32_t>::max();
-    bool ok = argc >= 5 && within(0, 1, std::numeric_limits<sqlite3_int64>::max()) && within(1, 1, JournalStore::kSlots)
+    bool ok = argc >= 5 && within(0, 1, std::numeric_limits<sqlite3_int64>::max()) && within(1, 1, kSlotCount)
         && within(2, static_cast<int>(JournalKind::Game), static_cast<int>(JournalKind::Start))
         && sqlite3_value_type(argv[3]) == SQLITE_INTEGER
         && (sqlite3_value_type(argv[4]) == SQLITE_NULL || within(4, 0, kMax32));

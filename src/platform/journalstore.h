@@ -47,7 +47,6 @@ public:
     static constexpr int kSchemaVersion = 2;
     static constexpr int kGameCap = 100000;
     static constexpr int kTrimEvery = 1000;
-    static constexpr int kSlots = 6;
 
     // The per-user journal.
     JournalStore();

@@ -119,7 +119,7 @@ void JournalStore::backgroundWork(Background& b, const QString& path, int cap)
         } else {
             q.finish();
             // Each slot's oldest game kept, and what came before it.
-            for (int slot = 1; slot <= kSlots && b.error.isEmpty(); ++slot) {
+            for (int slot = 1; slot <= kSlotCount && b.error.isEmpty(); ++slot) {
                 q.prepare(QStringLiteral(
                     "SELECT seq FROM entries WHERE slot = ? AND kind = ? ORDER BY seq DESC LIMIT 1 OFFSET ?"));
                 q.addBindValue(slot);

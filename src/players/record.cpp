@@ -1,29 +1,40 @@
 #include "players/record.h"
 
-#include <array>
-#include <optional>
+#include <stdexcept>
 
 namespace morvessa {
 
-namespace {
+std::int32_t fieldValue(const RecordField& f, const PlayerRecord& r) { return f.narrow ? r.*f.narrow : r.*f.wide; }
 
-// Credit and statistics only ever grow from 0 (a reset puts them back): a
-// negative one is none the game wrote.
-std::optional<std::int32_t> parseMeter(std::string_view text)
+void setField(const RecordField& f, PlayerRecord& r, std::int32_t v)
 {
-    const auto v = parseInt32(text);
-    if (!v || *v < 0)
+    if (f.narrow)
+        r.*f.narrow = static_cast<std::int16_t>(v);
+    else
+        r.*f.wide = v;
+}
+
+std::optional<std::int32_t> parseField(const RecordField& f, std::string_view text)
+{
+    const auto v = f.narrow ? std::optional<std::int32_t>(parseInt16(text)) : parseInt32(text);
+    if (!v || *v < f.least || *v > f.most)
         return std::nullopt;
     return v;
 }
 
-} // namespace
+const RecordField& recordField(std::string_view key)
+{
+    for (const RecordField& f : kRecordFields)
+        if (f.key == key)
+            return f;
+    throw std::invalid_argument("no record field " + std::string(key));
+}
 
 std::string sectionOfSlot(std::string_view playerSlot)
 {
-    for (const char* digit : {"1", "2", "3", "4", "5", "6"})
-        if (playerSlot == digit)
-            return std::string("player") + digit;
+    for (int n = 1; n <= kSlotCount; ++n)
+        if (playerSlot == std::to_string(n))
+            return "player" + std::to_string(n);
     return "player";
 }
 
@@ -35,27 +46,12 @@ int readRecord(Store& store, std::string_view section, PlayerRecord& r, const st
         if (onFailedRead)
             onFailedRead();
     };
-    const auto read16 = [&](std::string_view key, std::int16_t& into) {
-        if (const auto v = parseInt16(store.read(section, key)))
-            into = *v;
+    for (const RecordField& f : kRecordFields) {
+        if (const auto v = parseField(f, store.read(section, f.key)))
+            setField(f, r, *v);
         else
             fail();
-    };
-    const auto read32 = [&](std::string_view key, std::int32_t& into) {
-        if (const auto v = parseMeter(store.read(section, key)))
-            into = *v;
-        else
-            fail();
-    };
-    read16(keys::soundOnOff, r.soundOn);
-    read16(keys::machinePay, r.machinePay);
-    read16(keys::winRoll, r.winRollMode);
-    read16(keys::reelSpeed, r.reelSpeed);
-    read32(keys::amountInvested, r.amountInvested);
-    read32(keys::wager, r.totalWagered);
-    read32(keys::total, r.totalWon);
-    read32(keys::bank, r.creditCoins);
-    read32(keys::games, r.gamesPlayed);
+    }
     r.currentPlayer = store.read(section, keys::currentPlayer);
     return failed;
 }
@@ -63,37 +59,36 @@ int readRecord(Store& store, std::string_view section, PlayerRecord& r, const st
 void loadStartRecord(Store& store, MachineState& s)
 {
     s.playerSlot = "1";
-    s.machinePay = 4;
+    const RecordField& pay = recordField(keys::machinePay);
+    setField(pay, s, pay.fresh);
     readRecord(store, sectionOfSlot(s.playerSlot), s);
-    if (s.machinePay == 0)
-        s.machinePay = 4;
-    if (s.reelSpeed < 1)
-        s.reelSpeed = 1;
+    for (const RecordField& f : kRecordFields)
+        if (f.atStart)
+            setField(f, s, f.atStart(fieldValue(f, s)));
 }
 
 std::string unreadableNumbers(Store& store)
 {
     std::string found;
-    const auto check = [&](std::string_view section, std::string_view key, bool wide) {
-        const std::string text = store.read(section, key);
-        if (!text.empty() && !(wide ? parseMeter(text).has_value() : parseInt16(text).has_value()))
-            found.append(section).append("/").append(key).append("=").append(text).append("\n");
+    const auto check = [&](std::string_view section, const RecordField& f) {
+        const std::string text = store.read(section, f.key);
+        if (!text.empty() && !parseField(f, text))
+            found.append(section).append("/").append(f.key).append("=").append(text).append("\n");
     };
-    for (const char* slot : {"1", "2", "3", "4", "5", "6"}) {
-        const std::string section = sectionOfSlot(slot);
-        for (std::string_view key : {keys::soundOnOff, keys::machinePay, keys::winRoll, keys::reelSpeed})
-            check(section, key, false);
-        for (std::string_view key : {keys::amountInvested, keys::wager, keys::total, keys::bank, keys::games})
-            check(section, key, true);
-    }
-    check(keys::noticeSection, keys::autoplayNotice, false);
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        for (const RecordField& f : kRecordFields)
+            check(sectionOfSlot(std::to_string(slot)), f);
+    // The notice's one flag is a 16-bit number like the record's narrow ones.
+    check(keys::noticeSection,
+          RecordField{keys::autoplayNotice, &PlayerRecord::soundOn, nullptr, 0, fields::kNarrowLeast,
+                      fields::kNarrowMost, nullptr});
     return found;
 }
 
 std::vector<JournalEntry> recordStarts(Store& store)
 {
     std::vector<JournalEntry> starts;
-    for (int slot = 1; slot <= 6; ++slot) {
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
         PlayerRecord r;
         readRecord(store, sectionOfSlot(std::to_string(slot)), r);
         if (metersOf(r) == Meters{})
@@ -113,15 +108,8 @@ void saveRecord(Store& store, std::string_view section, const PlayerRecord& r, S
 {
     if (variant == SaveVariant::WithSpinCount)
         store.write(section, keys::howManySpins, spinCountText);
-    store.write(section, keys::soundOnOff, std::to_string(r.soundOn));
-    store.write(section, keys::machinePay, std::to_string(r.machinePay));
-    store.write(section, keys::winRoll, std::to_string(r.winRollMode));
-    store.write(section, keys::reelSpeed, std::to_string(r.reelSpeed));
-    store.write(section, keys::amountInvested, std::to_string(r.amountInvested));
-    store.write(section, keys::wager, std::to_string(r.totalWagered));
-    store.write(section, keys::total, std::to_string(r.totalWon));
-    store.write(section, keys::bank, std::to_string(r.creditCoins));
-    store.write(section, keys::games, std::to_string(r.gamesPlayed));
+    for (const RecordField& f : kRecordFields)
+        store.write(section, f.key, std::to_string(fieldValue(f, r)));
     store.write(section, keys::currentPlayer, r.currentPlayer);
 }
 

@@ -29,12 +29,9 @@ std::string changeSlot(Store& store, MachineState& s, int n)
 
 void resetStatistics(PlayerRecord& r)
 {
-    r.machinePay = 4;
-    r.amountInvested = 0;
-    r.gamesPlayed = 0;
-    r.totalWagered = 0;
-    r.totalWon = 0;
-    r.creditCoins = 0;
+    for (const RecordField& f : kRecordFields)
+        if (f.wide || f.key == keys::machinePay)
+            setField(f, r, f.fresh);
 }
 
 } // namespace morvessa

@@ -9,7 +9,6 @@
 
 namespace morvessa {
 
-inline constexpr int kSlotCount = 6;
 // The longest name the options window accepts, in characters as the player
 // sees them (not bytes).
 inline constexpr int kMaxNameCharacters = 12;

@@ -4,8 +4,10 @@
 #include "engine/journal.h"
 #include "engine/money.h"
 #include "players/journalaudit.h"
+#include "players/reconcile.h"
 #include "players/record.h"
 #include "engine/store.h"
+#include "engine/suits.h"
 #include "version.h"
 #include "history/standing.h"
 #include "platform/inifile.h"
@@ -57,8 +59,7 @@ constexpr qint64 kRecordLimit = 1024 * 1024;
 // Exit status of an audit that found gaps the journal names and no mismatch.
 constexpr int kExitGaps = 3;
 
-const char* const kGuessNames[] = {"red", "black", "hearts", "clubs", "diamonds", "spades"};
-const char* const kCardNames[] = {"?", "hearts", "clubs", "diamonds", "spades"};
+QString latin(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 QTextStream& out()
 {
@@ -136,36 +137,28 @@ std::optional<Meters> recordMeters(int slot, QString& problem, std::optional<Owe
         problem = QStringLiteral("no record for player %1 in %2").arg(slot).arg(recordPath());
         return std::nullopt;
     }
-    Meters m;
-    const struct {
-        std::string_view key;
-        std::int32_t* meter;
-    } meters[] = {{keys::bank, &m.credit},
-                  {keys::amountInvested, &m.invested},
-                  {keys::wager, &m.wagered},
-                  {keys::total, &m.won},
-                  {keys::games, &m.games}};
-    for (const auto& k : meters) {
-        const QString key = QString::fromLatin1(k.key.data(), static_cast<qsizetype>(k.key.size()));
+    PlayerRecord record;
+    for (const RecordField& f : kRecordFields) {
+        // The meters alone: the options are the game's business.
+        if (!f.wide)
+            continue;
+        const QString key = latin(f.key);
         const QVariant v = settings.value(key);
         const std::string text = v.typeId() == QMetaType::QStringList
             ? v.toStringList().join(QLatin1Char(',')).toStdString()
             : v.toString().toStdString();
-        const auto n = parseInt32(text);
-        if (!n || *n < 0) {
+        const auto n = parseField(f, text);
+        if (!n) {
             problem = QStringLiteral("player %1's record: %2 = \"%3\" is not a number")
                           .arg(slot)
                           .arg(key, QString::fromStdString(text));
             return std::nullopt;
         }
-        *k.meter = *n;
+        setField(f, record, *n);
     }
+    const Meters m = metersOf(record);
     if (owed)
-        *owed = parseOwedGap(
-            settings
-                .value(QString::fromLatin1(keys::journalGap.data(), static_cast<qsizetype>(keys::journalGap.size())))
-                .toString()
-                .toStdString());
+        *owed = parseOwedGap(settings.value(latin(keys::journalGap)).toString().toStdString());
     return m;
 }
 
@@ -183,7 +176,7 @@ std::vector<int> slotsWithRecord()
         return {1};
     raw.close();
     QSettings settings(recordPath(), QSettings::IniFormat);
-    for (int slot = 1; slot <= JournalStore::kSlots; ++slot) {
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
         settings.beginGroup(QString::fromStdString(sectionOfSlot(std::to_string(slot))));
         if (!settings.childKeys().isEmpty())
             out.push_back(slot);
@@ -225,8 +218,7 @@ QString guessesText(const std::vector<JournalEntry>& guesses)
     for (const JournalEntry& g : guesses)
         s << QStringLiteral("%1 on %2, drew %3: %4")
                  .arg(g.stake)
-                 .arg(QLatin1String(g.guess >= 0 && g.guess < 6 ? kGuessNames[g.guess] : "?"),
-                      QLatin1String(g.card >= 1 && g.card <= 4 ? kCardNames[g.card] : "?"))
+                 .arg(latin(guessName(g.guess, "?")), latin(suitName(g.card, "?")))
                  .arg(g.stakeAfter);
     return s.join(QStringLiteral("; "));
 }
@@ -352,14 +344,13 @@ void printJson(const std::vector<RecalledGame>& games)
                                      {QStringLiteral("pay"), w.pay}});
         QJsonArray guesses;
         for (const JournalEntry& q : r.guesses)
-            guesses.append(QJsonObject{
-                {QStringLiteral("entry"), static_cast<qint64>(q.seq)},
-                {QStringLiteral("stake"), q.stake},
-                {QStringLiteral("guess"), QLatin1String(q.guess >= 0 && q.guess < 6 ? kGuessNames[q.guess] : "?")},
-                {QStringLiteral("card"), QLatin1String(q.card >= 1 && q.card <= 4 ? kCardNames[q.card] : "?")},
-                {QStringLiteral("stakeAfter"), q.stakeAfter},
-                {QStringLiteral("before"), metersJson(q.before)},
-                {QStringLiteral("after"), metersJson(q.after)}});
+            guesses.append(QJsonObject{{QStringLiteral("entry"), static_cast<qint64>(q.seq)},
+                                       {QStringLiteral("stake"), q.stake},
+                                       {QStringLiteral("guess"), latin(guessName(q.guess, "?"))},
+                                       {QStringLiteral("card"), latin(suitName(q.card, "?"))},
+                                       {QStringLiteral("stakeAfter"), q.stakeAfter},
+                                       {QStringLiteral("before"), metersJson(q.before)},
+                                       {QStringLiteral("after"), metersJson(q.after)}});
         array.append(QJsonObject{{QStringLiteral("entry"), static_cast<qint64>(g.seq)},
                                  {QStringLiteral("time"), timeText(g.timeMs)},
                                  {QStringLiteral("slot"), g.slot},

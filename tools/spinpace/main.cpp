@@ -5,13 +5,17 @@
 //
 // The clock runs from the animation's first reading of the platform clock
 // to the end of its last wait: the animation alone, not the spin's payout.
+// A spin is the Bet 1 button pressed as a player presses it, so the window
+// decides, as in play, whether it takes the press.
 
+#include "app/gamewindow.h"
 #include "engine/machinestate.h"
 #include "engine/reelanimation.h"
+#include "players/record.h"
 #include "platform/qtplatform.h"
 #include "ui/shared/artwork.h"
-#include "ui/cabinet/mainwindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -70,10 +75,11 @@ int main(int argc, char* argv[])
     morvessa::MachineState state;
     const QScreen* screen = QGuiApplication::primaryScreen();
     morvessa::Artwork artwork(screen ? screen->devicePixelRatio() : 1.0);
-    morvessa::MainWindow window(platform, state, artwork);
-    if (!window.Form_Load())
+    const std::unique_ptr<QWidget> window = morvessa::loadedGameWindow(platform, state, artwork);
+    auto* const bet = window ? window->findChild<QAbstractButton*>(QStringLiteral("play1")) : nullptr;
+    if (!bet)
         return 1;
-    window.show();
+    window->show();
     // Let the window reach the screen before timing anything.
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
@@ -82,14 +88,14 @@ int main(int argc, char* argv[])
     state.soundOn = 0;
 
     std::printf("speed  nominal ms  measured ms (mean of %d; min .. max)  measured/nominal\n", spins);
-    for (const std::int16_t speed : {1, 2, 4, 8, 10}) {
+    for (const std::int16_t speed : morvessa::kReelSpeeds) {
         state.reelSpeed = speed;
         std::vector<double> measured;
         double nominal = 0.0;
         for (int n = 0; n < spins; ++n) {
             state.creditCoins = 1'000'000;
             platform.startSpin();
-            window.play_Click(1);
+            bet->click();
             measured.push_back(platform.animationMs());
             const auto plan = morvessa::reelAnimationPlan(state.reelTargetTop, speed);
             nominal = std::accumulate(plan.begin(), plan.end(), 0.0,
@@ -104,6 +110,6 @@ int main(int argc, char* argv[])
         const auto [lo, hi] = std::minmax_element(measured.begin(), measured.end());
         std::printf("%5d  %10.0f  %11.1f  (%.1f .. %.1f)  %22.4f\n", speed, nominal, mean, *lo, *hi, mean / nominal);
     }
-    window.close();
+    window->close();
     return 0;
 }

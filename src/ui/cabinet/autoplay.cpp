@@ -4,7 +4,7 @@
 #include "engine/step.h"
 #include "engine/timings.h"
 #include "players/record.h"
-#include "ui/cabinet/bookkeeper.h"
+#include "ui/shared/bookkeeper.h"
 #include "ui/cabinet/machine.h"
 #include "ui/shared/texts.h"
 

@@ -5,6 +5,7 @@
 #include "ui/shared/cabinetbutton.h"
 #include "ui/shared/designlook.h"
 #include "ui/shared/imagecontrol.h"
+#include "ui/shared/texts.h"
 
 #include <QGraphicsDropShadowEffect>
 
@@ -44,7 +45,6 @@ QPushButton* panelButton(QWidget* panel, const QString& name, QRect geometry, co
 }
 
 // The suits in the order of the suit buttons' pictures (and of the cards).
-const std::array<const char*, 4> kSuits = {"Hearts", "Clubs", "Diamonds", "Spades"};
 
 QLabel* banner(QWidget* panel, const char* name, QRect geometry, const QPixmap& pic)
 {
@@ -99,11 +99,11 @@ GamblePanel::GamblePanel(QWidget* cabinet, Artwork& art)
 
     const std::array<QPoint, 4> suitPlaces{{{16, 72}, {179, 72}, {16, 176}, {179, 176}}};
     for (int i = 1; i <= 4; ++i) {
-        suitbet(i) =
-            panelButton(panel, QStringLiteral("suitbet%1").arg(i), QRect(suitPlaces[i - 1], QSize(54, 54)), QPixmap(),
-                        QString::fromLatin1(kSuits.at(static_cast<std::size_t>(i - 1))),
-                        QStringLiteral("Guesses the card is a %1: four times the stake")
-                            .arg(QString::fromLatin1(kSuits.at(static_cast<std::size_t>(i - 1))).chopped(1).toLower()));
+        suitbet(i) = panelButton(
+            panel, QStringLiteral("suitbet%1").arg(i), QRect(suitPlaces[i - 1], QSize(54, 54)), QPixmap(),
+            texts::capitalised(kSuitNames.at(static_cast<std::size_t>(i - 1))),
+            QStringLiteral("Guesses the card is a %1: four times the stake")
+                .arg(texts::capitalised(kSuitNames.at(static_cast<std::size_t>(i - 1))).chopped(1).toLower()));
         suitbet(i)->setIconSize({50, 50});
         connect(suitbet(i), &QPushButton::clicked, this, [this, i] { emit suitPressed(i); });
     }
@@ -181,7 +181,7 @@ void GamblePanel::placeHistory(std::int16_t cardCount, int card)
         step([&] {
             historypic(layout.newest)
                 ->setAccessibleName(QStringLiteral("Past card: %1")
-                                        .arg(QString::fromLatin1(kSuits.at(static_cast<std::size_t>(card - 1)))));
+                                        .arg(texts::capitalised(kSuitNames.at(static_cast<std::size_t>(card - 1)))));
         });
         historypic(layout.newest)->show();
     }

@@ -2,7 +2,7 @@
 
 #include "engine/step.h"
 #include "engine/timings.h"
-#include "ui/cabinet/bookkeeper.h"
+#include "ui/shared/bookkeeper.h"
 #include "ui/cabinet/gamblepanel.h"
 #include "ui/cabinet/machine.h"
 #include "ui/cabinet/reelview.h"

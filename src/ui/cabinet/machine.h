@@ -4,7 +4,7 @@
 #include "engine/machinestate.h"
 #include "engine/windowmode.h"
 #include "platform/platform.h"
-#include "ui/cabinet/bookkeeper.h"
+#include "ui/shared/bookkeeper.h"
 
 #include <QObject>
 #include <QString>

@@ -166,6 +166,9 @@ void MainWindow::mnuplayer_Click()
     m_machine.click();
     step([&] { m_mode.setWinToGamble(false); });
     auto* options = new OptionsWindow(*this, m_books, m_listener, m_platform, s);
+    connect(options, &OptionsWindow::playerShown, this, &MainWindow::showPlayer);
+    connect(options, &OptionsWindow::creditMetersCleared, this, &MainWindow::clearCreditMeters);
+    connect(options, &OptionsWindow::optionsDone, this, &MainWindow::afterOptions);
     options->Form_Load();
 }
 

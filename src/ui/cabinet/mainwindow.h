@@ -6,7 +6,7 @@
 #include "gamble/gamble.h"
 #include "platform/platform.h"
 #include "ui/shared/artwork.h"
-#include "ui/cabinet/bookkeeper.h"
+#include "ui/shared/bookkeeper.h"
 #include "ui/cabinet/deferredinput.h"
 #include "ui/cabinet/machine.h"
 #include "ui/shared/soundbank.h"

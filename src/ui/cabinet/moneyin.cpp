@@ -2,7 +2,7 @@
 
 #include "engine/money.h"
 #include "engine/step.h"
-#include "ui/cabinet/bookkeeper.h"
+#include "ui/shared/bookkeeper.h"
 #include "ui/cabinet/machine.h"
 #include "ui/cabinet/paylineview.h"
 #include "ui/cabinet/reelview.h"

@@ -6,7 +6,7 @@
 #include "engine/spoken.h"
 #include "engine/step.h"
 #include "ui/cabinet/autoplay.h"
-#include "ui/cabinet/bookkeeper.h"
+#include "ui/shared/bookkeeper.h"
 #include "ui/cabinet/machine.h"
 #include "ui/cabinet/paylineview.h"
 #include "ui/cabinet/reelview.h"

@@ -221,10 +221,9 @@ void sparkle(QPainter& p, QPointF c, qreal r, const QColor& colour)
 
 } // namespace
 
-Artwork::Artwork(qreal devicePixelRatio)
-    : m_dpr(devicePixelRatio > 0 ? devicePixelRatio : 1.0)
-{
-}
+Artwork::Artwork(qreal devicePixelRatio) { setDevicePixelRatio(devicePixelRatio); }
+
+void Artwork::setDevicePixelRatio(qreal ratio) { m_dpr = ratio > 0 ? ratio : 1.0; }
 
 QColor Artwork::lineColour(int line)
 {
@@ -266,8 +265,11 @@ QSvgRenderer* Artwork::svg(const QString& name)
     return r.get();
 }
 
-QPixmap Artwork::cached(const QString& key, QSize size, const std::function<void(QPainter&, QSize)>& paint)
+QPixmap Artwork::cached(const QString& name, QSize size, const std::function<void(QPainter&, QSize)>& paint)
 {
+    // Painting runs at the current ratio throughout, the pictures a picture
+    // is composed of (a strip's symbols) included.
+    const QString key = QStringLiteral("%1@%2x%3*%4").arg(name).arg(size.width()).arg(size.height()).arg(m_dpr);
     if (auto it = m_cache.constFind(key); it != m_cache.constEnd())
         return *it;
     QPixmap pm(size * m_dpr);

@@ -19,7 +19,9 @@ namespace morvessa {
 
 // Every picture of the game, rendered once from the SVG sources under assets/
 // (or painted in code where a picture is only text) at its layout size times
-// the device pixel ratio, and cached. A picture whose source is missing comes
+// the device pixel ratio, and cached by its name, size and ratio: a window
+// that moves to a screen of another scale sets that screen's ratio and gets
+// its pictures drawn for it, while those of the first screen stay cached. A picture whose source is missing comes
 // back as a plain placeholder of the right size, with a logged warning.
 class Artwork {
 public:
@@ -71,17 +73,21 @@ public:
     static QColor lineColour(int line);
     static QSize faceSize(Face f);
 
+    // The ratio the pictures asked for from now on are drawn at (a ratio of
+    // 0 or below counts as 1).
+    void setDevicePixelRatio(qreal ratio);
     qreal devicePixelRatio() const { return m_dpr; }
 
 private:
-    QPixmap cached(const QString& key, QSize size, const std::function<void(QPainter&, QSize)>& paint);
+    // `name` and `size` name the picture; the current ratio completes its key.
+    QPixmap cached(const QString& name, QSize size, const std::function<void(QPainter&, QSize)>& paint);
     QSvgRenderer* svg(const QString& name);
     void paintSymbol(QPainter& p, Symbol s);
     void paintScatter(QPainter& p, qreal scale);
     void paintWild(QPainter& p, int frame);
     void paintCard(QPainter& p, int k);
 
-    qreal m_dpr;
+    qreal m_dpr = 1.0;
     QHash<QString, QPixmap> m_cache;
     QHash<QString, std::shared_ptr<QSvgRenderer>> m_svgs;
 };

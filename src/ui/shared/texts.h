@@ -5,10 +5,21 @@
 
 #include "engine/money.h"
 #include "engine/spoken.h"
+#include "engine/suits.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace morvessa::texts {
+
+// A suit's or guess's name as a caption or a control's name: "Hearts".
+inline QString capitalised(std::string_view word)
+{
+    QString t = QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+    if (!t.isEmpty())
+        t[0] = t[0].toUpper();
+    return t;
+}
 
 // Message boxes separate their lines with a carriage return alone.
 inline const QString kGameTitle = QStringLiteral("SLOT MORVESSA");

@@ -2,7 +2,6 @@
 
 #include "ui/shared/artwork.h"
 #include "ui/shared/fixedframe.h"
-#include "ui/cabinet/mainwindow.h"
 #include "ui/windows/modalwindow.h"
 
 #include <QCloseEvent>
@@ -40,7 +39,7 @@ void OpenLink(Platform& platform, const QString& target)
     platform.setBusyCursor(false);
 }
 
-AboutWindow::AboutWindow(MainWindow& main, Platform& platform, Artwork& art)
+AboutWindow::AboutWindow(QWidget& main, Platform& platform, Artwork& art)
     : QDialog(nullptr,
               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)

@@ -11,7 +11,6 @@
 namespace morvessa {
 
 class Artwork;
-class MainWindow;
 
 namespace about {
 inline const QString kProductName = QStringLiteral("Morvessa");
@@ -32,7 +31,7 @@ void OpenLink(Platform& platform, const QString& target);
 class AboutWindow : public QDialog {
     Q_OBJECT
 public:
-    AboutWindow(MainWindow& main, Platform& platform, Artwork& art);
+    AboutWindow(QWidget& main, Platform& platform, Artwork& art);
 
     // Sets the caption.
     void Form_Load();
@@ -55,7 +54,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPointer<MainWindow> m_main;
+    QPointer<QWidget> m_main;
     Platform& m_platform;
     bool m_closed = false;
 };

@@ -6,7 +6,6 @@
 #include "players/slots.h"
 #include "ui/shared/announcer.h"
 #include "ui/shared/designlook.h"
-#include "ui/cabinet/mainwindow.h"
 #include "ui/shared/texts.h"
 
 #include <QApplication>

@@ -5,8 +5,7 @@
 #include "players/record.h"
 #include "players/slots.h"
 #include "ui/shared/announcer.h"
-#include "ui/cabinet/bookkeeper.h"
-#include "ui/cabinet/mainwindow.h"
+#include "ui/shared/bookkeeper.h"
 #include "ui/windows/modalwindow.h"
 #include "ui/shared/soundlistener.h"
 #include "ui/shared/texts.h"
@@ -45,7 +44,7 @@ int userCharacterCount(const QString& text)
     return count;
 }
 
-OptionsWindow::OptionsWindow(MainWindow& main, Bookkeeper& books, SoundListener& sounds, Platform& platform,
+OptionsWindow::OptionsWindow(QWidget& main, Bookkeeper& books, SoundListener& sounds, Platform& platform,
                              MachineState& state)
     : QWidget(nullptr, kSecondaryFrame)
     , m_main(&main)
@@ -80,12 +79,9 @@ void OptionsWindow::Form_Load()
     showWinCounter(T::kCounterOnAtOpening);
     selectReelSpeed();
     step([&] {
-        switch (s.machinePay) {
-        case 4: Amtpayout(0)->setChecked(true); break;
-        case 3: Amtpayout(1)->setChecked(true); break;
-        case 2: Amtpayout(2)->setChecked(true); break;
-        default: break;
-        }
+        for (int k = 0; k < static_cast<int>(kPayouts.size()); ++k)
+            if (s.machinePay == kPayouts.at(static_cast<std::size_t>(k)))
+                Amtpayout(k)->setChecked(true);
     });
     step([&] {
         if (s.soundOn == -1)
@@ -117,20 +113,17 @@ void OptionsWindow::Form_QueryUnload()
     clickSound();
     step([&] {
         if (m_main)
-            m_main->afterOptions();
+            emit optionsDone();
     });
-    if (s.reelSpeed == 0)
-        s.reelSpeed = 1;
+    settleReelSpeed(s);
     step([&] { save(); });
     player1->clear();
     step([&] {
         if (!m_main)
             return;
         m_main->show();
-        m_main->afterOptions();
+        emit optionsDone();
     });
-    if (s.reelSpeed == 0)
-        s.reelSpeed = 1;
     hide();
     deleteLater();
 }
@@ -166,7 +159,7 @@ void OptionsWindow::machine_Click(int index)
         return;
     step([&] {
         if (m_main)
-            m_main->showPlayer(true);
+            emit playerShown(true);
     });
     step([&] {
         machine(index)->setText(s.currentPlayer.empty() ? toQ(std::string(kVacant)) : buttonCaption(nameInCapitals()));
@@ -196,7 +189,7 @@ void OptionsWindow::player1_KeyPress(int keyAscii)
     lblcurrentplayer->setText(T::kEnteredPlayerPrefix + nameInCapitals());
     step([&] {
         if (m_main)
-            m_main->showPlayer(true);
+            emit playerShown(true);
     });
     step([&] {
         const auto n = slotNumber(s.playerSlot);
@@ -228,7 +221,7 @@ void OptionsWindow::Btndeletedetails_Click()
         // The meters show nothing until the credit next changes.
         step([&] {
             if (m_main)
-                m_main->clearCreditMeters();
+                emit creditMetersCleared();
         });
     }
     closeWindow();
@@ -270,26 +263,23 @@ void OptionsWindow::showWinCounter(const QString& onCaption)
 void OptionsWindow::selectReelSpeed()
 {
     step([&] {
-        constexpr std::array<std::int16_t, 5> kSpeeds{1, 2, 4, 8, 10};
-        for (int k = 0; k <= 4; ++k)
-            if (s.reelSpeed == kSpeeds[k])
+        for (int k = 0; k < static_cast<int>(kReelSpeeds.size()); ++k)
+            if (s.reelSpeed == kReelSpeeds.at(static_cast<std::size_t>(k)))
                 setspeed(k)->setChecked(true);
     });
 }
 
 void OptionsWindow::Amtpayout_Click(int index)
 {
-    constexpr std::array<std::int16_t, 3> kPay{4, 3, 2};
-    if (index >= 0 && index <= 2)
-        s.machinePay = kPay[index];
+    if (index >= 0 && index < static_cast<int>(kPayouts.size()))
+        s.machinePay = kPayouts.at(static_cast<std::size_t>(index));
 }
 
 void OptionsWindow::setspeed_Click(int index)
 {
-    constexpr std::array<std::int16_t, 5> kSpeeds{1, 2, 4, 8, 10};
-    if (index < 0 || index > 4)
+    if (index < 0 || index >= static_cast<int>(kReelSpeeds.size()))
         return;
-    s.reelSpeed = kSpeeds[index];
+    s.reelSpeed = kReelSpeeds.at(static_cast<std::size_t>(index));
     speedlab->setText(T::kSpeedPrefix + QString::number(index + 1));
 }
 
@@ -322,8 +312,7 @@ void OptionsWindow::btnokplayer_Click()
     clickSound();
     step([&] { save(); });
     player1->clear();
-    if (s.reelSpeed == 0)
-        s.reelSpeed = 1;
+    settleReelSpeed(s);
     closeWindow();
 }
 

@@ -18,7 +18,6 @@
 namespace morvessa {
 
 class Bookkeeper;
-class MainWindow;
 class SoundListener;
 
 // The options window `frmmorvessaoptions`: the six player slots, the current
@@ -34,10 +33,10 @@ class Announcer;
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
-    // Saves and the journal go through the game's bookkeeper; the click
-    // through its sounds. Both belong to `main`, and are used only while it
-    // is there.
-    OptionsWindow(MainWindow& main, Bookkeeper& books, SoundListener& sounds, Platform& platform, MachineState& state);
+    // `main` is the window this one is modal over and goes with. Saves and
+    // the journal go through the game's bookkeeper; the click through its
+    // sounds. Both belong to `main`, and are used only while it is there.
+    OptionsWindow(QWidget& main, Bookkeeper& books, SoundListener& sounds, Platform& platform, MachineState& state);
 
     // Shows the window and fills it from the current player's record.
     void Form_Load();
@@ -63,7 +62,7 @@ public:
     QLabel* lblplayername = nullptr;
     QLineEdit* player1 = nullptr;
     QLabel* lblcurrentplayer = nullptr;
-    Indexed<QRadioButton*, 1, 6> machine;
+    Indexed<QRadioButton*, 1, kSlotCount> machine;
     // The statistics.
     QLabel *lblgames = nullptr, *lblwager = nullptr, *lbltotalwon = nullptr, *lblwinlose = nullptr;
     QLabel *lblreturned = nullptr, *lblinvested = nullptr, *lblfreespins = nullptr;
@@ -83,6 +82,13 @@ public:
     QPushButton* cmdorigonal = nullptr;
     QPushButton* cmdlargescreen = nullptr;
     QPlainTextEdit* Text1 = nullptr;
+
+signals:
+    // What the main window is asked to do, at once (a direct connection),
+    // at the steps where it used to be called.
+    void playerShown(bool capitals);
+    void creditMetersCleared();
+    void optionsDone();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,7 +110,7 @@ private:
     void clickSound();
     QString nameInCapitals() const;
 
-    QPointer<MainWindow> m_main;
+    QPointer<QWidget> m_main;
     Bookkeeper& m_books;
     SoundListener& m_sounds;
     Platform& m_platform;

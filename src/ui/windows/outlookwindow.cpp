@@ -354,7 +354,7 @@ QString OutlookWindow::pathOf(const JournalStore* journal) { return journal ? jo
 OutlookWindow::PlayedStanding OutlookWindow::standingFor(const QString& journalPath, int slot)
 {
     PlayedStanding out;
-    if (journalPath.isEmpty() || slot < 1 || slot > 6)
+    if (journalPath.isEmpty() || slot < 1 || slot > kSlotCount)
         return out;
     // Only ever read, on this thread's own connection.
     JournalStore journal(journalPath, JournalStore::ReadOnly{});

@@ -2,7 +2,6 @@
 
 #include "engine/paytable.h"
 #include "ui/shared/artwork.h"
-#include "ui/cabinet/mainwindow.h"
 #include "ui/windows/modalwindow.h"
 
 #include <QCloseEvent>
@@ -37,7 +36,7 @@ QString payTableText()
     return lines.join(QLatin1Char('\n'));
 }
 
-PayTableWindow::PayTableWindow(MainWindow& main, Artwork& art)
+PayTableWindow::PayTableWindow(QWidget& main, Artwork& art)
     : QWidget(nullptr, kSecondaryFrame)
     , m_main(&main)
 {

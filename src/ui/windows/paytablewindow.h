@@ -13,7 +13,6 @@ namespace morvessa {
 QString payTableText();
 
 class Artwork;
-class MainWindow;
 
 // The pay-table window `morvessapays`: the printed pay table and a close
 // button. Top-level and modal over the main window; it deletes itself
@@ -21,7 +20,7 @@ class MainWindow;
 class PayTableWindow : public QWidget {
     Q_OBJECT
 public:
-    PayTableWindow(MainWindow& main, Artwork& art);
+    PayTableWindow(QWidget& main, Artwork& art);
 
     // Places the window over the main window; a minimized or maximized
     // pay-table window is left where it is.
@@ -38,7 +37,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QPointer<MainWindow> m_main;
+    QPointer<QWidget> m_main;
     bool m_closed = false;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/journalstore.h"
 #include "ui/shared/artwork.h"
 #include "ui/shared/fixedframe.h"
+#include "ui/shared/texts.h"
 #include "ui/windows/modalwindow.h"
 
 #include <QAccessible>
@@ -26,8 +27,6 @@
 namespace morvessa {
 
 namespace {
-
-constexpr std::array kGuessWords{"Red", "Black", "Hearts", "Clubs", "Diamonds", "Spades"};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -271,7 +270,7 @@ void RecallWindow::showGame(int index)
         delete item;
     }
     for (const JournalEntry& guess : r.guesses) {
-        const QString word = QLatin1String(guess.guess >= 0 && guess.guess < 6 ? kGuessWords[guess.guess] : "?");
+        const QString word = texts::capitalised(guessName(guess.guess, "?"));
         guessTexts << (guess.stakeAfter > 0
                            ? QStringLiteral("%1 on %2: won, %3").arg(word).arg(guess.stake).arg(guess.stakeAfter)
                            : QStringLiteral("%1 on %2: lost").arg(word).arg(guess.stake));

@@ -1,4 +1,4 @@
-#include "ui/cabinet/bookkeeper.h"
+#include "ui/shared/bookkeeper.h"
 
 #include "engine/step.h"
 #include "gamble/gamble.h"
@@ -174,7 +174,7 @@ void Bookkeeper::reconcileAllWithJournal()
     // named as gaps now, before the records are checked against the journal.
     Store& store = m_platform.store();
     std::vector<int> owing;
-    for (int slot = 1; slot <= 6; ++slot) {
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
         const std::string section = sectionOfSlot(std::to_string(slot));
         const auto gap = parseOwedGap(store.read(section, keys::journalGap));
         if (!gap)
