@@ -46,6 +46,8 @@ private:
     // The autoplay notice as already read, so that autoplay starts at once.
     static void noticeRead(const QString& config);
     bool startAutoplaying(const QTemporaryDir& home, PrivateX& privateX, std::optional<RealGame>& game);
+    // Double UP clicked: true when the gamble panel then covers most of its place.
+    bool openGamble(RealGame& game, const QTemporaryDir& home);
     QImage grab(const QProcessEnvironment& env, const QString& file);
 
     QString m_display;
@@ -162,16 +164,7 @@ void TestEndings::everyEndingKeepsWhatWasComplete()
     QVERIFY2(!wantWin || complete.total > 0, "no winning spin in 30");
 
     if (moment == QLatin1String("gambling")) {
-        const QImage before = grab(game.env(), home.filePath(QStringLiteral("a.png")));
-        game.click(at::doubleUp.x(), at::doubleUp.y());
-        QThread::msleep(700);
-        const QImage after = grab(game.env(), home.filePath(QStringLiteral("b.png")));
-        const QRect panel = at::gamblePanel.translated(0, game.clientTop());
-        int changed = 0;
-        for (int y = panel.top(); y <= panel.bottom(); y += 4)
-            for (int x = panel.left(); x <= panel.right(); x += 4)
-                changed += before.pixel(x, y) != after.pixel(x, y);
-        QVERIFY2(changed * 16 > panel.width() * panel.height() / 2, "the gamble panel did not open");
+        QVERIFY2(openGamble(game, home), "the gamble panel did not open");
         QCOMPARE(read(config), complete); // the stake counts as collected
     }
 
@@ -331,6 +324,20 @@ constexpr QPoint kAutoplay{492 + 45, 463 + 20};
 
 } // namespace
 
+bool TestEndings::openGamble(RealGame& game, const QTemporaryDir& home)
+{
+    const QImage before = grab(game.env(), home.filePath(QStringLiteral("a.png")));
+    game.click(at::doubleUp.x(), at::doubleUp.y());
+    QThread::msleep(700);
+    const QImage after = grab(game.env(), home.filePath(QStringLiteral("b.png")));
+    const QRect panel = at::gamblePanel.translated(0, game.clientTop());
+    int changed = 0;
+    for (int y = panel.top(); y <= panel.bottom(); y += 4)
+        for (int x = panel.left(); x <= panel.right(); x += 4)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    return changed * 16 > panel.width() * panel.height() / 2;
+}
+
 // The game on the quickest reels (about 1.6 s a spin) with its record in
 // `home`, and autoplay switched on by its button.
 bool TestEndings::startAutoplaying(const QTemporaryDir& home, PrivateX& privateX, std::optional<RealGame>& game)
@@ -396,16 +403,7 @@ void TestEndings::coinsAfterAutoplayOffOverAnOpenGamble()
     RealGame& game = *started;
     QVERIFY2(waitUntil([&] { return read(config).total > 0; }, 60000), "no winning spin in a minute of autoplay");
     QThread::msleep(2000); // the reels land
-    const QImage before = grab(game.env(), home.filePath(QStringLiteral("a.png")));
-    game.click(at::doubleUp.x(), at::doubleUp.y());
-    QThread::msleep(700);
-    const QImage after = grab(game.env(), home.filePath(QStringLiteral("b.png")));
-    const QRect panel = at::gamblePanel.translated(0, game.clientTop());
-    int changed = 0;
-    for (int y = panel.top(); y <= panel.bottom(); y += 4)
-        for (int x = panel.left(); x <= panel.right(); x += 4)
-            changed += before.pixel(x, y) != after.pixel(x, y);
-    QVERIFY2(changed * 16 > panel.width() * panel.height() / 2, "the gamble panel did not open");
+    QVERIFY2(openGamble(game, home), "the gamble panel did not open");
 
     game.click(kAutoplay.x(), kAutoplay.y()); // Autoplay Off, over the open gamble
     QThread::msleep(300);
